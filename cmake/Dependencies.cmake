@@ -1,0 +1,38 @@
+# Every outside library comes from Debian; each gets one imported target here
+# so that subsystems link by name and nobody repeats the look-up.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS
+  serialization filesystem program_options regex thread iostreams)
+
+pkg_check_modules(BDWGC REQUIRED IMPORTED_TARGET bdw-gc)
+find_library(GCCPP_LIBRARY gccpp REQUIRED)
+add_library(zeph_gc INTERFACE)
+target_link_libraries(zeph_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC Threads::Threads)
+
+# The C++ build of Lua, so that a Lua error unwinds C++ frames.
+find_path(LUA51_INCLUDE_DIR lua.h PATH_SUFFIXES lua5.1 REQUIRED)
+find_library(LUA51_CXX_LIBRARY lua5.1-c++ REQUIRED)
+add_library(zeph_lua INTERFACE)
+target_include_directories(zeph_lua INTERFACE ${LUA51_INCLUDE_DIR})
+target_link_libraries(zeph_lua INTERFACE ${LUA51_CXX_LIBRARY})
+
+pkg_check_modules(XERCES REQUIRED IMPORTED_TARGET xerces-c)
+find_library(XALAN_LIBRARY xalan-c REQUIRED)
+find_library(XALANMSG_LIBRARY xalanMsg REQUIRED)
+add_library(zeph_xml INTERFACE)
+target_link_libraries(zeph_xml INTERFACE ${XALAN_LIBRARY} ${XALANMSG_LIBRARY} PkgConfig::XERCES)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(ALUT REQUIRED IMPORTED_TARGET freealut)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(IL REQUIRED IMPORTED_TARGET IL)
+
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)

@@ -1,0 +1,7 @@
+#include "core/SYS/Memory.h"
+
+int main()
+{
+    SYS::StartRuntime();
+    return 0;
+}
