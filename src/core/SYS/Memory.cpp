@@ -10,4 +10,16 @@ void StartRuntime()
     GC_INIT();
     GC_allow_register_threads();
 }
+
+CollectorThreadScope::CollectorThreadScope()
+{
+    GC_stack_base base;
+    registered_ = GC_get_stack_base(&base) == GC_SUCCESS && GC_register_my_thread(&base) == GC_SUCCESS;
+}
+
+CollectorThreadScope::~CollectorThreadScope()
+{
+    if (registered_)
+        GC_unregister_my_thread();
+}
 } // namespace SYS
