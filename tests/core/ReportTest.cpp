@@ -1,7 +1,6 @@
 #include "core/SYS/Report.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 #include <string>
 #include <vector>

@@ -11,7 +11,10 @@ int SuspensionCount = 0;
 
 namespace
 {
-void EmitExitSignal() { ExitSignal(); }
+void EmitExitSignal()
+{
+    ExitSignal();
+}
 } // namespace
 
 boost::signals2::connection ConnectOnFrame(const std::function<void()>& slot)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/signals2/signal.hpp>
-
 #include <functional>
 
 namespace SYS
@@ -24,7 +23,10 @@ extern ActivationSignalType ActivationSignal;
 // the application is suspended while it is not 0. Main thread only.
 extern int SuspensionCount;
 
-inline bool IsSuspended() { return SuspensionCount != 0; }
+inline bool IsSuspended()
+{
+    return SuspensionCount != 0;
+}
 
 boost::signals2::connection ConnectOnFrame(const std::function<void()>& slot);
 // The first exit slot registers the emitter with the run time's at-exit list.

@@ -11,6 +11,11 @@ void StartRuntime()
     GC_allow_register_threads();
 }
 
+int RunFinalizers()
+{
+    return GC_invoke_finalizers();
+}
+
 CollectorThreadScope::CollectorThreadScope()
 {
     GC_stack_base base;

@@ -8,7 +8,8 @@ namespace SYS
 {
 namespace
 {
-void DiscardLine(const char*) {}
+// The default output: receives each line's characters and keeps none.
+void DiscardLine(const std::string&) {}
 
 const Log* AcceptingLog(int level)
 {
@@ -74,7 +75,7 @@ void Log::Write(int level, int code, const char* text)
 
 boost::signals2::connection Log::ConnectDefaultOutput()
 {
-    return lineSignal_.connect([](const std::string& line) { DiscardLine(line.c_str()); });
+    return lineSignal_.connect(&DiscardLine);
 }
 
 boost::signals2::connection Log::ConnectOutput(const LineSignal::slot_type& output)

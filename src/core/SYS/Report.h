@@ -2,9 +2,8 @@
 
 #include "core/SYS/Singleton.h"
 
-#include <boost/signals2/signal.hpp>
-
 #include <atomic>
+#include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <mutex>
 #include <string>

@@ -6,8 +6,7 @@ namespace SYS
 {
 // One process-wide instance of T, created on first use and counted by its users.
 // Instance, Release and the count are main-thread only.
-template <class T>
-class Singleton : private boost::noncopyable
+template <class T> class Singleton : private boost::noncopyable
 {
 public:
     virtual ~Singleton() = default;

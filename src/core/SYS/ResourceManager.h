@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/SYS/WeakReference.h"
+
+#include <functional>
+#include <map>
+
+namespace SYS
+{
+// Cache of named resources that does not keep them alive: a resource nobody else
+// holds may be reclaimed by the collector, and is then created again on demand.
+// Derived classes only say how a resource is created. Main thread only.
+template <class T, class Key, class Less = std::less<Key>> class ResourceManager
+{
+public:
+    virtual ~ResourceManager() { Clear(); }
+
+    // Erases the key's entry (the resource itself is untouched); 1 when there was one.
+    virtual int Remove(const Key& key) { return entries_.erase(key) ? 1 : 0; }
+    virtual void Clear() { entries_.clear(); }
+
+    // The living resource of the key, else a new one from Create; a null result is
+    // passed on and not cached, so the key is tried again on the next request.
+    T* Get(const Key& key)
+    {
+        const auto found = entries_.find(key);
+        if (found != entries_.end())
+        {
+            if (T* alive = found->second.Get())
+                return alive;
+            T* created = Create(key);
+            if (created)
+                found->second.Reset(created);
+            return created;
+        }
+        T* created = Create(key);
+        if (created)
+            entries_.emplace(key, WeakReference<T>(created));
+        return created;
+    }
+
+protected:
+    ResourceManager() = default;
+
+    virtual T* Create(const Key& key) = 0;
+
+private:
+    std::map<Key, WeakReference<T>, Less> entries_;
+};
+} // namespace SYS
