@@ -1,0 +1,104 @@
+#include "math/SPM/Quat.h"
+
+#include <cmath>
+
+namespace SPM
+{
+
+Mtx3 Quat::GetMatrix() const
+{
+    const float x = ImaginaryPart.x, y = ImaginaryPart.y, z = ImaginaryPart.z, w = RealPart;
+    return {{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + z * w), 2.0f * (x * z - y * w)},
+            {2.0f * (x * y - z * w), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + x * w)},
+            {2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y)}};
+}
+
+Quat& Quat::SetFromMatrix(const Mtx3& m)
+{
+    const float e[3][3] = {{m.right.x, m.right.y, m.right.z}, {m.up.x, m.up.y, m.up.z}, {m.at.x, m.at.y, m.at.z}};
+    const float trace = e[0][0] + e[1][1] + e[2][2];
+    if (trace > 0.0f)
+    {
+        const float s = std::sqrt(trace + 1.0f);
+        const float k = 0.5f / s;
+        RealPart = s / 2.0f;
+        ImaginaryPart = {(e[1][2] - e[2][1]) * k, (e[2][0] - e[0][2]) * k, (e[0][1] - e[1][0]) * k};
+        return *this;
+    }
+    int i = e[0][0] < e[1][1] ? 1 : 0;
+    if (e[2][2] > e[i][i])
+        i = 2;
+    const int j = (i + 1) % 3;
+    const int k = (j + 1) % 3;
+    const float s = std::sqrt(e[i][i] - e[j][j] - e[k][k] + 1.0f);
+    const float f = 0.5f / s;
+    float q[3];
+    q[i] = s / 2.0f;
+    q[j] = (e[i][j] + e[j][i]) * f;
+    q[k] = (e[i][k] + e[k][i]) * f;
+    RealPart = (e[j][k] - e[k][j]) * f;
+    ImaginaryPart = {q[0], q[1], q[2]};
+    return *this;
+}
+
+Quat& Quat::SetAxisAngle(const V3d& axis, float degrees)
+{
+    const V3d n = axis.GetNormalized();
+    const float half = degrees / 2.0f;
+    if (std::fabs(half) > 0.000001f)
+    {
+        const double radians = DegreesToRadians(half);
+        ImaginaryPart = n * float(std::sin(radians));
+        RealPart = float(std::cos(radians));
+    }
+    else
+    {
+        ImaginaryPart = n * 0.000001f;
+        RealPart = float(std::cos(DegreesToRadians(0.000001f)));
+    }
+    return *this;
+}
+
+Quat& Quat::SetRotationArc(const V3d& from, const V3d& to)
+{
+    V3d axis = from.Cross(to);
+    // Rounding can push the dot product of unit vectors past 1, where acos has no value.
+    const float degrees = RadiansToDegrees(std::acos(Clamp(from.Dot(to), -1.0f, 1.0f)));
+    if (axis.SquareLength() < 0.000001f)
+    {
+        // Parallel or opposite: any axis perpendicular to from will do.
+        const V3d& f = from;
+        axis = {f.x * f.y - f.z * f.z, f.y * f.z - f.x * f.x, f.x * f.z - f.y * f.y};
+    }
+    return SetAxisAngle(axis, degrees);
+}
+
+Quat Quat::Lerp(const Quat& a, const Quat& b, float t)
+{
+    const Quat end = a.Dot(b) < 0.0f ? -b : b;
+    return (a + (end - a).Scale(t)).Normalize();
+}
+
+Quat Quat::Slerp(const Quat& a, const Quat& b, float t)
+{
+    float c = Clamp(a.Dot(b), -1.0f, 1.0f);
+    Quat end = b;
+    if (c < 0.0f)
+    {
+        end = -b;
+        c = -c;
+    }
+    float wa = 1.0f - t;
+    float wb = t;
+    if (c < 0.9999f)
+    {
+        const float squareSine = 1.0f - c * c;
+        const float sine = squareSine * InvSqrt(squareSine);
+        const float angle = std::atan2(sine, c);
+        wa = std::sin((1.0f - t) * angle) / sine;
+        wb = std::sin(t * angle) / sine;
+    }
+    return a.Scale(wa) + end.Scale(wb);
+}
+
+} // namespace SPM

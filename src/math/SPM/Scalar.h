@@ -1,0 +1,54 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace SPM
+{
+
+// 2*pi is kept in single precision; the division by 360 happens in double precision.
+inline constexpr float kTwoPi = 6.2831855f;
+inline constexpr double kDegreesToRadians = double(kTwoPi) / 360.0;
+inline constexpr double kRadiansToDegrees = 360.0 / double(kTwoPi);
+
+inline double DegreesToRadians(double degrees)
+{
+    return degrees * kDegreesToRadians;
+}
+
+inline float RadiansToDegrees(double radians)
+{
+    return float(radians * kRadiansToDegrees);
+}
+
+inline float Clamp(float value, float low, float high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+inline float Modulo(float a, float b)
+{
+    const float r = std::fmod(a, b);
+    return r < 0.0f ? r + b : r;
+}
+
+inline float Atan2Degrees(float y, float x)
+{
+    return RadiansToDegrees(std::atan2(y, x));
+}
+
+// The angle in [0, 360).
+inline float NormalizeAngle(float angle)
+{
+    const float r = std::fmod(angle, 360.0f);
+    return r < 0.0f ? r + 360.0f : r;
+}
+
+// Relative to the second argument.
+inline bool IsNearlyEqual(float a, float b)
+{
+    const float d = b == 0.0f ? 0.00001f : b;
+    return std::fabs((a - b) / d) <= 0.00001f;
+}
+
+} // namespace SPM
