@@ -51,4 +51,14 @@ inline bool IsNearlyEqual(float a, float b)
     return std::fabs((a - b) / d) <= 0.00001f;
 }
 
+// The ends are returned exactly so that tracks hold their key values.
+template <class T> T LerpWithExactEnds(const T& a, const T& b, float t)
+{
+    if (t <= 0.0001f)
+        return a;
+    if (t >= 0.9999f)
+        return b;
+    return a + (b - a) * t;
+}
+
 } // namespace SPM

@@ -39,14 +39,7 @@ struct V2d
 
     bool IsNearlyEqual(const V2d& o) const { return SPM::IsNearlyEqual(o.x, x) && SPM::IsNearlyEqual(o.y, y); }
 
-    static V2d Lerp(const V2d& a, const V2d& b, float t)
-    {
-        if (t <= 0.0001f)
-            return a;
-        if (t >= 0.9999f)
-            return b;
-        return a + (b - a) * t;
-    }
+    static V2d Lerp(const V2d& a, const V2d& b, float t) { return LerpWithExactEnds(a, b, t); }
 
     // Degrees from a to b, positive counter-clockwise in an x-right, y-up frame.
     static float GetSignedAngle(const V2d& a, const V2d& b);

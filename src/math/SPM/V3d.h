@@ -89,15 +89,7 @@ struct V3d
         return SPM::IsNearlyEqual(o.x, x) && SPM::IsNearlyEqual(o.y, y) && SPM::IsNearlyEqual(o.z, z);
     }
 
-    // The ends are returned exactly so that tracks hold their key values.
-    static V3d Lerp(const V3d& a, const V3d& b, float t)
-    {
-        if (t <= 0.0001f)
-            return a;
-        if (t >= 0.9999f)
-            return b;
-        return a + (b - a) * t;
-    }
+    static V3d Lerp(const V3d& a, const V3d& b, float t) { return LerpWithExactEnds(a, b, t); }
 };
 
 inline V3d operator*(float s, const V3d& v)
