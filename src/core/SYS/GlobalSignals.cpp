@@ -8,6 +8,7 @@ FrameSignalType FrameSignal;
 ExitSignalType ExitSignal;
 ActivationSignalType ActivationSignal;
 int SuspensionCount = 0;
+bool LoadingScreenDrawing = false;
 
 namespace
 {

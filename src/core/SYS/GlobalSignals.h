@@ -28,6 +28,16 @@ inline bool IsSuspended()
     return SuspensionCount != 0;
 }
 
+// Set by the loading screen while it draws a frame: time goes on then, even while
+// the application is suspended.
+extern bool LoadingScreenDrawing;
+
+// Whether the clocks and the frame-rate counter stand still this frame.
+inline bool IsTimePaused()
+{
+    return IsSuspended() && !LoadingScreenDrawing;
+}
+
 boost::signals2::connection ConnectOnFrame(const std::function<void()>& slot);
 // The first exit slot registers the emitter with the run time's at-exit list.
 boost::signals2::connection ConnectOnExit(const std::function<void()>& slot);
