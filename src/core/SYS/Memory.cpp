@@ -1,5 +1,7 @@
 #include "core/SYS/Memory.h"
 
+#include "core/SYS/LoadNames.h"
+
 #include <gc/gc.h>
 
 namespace SYS
@@ -9,6 +11,7 @@ void StartRuntime()
     GC_set_finalize_on_demand(1);
     GC_INIT();
     GC_allow_register_threads();
+    MakeLoadNames();
 }
 
 int RunFinalizers()
