@@ -1,0 +1,260 @@
+#pragma once
+
+// How native objects and functions are bound to Lua: a published object is a
+// table holding its address under "__object"; every bound function is a C
+// closure whose one upvalue carries its target; arguments are checked by exact
+// Lua type ("bad argument" at the first wrong one) before anything is called.
+
+#include "core/LUA/LiveObjects.h"
+#include "platform/lua/LuaObject.h"
+#include "platform/lua/LuaPush.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace LUA
+{
+// The native object of a method call: argument 1 as a full user datum, or the
+// user datum under a table's raw "__object"; otherwise a Lua error.
+void* GetObjectArgument(lua_State* state);
+// The object of a method call checked to be a live object published as T; a
+// Lua error ("bad argument" for argument 1) otherwise.
+template <class T> T* GetCheckedObject(lua_State* state)
+{
+    void* object = GetObjectArgument(state);
+    if (!LiveObjects::Contains(object, TypeTagOf<T>()))
+        luaL_argerror(state, 1, "bad argument");
+    return static_cast<T*>(object);
+}
+// A copy of the string argument at index, empty when it is not a string.
+std::string GetStringArgument(int index, lua_State* state);
+
+// Stores object under table's "__object" and lets scripts call T's bound
+// methods on it until LiveObjects::Remove(object).
+template <class T> void PublishObject(const LuaPlus::LuaObject& table, T* object)
+{
+    table.SetLightUserData("__object", static_cast<void*>(object));
+    LiveObjects::Add(object, TypeTagOf<T>());
+}
+
+// Number conversions that stay defined for any double: out-of-range values
+// saturate, NaN gives 0.
+int TruncateToInt(double value);
+int64_t TruncateToInt64(double value);
+
+// The Lua type each native parameter requires, and its conversion.
+template <class T, class Enable = void> struct Argument;
+
+template <> struct Argument<float>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
+    static float Get(lua_State* state, int index) { return static_cast<float>(lua_tonumber(state, index)); }
+};
+template <> struct Argument<double>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
+    static double Get(lua_State* state, int index) { return lua_tonumber(state, index); }
+};
+template <> struct Argument<int>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
+    static int Get(lua_State* state, int index) { return TruncateToInt(lua_tonumber(state, index)); }
+};
+template <> struct Argument<unsigned int>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
+    static unsigned int Get(lua_State* state, int index)
+    {
+        return static_cast<unsigned int>(TruncateToInt64(lua_tonumber(state, index)));
+    }
+};
+template <> struct Argument<unsigned short>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
+    static unsigned short Get(lua_State* state, int index)
+    {
+        return static_cast<unsigned short>(TruncateToInt64(lua_tonumber(state, index)));
+    }
+};
+template <> struct Argument<bool>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TBOOLEAN; }
+    static bool Get(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
+};
+template <> struct Argument<std::string>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TSTRING; }
+    static std::string Get(lua_State* state, int index) { return GetStringArgument(index, state); }
+};
+// Valid for the call only: it points into the Lua string.
+template <> struct Argument<const char*>
+{
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TSTRING; }
+    static const char* Get(lua_State* state, int index) { return lua_tostring(state, index); }
+};
+
+namespace Detail
+{
+template <class M> struct MethodTraits;
+template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...)>
+{
+    using Class = C;
+    using Result = R;
+    using Arguments = std::tuple<A...>;
+};
+template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...) const> : MethodTraits<R (C::*)(A...)>
+{
+};
+
+template <class F> struct FunctionTraits;
+template <class R, class... A> struct FunctionTraits<R (*)(A...)>
+{
+    using Result = R;
+    using Arguments = std::tuple<A...>;
+};
+
+// Raw bindings take the Lua state and return how many results they pushed.
+template <class Arguments, class Result>
+constexpr bool kIsRaw = std::is_same_v<Result, int> && (std::is_same_v<Arguments, std::tuple<lua_State*>> ||
+                                                        std::is_same_v<Arguments, std::tuple<LuaPlus::LuaState*>>);
+
+template <class Raw> int CallRaw(lua_State* state, Raw&& call)
+{
+    std::string failure;
+    try
+    {
+        return call(state);
+    }
+    catch (const std::exception& error)
+    {
+        failure = error.what();
+    }
+    return luaL_error(state, "%s", failure.c_str());
+}
+
+template <class Arguments> struct Invoker;
+
+template <class... A> struct Invoker<std::tuple<A...>>
+{
+    // Checks every parameter's Lua type in order, then converts, calls and
+    // pushes the result. A C++ exception from the call becomes a Lua error;
+    // converted strings are released on every path.
+    template <class R, class F> static int Run(lua_State* state, int first, F&& call)
+    {
+        int failed = 0;
+        int index = first;
+        ((failed == 0 && !Argument<std::decay_t<A>>::Check(state, index) ? failed = index : 0, ++index), ...);
+        if (failed)
+            return luaL_argerror(state, failed, "bad argument");
+        return Convert<R>(state, first, call, std::index_sequence_for<A...>{});
+    }
+
+private:
+    template <class R, class F, size_t... I>
+    static int Convert(lua_State* state, int first, F& call, std::index_sequence<I...>)
+    {
+        std::tuple<std::decay_t<A>...> arguments{Argument<std::decay_t<A>>::Get(state, first + int(I))...};
+        std::string failure;
+        try
+        {
+            if constexpr (std::is_void_v<R>)
+            {
+                std::apply(call, arguments);
+                return 0;
+            }
+            else
+            {
+                LPCD::Push(state, std::apply(call, arguments));
+                return 1;
+            }
+        }
+        catch (const std::exception& error)
+        {
+            failure = error.what();
+        }
+        return luaL_error(state, "%s", failure.c_str());
+    }
+};
+
+template <class T> T ReadBlock(const unsigned char* block)
+{
+    T value;
+    std::memcpy(&value, block, sizeof value);
+    return value;
+}
+} // namespace Detail
+
+// Dispatcher of a member function M called on an object published as T (T is M's
+// class or derives from it); Lua arguments start at 2.
+template <class T, class M> int CallMethod(lua_State* state)
+{
+    using Traits = Detail::MethodTraits<M>;
+    using Class = typename Traits::Class;
+    const M method = Detail::ReadBlock<M>(static_cast<unsigned char*>(lua_touserdata(state, lua_upvalueindex(1))));
+    Class* self = GetCheckedObject<T>(state);
+    if constexpr (Detail::kIsRaw<typename Traits::Arguments, typename Traits::Result>)
+    {
+        return Detail::CallRaw(state,
+                               [self, method](lua_State* raw)
+                               {
+                                   if constexpr (std::is_same_v<typename Traits::Arguments, std::tuple<lua_State*>>)
+                                       return (self->*method)(raw);
+                                   else
+                                       return (self->*method)(LuaPlus::LuaState::CastState(raw));
+                               });
+    }
+    else
+    {
+        return Detail::Invoker<typename Traits::Arguments>::template Run<typename Traits::Result>(
+            state, 2,
+            [self, method](auto&&... arguments)
+            { return (self->*method)(std::forward<decltype(arguments)>(arguments)...); });
+    }
+}
+
+// Dispatcher of a free function F; Lua arguments start at 1.
+template <class F> int CallFunction(lua_State* state)
+{
+    using Traits = Detail::FunctionTraits<F>;
+    const F function = Detail::ReadBlock<F>(static_cast<unsigned char*>(lua_touserdata(state, lua_upvalueindex(1))));
+    return Detail::Invoker<typename Traits::Arguments>::template Run<typename Traits::Result>(
+        state, 1,
+        [function](auto&&... arguments) { return function(std::forward<decltype(arguments)>(arguments)...); });
+}
+
+// Dispatcher of a method bound to a fixed object: it reads its own arguments.
+template <class T> int CallCallee(lua_State* state)
+{
+    using Method = int (T::*)(lua_State*);
+    const auto* block = static_cast<unsigned char*>(lua_touserdata(state, lua_upvalueindex(1)));
+    T* callee = Detail::ReadBlock<T*>(block);
+    const Method method = Detail::ReadBlock<Method>(block + sizeof(T*));
+    return Detail::CallRaw(state, [callee, method](lua_State* raw) { return (callee->*method)(raw); });
+}
+
+// Registers under name in table a method of the objects published there as T.
+template <class T, class M> void RegisterMethod(const LuaPlus::LuaObject& table, const char* name, M method)
+{
+    static_assert(std::is_base_of_v<typename Detail::MethodTraits<M>::Class, T>, "the method must be T's");
+    table.RegisterHelper(name, &CallMethod<T, M>, nullptr, 0, &method, sizeof method);
+}
+
+template <class R, class... A>
+void RegisterFunction(const LuaPlus::LuaObject& table, const char* name, R (*function)(A...))
+{
+    table.RegisterHelper(name, &CallFunction<R (*)(A...)>, nullptr, 0, &function, sizeof function);
+}
+
+// The callee must outlive the table's function.
+template <class T>
+void RegisterCallee(const LuaPlus::LuaObject& table, const char* name, T* callee, int (T::*method)(lua_State*))
+{
+    table.RegisterHelper(name, &CallCallee<T>, &callee, sizeof callee, &method, sizeof method);
+}
+} // namespace LUA

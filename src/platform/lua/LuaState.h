@@ -1,0 +1,70 @@
+#pragma once
+
+#include <lua.hpp>
+#include <string>
+
+namespace LuaPlus
+{
+class LuaObject;
+class LuaStackObject;
+class LuaStateOutFile;
+
+// One Lua state, or one thread of it. A state made by Create allocates through
+// the collector and owns its lua_State; thread wrappers come from CastState and
+// live as long as their thread.
+class LuaState
+{
+public:
+    enum DumpFlags : unsigned
+    {
+        DUMP_ALPHABETICAL = 1,
+    };
+    static constexpr unsigned kNoMaximumDepth = ~0u;
+
+    // A new state with the standard libraries open.
+    static LuaState* Create();
+    static void Destroy(LuaState* state);
+    // The wrapper of a state made by Create or of one of its threads; null for
+    // any other lua_State.
+    static LuaState* CastState(lua_State* state);
+
+    lua_State* GetCState() const { return state_; }
+    // The state made by Create that this thread belongs to (itself for the main thread).
+    LuaState* GetMainState() const { return main_; }
+
+    LuaObject GetGlobals();
+    LuaObject GetGlobal(const char* name);
+    LuaStackObject Stack(int index);
+    int GetTop() const { return lua_gettop(state_); }
+    void SetTop(int top) { lua_settop(state_, top); }
+
+    // Protected runs: 0 on success; otherwise Lua's status, the error text in
+    // *error when given, and the stack top as it was.
+    int DoString(const char* code, std::string* error = nullptr);
+    int DoFile(const char* path, std::string* error = nullptr);
+
+    // Compile without running: on 0 the chunk is on top of the stack, otherwise
+    // the error message is.
+    int LoadFile(const char* path);
+    int LoadString(const char* code);
+    int LoadBuffer(const char* data, size_t size, const char* chunkName);
+
+    // A new thread of this state, held by the returned object.
+    LuaObject CreateThread();
+    // Resumes this thread with nargs values from its stack (lua_resume).
+    int CoResume(int nargs);
+
+    // Writes value as Lua source that rebuilds it, assigned to name.
+    bool DumpObject(LuaStateOutFile& file, const char* name, const LuaObject& value, unsigned flags = DUMP_ALPHABETICAL,
+                    int indentLevel = 0, unsigned maxIndentLevel = kNoMaximumDepth);
+
+    void CollectGarbage() { lua_gc(state_, LUA_GCCOLLECT, 0); }
+
+private:
+    LuaState(lua_State* state, LuaState* main) : state_(state), main_(main ? main : this) {}
+
+    lua_State* state_;
+    LuaState* main_;
+    int threadCacheRef_ = LUA_NOREF;
+};
+} // namespace LuaPlus

@@ -1,0 +1,151 @@
+#include "platform/lua/LuaState.h"
+
+#include "platform/lua/LuaAutoBlock.h"
+#include "platform/lua/LuaObject.h"
+#include "platform/lua/LuaStateOutFile.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <gc/gc.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+class TextFile : public LuaPlus::LuaStateOutFile
+{
+public:
+    bool Open() override
+    {
+        text.clear();
+        return true;
+    }
+    void Close() override {}
+    void Print(const char* format, ...) override
+    {
+        char buffer[4096];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(buffer, sizeof buffer, format, arguments);
+        va_end(arguments);
+        text += buffer;
+    }
+    std::string text;
+};
+
+class LuaStateTest : public testing::Test
+{
+protected:
+    void SetUp() override { state_ = LuaPlus::LuaState::Create(); }
+    void TearDown() override { LuaPlus::LuaState::Destroy(state_); }
+
+    LuaPlus::LuaState* state_ = nullptr;
+};
+
+TEST_F(LuaStateTest, ProtectedRunsReturnTheErrorTextAndKeepTheStack)
+{
+    std::string error;
+    const int top = state_->GetTop();
+    EXPECT_EQ(state_->DoString("x = 1 + 2", &error), 0);
+    EXPECT_EQ(state_->GetGlobal("x").GetInteger(), 3);
+    EXPECT_NE(state_->DoString("error('boom')", &error), 0);
+    EXPECT_NE(error.find("boom"), std::string::npos);
+    EXPECT_NE(state_->DoString("this is not lua", &error), 0);
+    EXPECT_NE(state_->DoFile("/nonexistent/file.lua", &error), 0);
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_EQ(state_->GetTop(), top);
+}
+
+TEST_F(LuaStateTest, LoadLeavesTheChunkUnrun)
+{
+    ASSERT_EQ(state_->LoadString("ran = true"), 0);
+    EXPECT_TRUE(state_->Stack(-1).IsFunction());
+    EXPECT_TRUE(state_->GetGlobal("ran").IsNil());
+    state_->SetTop(0);
+}
+
+TEST_F(LuaStateTest, ObjectsReadAndWriteTablesRaw)
+{
+    LuaPlus::LuaObject table = state_->GetGlobals().CreateTable("t");
+    table.SetNumber("n", 2.5).SetString("s", std::string("a\0b", 3)).SetBoolean("b", true).SetNumber(1, 10);
+    EXPECT_EQ(table["n"].GetFloat(), 2.5f);
+    EXPECT_EQ(table["s"].StrLen(), 3u);
+    EXPECT_TRUE(table["b"].GetBoolean());
+    EXPECT_EQ(table[1].GetInteger(), 10);
+    EXPECT_TRUE(table["missing"].IsNil());
+    EXPECT_TRUE(table["n"]["deeper"].IsNil());
+    ASSERT_EQ(state_->DoString("setmetatable(t, {__index = function() error('ran') end})"), 0);
+    EXPECT_TRUE(table["other"].IsNil());
+
+    int count = 0;
+    for (LuaPlus::LuaTableIterator it(table); it.IsValid(); it.Next())
+        ++count;
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(table, state_->GetGlobal("t"));
+}
+
+TEST_F(LuaStateTest, ThreadsResumeStepByStep)
+{
+    ASSERT_EQ(state_->DoString("steps = 0 function body() steps = 1 coroutine.yield() steps = 2 end"), 0);
+    LuaPlus::LuaObject threadObject = state_->CreateThread();
+    LuaPlus::LuaState* thread = threadObject.ToThread();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(LuaPlus::LuaState::CastState(thread->GetCState()), thread);
+    EXPECT_EQ(thread->GetMainState(), state_);
+    EXPECT_EQ(LuaPlus::LuaState::CastState(state_->GetCState()), state_);
+
+    state_->GetGlobal("body").Push(thread->GetCState());
+    EXPECT_EQ(thread->CoResume(0), LUA_YIELD);
+    EXPECT_EQ(state_->GetGlobal("steps").GetInteger(), 1);
+    EXPECT_EQ(thread->CoResume(0), 0);
+    EXPECT_EQ(state_->GetGlobal("steps").GetInteger(), 2);
+}
+
+TEST_F(LuaStateTest, StateSurvivesCollections)
+{
+    ASSERT_EQ(state_->DoString("t = {} for i = 1, 2000 do t[i] = ('v' .. i) end"), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        GC_gcollect();
+        ASSERT_EQ(state_->DoString("for i = 1, 2000 do assert(t[i] == 'v' .. i) end local u = {} for i = 1, 500 do "
+                                   "u[i] = {i} end"),
+                  0);
+    }
+}
+
+TEST_F(LuaStateTest, AutoBlockRestoresTheTopWhenAnExceptionPasses)
+{
+    const int top = state_->GetTop();
+    try
+    {
+        LuaPlus::LuaAutoBlock block(state_);
+        lua_pushinteger(state_->GetCState(), 1);
+        throw 1;
+    }
+    catch (int)
+    {
+    }
+    EXPECT_EQ(state_->GetTop(), top);
+}
+
+TEST_F(LuaStateTest, DumpIsLuaThatRebuildsTheValue)
+{
+    ASSERT_EQ(state_->DoString("v = {b = 1.5, a = 'x\\n\"y\\0', [2] = true, [1] = {nested = {}}, ['not id'] = 3,"
+                               " f = print, ['end'] = -0.1}\n v.self = v"),
+              0);
+    TextFile file;
+    ASSERT_TRUE(state_->DumpObject(file, "copy", state_->GetGlobal("v")));
+    EXPECT_EQ(file.text.rfind("copy = {\n", 0), 0u) << file.text;
+    EXPECT_LT(file.text.find("[1] = "), file.text.find("[2] = "));
+    EXPECT_LT(file.text.find("a = "), file.text.find("b = "));
+    ASSERT_EQ(state_->DoString(file.text.c_str()), 0) << file.text;
+    ASSERT_EQ(state_->DoString("assert(copy.b == 1.5 and copy.a == v.a and copy[2] == true and copy['not id'] == 3)\n"
+                               "assert(type(copy[1].nested) == 'table' and copy.f == nil and copy.self == nil)\n"
+                               "assert(copy['end'] == -0.1)"),
+              0);
+
+    ASSERT_TRUE(state_->DumpObject(file, "n", state_->GetGlobal("missing")));
+    EXPECT_EQ(file.text, "n = nil\n");
+}
+} // namespace
