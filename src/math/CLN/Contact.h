@@ -1,0 +1,16 @@
+#pragma once
+
+#include "math/SPM/V3d.h"
+
+namespace CLN
+{
+// Normal is a unit vector from the second object of a pair towards the first. Depth is
+// the penetration for volume pairs, and for segment pairs the distance along the
+// segment from its origin to Position.
+struct Contact
+{
+    SPM::V3d Position;
+    SPM::V3d Normal;
+    float Depth = 0.0f;
+};
+} // namespace CLN

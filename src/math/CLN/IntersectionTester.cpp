@@ -1,0 +1,447 @@
+#include "math/CLN/IntersectionTester.h"
+
+#include "math/CLN/BoxFrame.h"
+#include "math/SPM/V2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CLN
+{
+namespace
+{
+// Separating axes of a segment against a box, in the box frame.
+bool SegmentCrossesBox(const SPM::V3d& middle, const SPM::V3d& halfVector, const SPM::V3d& h)
+{
+    const SPM::V3d& t = middle;
+    const SPM::V3d& w = halfVector;
+    const SPM::V3d aw(std::fabs(w.x), std::fabs(w.y), std::fabs(w.z));
+    if (std::fabs(t.x) > h.x + aw.x || std::fabs(t.y) > h.y + aw.y || std::fabs(t.z) > h.z + aw.z)
+        return false;
+    if (std::fabs(t.y * w.z - t.z * w.y) > h.y * aw.z + h.z * aw.y)
+        return false;
+    if (std::fabs(t.z * w.x - t.x * w.z) > h.x * aw.z + h.z * aw.x)
+        return false;
+    if (std::fabs(t.x * w.y - t.y * w.x) > h.x * aw.y + h.y * aw.x)
+        return false;
+    return true;
+}
+
+// The interval of t where a + b·t + c·t² <= 0 for c > 0; false when empty.
+bool QuadraticBelowZero(float c, float b, float a, float& low, float& high)
+{
+    const float disc = b * b - 4.0f * c * a;
+    if (disc < 0.0f)
+        return false;
+    const float root = std::sqrt(disc);
+    low = (-b - root) / (2.0f * c);
+    high = (-b + root) / (2.0f * c);
+    return true;
+}
+} // namespace
+
+OBox MakeOBox(const AABox& box)
+{
+    OBox result;
+    result.Set(SPM::Mtx3::GetIdentity(), box.GetSize(), box.GetCenter());
+    return result;
+}
+
+bool TestIntersection(const GeometricObject_ABC& a, const GeometricObject_ABC& b)
+{
+    IntersectionTester tester;
+    a.Accept(tester, b);
+    return tester.Intersect;
+}
+
+void IntersectionTester::VisitSegmentTriangle(const Segment& segment, const Triangle& triangle)
+{
+    Intersect = false;
+    const SPM::V3d middle = segment.GetMiddle();
+    const float extent = segment.Length * 0.5f;
+    const SPM::V3d e1 = triangle.V1 - triangle.V0;
+    const SPM::V3d e2 = triangle.V2 - triangle.V0;
+    const SPM::V3d n = e1.Cross(e2);
+    const SPM::V3d s = middle - triangle.V0;
+    float d = segment.Direction.Dot(n);
+    float sign = 1.0f;
+    if (d < -0.00001f)
+    {
+        sign = -1.0f;
+        d = -d;
+    }
+    else if (!(d > 0.00001f))
+        return;
+    const float u = sign * segment.Direction.Dot(s.Cross(e2));
+    if (u < 0.0f)
+        return;
+    const float v = sign * segment.Direction.Dot(e1.Cross(s));
+    if (v < 0.0f || u + v > d)
+        return;
+    const float w = -sign * s.Dot(n);
+    Intersect = -d * extent <= w && w <= d * extent;
+}
+
+void IntersectionTester::VisitSegmentSphere(const Segment& segment, const Sphere& sphere)
+{
+    Intersect = false;
+    const SPM::V3d m = sphere.Center - segment.Origin;
+    const float b = sphere.SquareRadius - m.SquareLength();
+    if (b >= 0.0f)
+    {
+        Intersect = true;
+        return;
+    }
+    const float p = m.Dot(segment.Direction);
+    if (p <= 0.0f)
+        return;
+    const float disc = b + p * p;
+    if (disc <= 0.0f)
+        return;
+    Intersect = segment.Length >= Segment::kUnboundedLength || p - SPM::Sqrt(disc) <= segment.Length;
+}
+
+void IntersectionTester::VisitSegmentAABox(const Segment& segment, const AABox& box)
+{
+    const SPM::V3d halfVector = segment.Direction * (segment.Length * 0.5f);
+    Intersect = SegmentCrossesBox(segment.Origin + halfVector - box.GetCenter(), halfVector, box.HalfSize);
+}
+
+void IntersectionTester::VisitSegmentOBox(const Segment& segment, const OBox& box)
+{
+    const BoxFrame frame(box.Orientation);
+    const SPM::V3d halfVector = segment.Direction * (segment.Length * 0.5f);
+    Intersect = SegmentCrossesBox(frame.ToBox(segment.Origin + halfVector - box.GetCenter()), frame.ToBox(halfVector),
+                                  box.HalfSize);
+}
+
+// The segment's parameters inside the cylinder's height and inside its circle must overlap
+// within [0, Length]; a segment that is not horizontal is measured along its own direction.
+void IntersectionTester::VisitSegmentAACylinder(const Segment& segment, const AACylinder& cylinder)
+{
+    Intersect = false;
+    const SPM::V3d offset = segment.Origin - cylinder.GetCenter();
+    const SPM::V3d& d = segment.Direction;
+    float low = 0.0f;
+    float high = segment.Length;
+
+    if (d.y != 0.0f)
+    {
+        float t0 = (-cylinder.HalfHeight - offset.y) / d.y;
+        float t1 = (cylinder.HalfHeight - offset.y) / d.y;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+    }
+    else if (std::fabs(offset.y) > cylinder.HalfHeight)
+        return;
+
+    const float a = d.x * d.x + d.z * d.z;
+    const float b = 2.0f * (offset.x * d.x + offset.z * d.z);
+    const float c = offset.x * offset.x + offset.z * offset.z - cylinder.Radius * cylinder.Radius;
+    if (a > 0.0f)
+    {
+        float t0, t1;
+        if (!QuadraticBelowZero(a, b, c, t0, t1))
+            return;
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+    }
+    else if (c > 0.0f)
+        return;
+    Intersect = low <= high;
+}
+
+void IntersectionTester::VisitSegmentCapsule(const Segment& segment, const Capsule& capsule)
+{
+    SPM::V3d onSegment, onAxis;
+    Segment::GetClosestPoints(segment, capsule.Segment, onSegment, onAxis);
+    Intersect = SPM::V3d::SquareDistance(onSegment, onAxis) <= capsule.Radius * capsule.Radius;
+}
+
+void IntersectionTester::VisitTriangleSegment(const Triangle& triangle, const Segment& segment)
+{
+    VisitSegmentTriangle(segment, triangle);
+}
+
+void IntersectionTester::VisitSphereSegment(const Sphere& sphere, const Segment& segment)
+{
+    VisitSegmentSphere(segment, sphere);
+}
+
+void IntersectionTester::VisitSphereSphere(const Sphere& first, const Sphere& second)
+{
+    const float sum = first.Radius + second.Radius;
+    Intersect = SPM::V3d::SquareDistance(first.Center, second.Center) <= sum * sum + 0.0001f;
+}
+
+void IntersectionTester::VisitSphereAABox(const Sphere& sphere, const AABox& box)
+{
+    float squareDistance = 0.0f;
+    float excess = 0.0f;
+    int exceeding = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float e = std::fabs(Component(sphere.Center, k) - Component(box.GetCenter(), k)) -
+                        Component(box.HalfSize, k);
+        if (e > 0.0f)
+        {
+            excess = e;
+            squareDistance += e * e;
+            ++exceeding;
+        }
+    }
+    Intersect = exceeding == 1 ? excess <= sphere.Radius : squareDistance <= sphere.SquareRadius;
+}
+
+void IntersectionTester::VisitSphereOBox(const Sphere& sphere, const OBox& box)
+{
+    AABox local;
+    local.Set(box.GetSize(), SPM::V3d::GetZero());
+    const Sphere projected(BoxFrame(box.Orientation).ToBox(sphere.Center - box.GetCenter()), sphere.Radius);
+    VisitSphereAABox(projected, local);
+}
+
+void IntersectionTester::VisitSphereAACylinder(const Sphere& sphere, const AACylinder& cylinder)
+{
+    Intersect = false;
+    const SPM::V3d& cc = cylinder.GetCenter();
+    const float dy = cc.y - sphere.Center.y;
+    if (std::fabs(dy) > sphere.Radius + cylinder.HalfHeight)
+        return;
+    const float dx = cc.x - sphere.Center.x;
+    const float dz = cc.z - sphere.Center.z;
+    if (std::fabs(dy) <= cylinder.HalfHeight)
+    {
+        const float reach = cylinder.Radius + sphere.Radius;
+        Intersect = dx * dx + dz * dz < reach * reach;
+        return;
+    }
+    SPM::V2d offset(-dx, -dz);
+    if (offset.SquareLength() > cylinder.Radius * cylinder.Radius)
+        offset = offset.Normalize() * cylinder.Radius;
+    const float capY = sphere.Center.y >= cc.y ? cc.y + cylinder.HalfHeight : cc.y - cylinder.HalfHeight;
+    Intersect = sphere.Contains({cc.x + offset.x, capY, cc.z + offset.y});
+}
+
+void IntersectionTester::VisitSphereCapsule(const Sphere& sphere, const Capsule& capsule)
+{
+    const SPM::V3d p =
+        SPM::ClosestPointOnSegment(capsule.Segment.Origin, capsule.Segment.GetEnd(), sphere.Center);
+    const float reach = capsule.Radius + sphere.Radius;
+    Intersect = SPM::V3d::SquareDistance(p, sphere.Center) <= reach * reach;
+}
+
+void IntersectionTester::VisitAABoxSegment(const AABox& box, const Segment& segment)
+{
+    VisitSegmentAABox(segment, box);
+}
+
+void IntersectionTester::VisitAABoxSphere(const AABox& box, const Sphere& sphere)
+{
+    VisitSphereAABox(sphere, box);
+}
+
+void IntersectionTester::VisitAABoxAABox(const AABox& first, const AABox& second)
+{
+    const SPM::V3d& c1 = first.GetCenter();
+    const SPM::V3d& c2 = second.GetCenter();
+    Intersect = std::fabs(c1.x - c2.x) <= first.HalfSize.x + second.HalfSize.x &&
+                std::fabs(c1.y - c2.y) <= first.HalfSize.y + second.HalfSize.y &&
+                std::fabs(c1.z - c2.z) <= first.HalfSize.z + second.HalfSize.z;
+}
+
+void IntersectionTester::VisitAABoxOBox(const AABox& first, const OBox& second)
+{
+    VisitOBoxOBox(MakeOBox(first), second);
+}
+
+void IntersectionTester::VisitAABoxAACylinder(const AABox& box, const AACylinder& cylinder)
+{
+    VisitAACylinderAABox(cylinder, box);
+}
+
+void IntersectionTester::VisitOBoxSegment(const OBox& box, const Segment& segment)
+{
+    VisitSegmentOBox(segment, box);
+}
+
+void IntersectionTester::VisitOBoxSphere(const OBox& box, const Sphere& sphere)
+{
+    VisitSphereOBox(sphere, box);
+}
+
+void IntersectionTester::VisitOBoxAABox(const OBox& first, const AABox& second)
+{
+    VisitAABoxOBox(second, first);
+}
+
+void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
+{
+    Intersect = false;
+    const BoxFrame a(first.Orientation);
+    const BoxFrame b(second.Orientation);
+    const SPM::V3d& ha = first.HalfSize;
+    const SPM::V3d& hb = second.HalfSize;
+    float r[3][3];
+    float absR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            r[i][j] = a.Axis(i).Dot(b.Axis(j));
+            absR[i][j] = std::fabs(r[i][j]);
+        }
+    const SPM::V3d t = a.ToBox(second.GetCenter() - first.GetCenter());
+    auto separated = [](float ra, float rb, float distance) { return ra + rb < std::fabs(distance) - 0.0001f; };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const float rb = hb.x * absR[i][0] + hb.y * absR[i][1] + hb.z * absR[i][2];
+        if (separated(Component(ha, i), rb, Component(t, i)))
+            return;
+    }
+    for (int j = 0; j < 3; ++j)
+    {
+        const float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
+        const float distance = t.x * r[0][j] + t.y * r[1][j] + t.z * r[2][j];
+        if (separated(ra, Component(hb, j), distance))
+            return;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j)
+        {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const float ra = Component(ha, i1) * absR[i2][j] + Component(ha, i2) * absR[i1][j];
+            const float rb = Component(hb, j1) * absR[i][j2] + Component(hb, j2) * absR[i][j1];
+            const float distance = Component(t, i2) * r[i1][j] - Component(t, i1) * r[i2][j];
+            if (separated(ra, rb, distance))
+                return;
+        }
+    }
+    Intersect = true;
+}
+
+void IntersectionTester::VisitAACylinderSegment(const AACylinder& cylinder, const Segment& segment)
+{
+    VisitSegmentAACylinder(segment, cylinder);
+}
+
+void IntersectionTester::VisitAACylinderSphere(const AACylinder& cylinder, const Sphere& sphere)
+{
+    VisitSphereAACylinder(sphere, cylinder);
+}
+
+void IntersectionTester::VisitAACylinderAABox(const AACylinder& cylinder, const AABox& box)
+{
+    Intersect = false;
+    const SPM::V3d& cc = cylinder.GetCenter();
+    const SPM::V3d& cb = box.GetCenter();
+    const SPM::V3d d = cc - cb;
+    const SPM::V3d& h = box.HalfSize;
+    if (std::fabs(d.x) > h.x + cylinder.Radius || std::fabs(d.z) > h.z + cylinder.Radius ||
+        std::fabs(d.y) > h.y + cylinder.HalfHeight)
+        return;
+    const float qx = std::fabs(d.x) <= h.x ? cc.x : cb.x + (d.x > 0.0f ? h.x : -h.x);
+    const float qz = std::fabs(d.z) <= h.z ? cc.z : cb.z + (d.z > 0.0f ? h.z : -h.z);
+    Intersect = (cc.x - qx) * (cc.x - qx) + (cc.z - qz) * (cc.z - qz) < cylinder.Radius * cylinder.Radius;
+}
+
+void IntersectionTester::VisitAACylinderAACylinder(const AACylinder& first, const AACylinder& second)
+{
+    Intersect = false;
+    const SPM::V3d d = first.GetCenter() - second.GetCenter();
+    if (std::fabs(d.y) > first.HalfHeight + second.HalfHeight)
+        return;
+    const float reach = first.Radius + second.Radius;
+    Intersect = d.x * d.x + d.z * d.z < reach * reach;
+}
+
+void IntersectionTester::VisitCapsuleSegment(const Capsule& capsule, const Segment& segment)
+{
+    VisitSegmentCapsule(segment, capsule);
+}
+
+void IntersectionTester::VisitCapsuleSphere(const Capsule& capsule, const Sphere& sphere)
+{
+    VisitSphereCapsule(sphere, capsule);
+}
+
+// The squared distance along the segment to the box is convex and piecewise quadratic
+// in t; its pieces change where a coordinate crosses a face plane, so the exact minimum
+// is the best of the minima of the pieces.
+void ComputeSegmentOBoxClosestPoints(const OBox& box, const Segment& segment, SPM::V3d& segmentPoint,
+                                     SPM::V3d& boxPoint)
+{
+    const BoxFrame frame(box.Orientation);
+    const SPM::V3d o = frame.ToBox(segment.Origin - box.GetCenter());
+    const SPM::V3d v = frame.ToBox(segment.Direction * segment.Length);
+    const SPM::V3d& h = box.HalfSize;
+
+    float breaks[8] = {0.0f, 1.0f};
+    int count = 2;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float vk = Component(v, k);
+        if (vk == 0.0f)
+            continue;
+        for (const float face : {-Component(h, k), Component(h, k)})
+        {
+            const float t = (face - Component(o, k)) / vk;
+            if (t > 0.0f && t < 1.0f)
+                breaks[count++] = t;
+        }
+    }
+    std::sort(breaks, breaks + count);
+
+    auto squareDistance = [&](float t) {
+        float sum = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float outside = std::fabs(Component(o, k) + Component(v, k) * t) - Component(h, k);
+            if (outside > 0.0f)
+                sum += outside * outside;
+        }
+        return sum;
+    };
+
+    float bestT = 0.0f;
+    float best = squareDistance(0.0f);
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const float low = breaks[i];
+        const float high = breaks[i + 1];
+        const float middle = 0.5f * (low + high);
+        float a = 0.0f;
+        float b = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float x = Component(o, k) + Component(v, k) * middle;
+            if (std::fabs(x) <= Component(h, k))
+                continue;
+            const float face = x > 0.0f ? Component(h, k) : -Component(h, k);
+            a += Component(v, k) * Component(v, k);
+            b += Component(v, k) * (Component(o, k) - face);
+        }
+        const float t = a > 0.0f ? SPM::Clamp(-b / a, low, high) : low;
+        const float candidate = squareDistance(t);
+        if (candidate < best)
+        {
+            best = candidate;
+            bestT = t;
+        }
+    }
+    if (squareDistance(1.0f) < best)
+        bestT = 1.0f;
+
+    const SPM::V3d local = o + v * bestT;
+    const SPM::V3d clamped(SPM::Clamp(local.x, -h.x, h.x), SPM::Clamp(local.y, -h.y, h.y),
+                           SPM::Clamp(local.z, -h.z, h.z));
+    segmentPoint = segment.Origin + segment.Direction * (segment.Length * bestT);
+    boxPoint = box.GetCenter() + frame.ToWorld(clamped);
+}
+} // namespace CLN
