@@ -1,7 +1,8 @@
 #pragma once
 
 #include "math/CLN/Sphere.h"
-#include "math/SPM/Camera.h"
+#include "math/SPM/BoxCorners.h"
+#include "math/SPM/Mtx3.h"
 
 namespace CLN
 {

@@ -62,8 +62,8 @@ void OtherAxes(int axis, int& first, int& second)
 }
 
 // Closest approach of the lines pa + ua·alpha and pb + ub·beta.
-void LineClosestApproach(const SPM::V3d& pa, const SPM::V3d& ua, const SPM::V3d& pb, const SPM::V3d& ub,
-                         float& alpha, float& beta)
+void LineClosestApproach(const SPM::V3d& pa, const SPM::V3d& ua, const SPM::V3d& pb, const SPM::V3d& ub, float& alpha,
+                         float& beta)
 {
     const SPM::V3d p = pb - pa;
     const float uaub = ua.Dot(ub);

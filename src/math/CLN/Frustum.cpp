@@ -51,15 +51,15 @@ int Frustum::ClassifyAABox(const AABox& box, const Frustum& frustum)
     return fullPlanes == 6 ? kInside : kIntersecting;
 }
 
-void Frustum::SetFromCamera(Frustum& frustum, const SPM::Camera& camera)
+void Frustum::SetFromCamera(Frustum& frustum, SPM::Camera& camera)
 {
-    const float width = camera.GetWidth();
-    const float height = camera.GetHeight();
+    const float width = camera.Width;
+    const float height = camera.Height;
     if (width == 0.0f || height == 0.0f)
         return;
 
-    SPM::Mtx4 inverseScreen = const_cast<SPM::Camera&>(camera).ComputeScreenMatrix();
-    inverseScreen.Invert();
+    SPM::Mtx4 inverseScreen;
+    inverseScreen.Invert(camera.ComputeScreenMatrix());
 
     static const float kOffsets[4][2] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
     SPM::V3d nearPoints[4];
@@ -70,8 +70,8 @@ void Frustum::SetFromCamera(Frustum& frustum, const SPM::Camera& camera)
     {
         const SPM::V2d pixel(width * 0.5f + kOffsets[i][0] * width * 0.5f,
                              height * 0.5f + kOffsets[i][1] * height * 0.5f);
-        nearPoints[i] = camera.Unproject(pixel, camera.GetNear(), inverseScreen);
-        farPoints[i] = camera.Unproject(pixel, camera.GetFar(), inverseScreen);
+        nearPoints[i] = camera.Unproject(pixel, camera.Near, inverseScreen);
+        farPoints[i] = camera.Unproject(pixel, camera.Far, inverseScreen);
         min.Minimize(nearPoints[i]);
         max.Maximize(nearPoints[i]);
         min.Minimize(farPoints[i]);

@@ -33,7 +33,7 @@ public:
     bool Contains(const SPM::V3d& point) const override;
 
     // The camera's current view; a camera without a viewport size leaves the frustum as it was.
-    static void SetFromCamera(Frustum& frustum, const SPM::Camera& camera);
+    static void SetFromCamera(Frustum& frustum, SPM::Camera& camera);
     static int ClassifySphere(const Frustum& frustum, const Sphere& sphere);
     static int ClassifyAABox(const AABox& box, const Frustum& frustum);
 

@@ -56,7 +56,7 @@ public:
 
 // The dispatch members of a concrete shape, one line each.
 #define CLN_DEFINE_ACCEPT_WITH(Type, Self)                                                                             \
-    void AcceptWith##Type(GeometricPairVisitor_ABC& visitor, const Type& first) const override                        \
+    void AcceptWith##Type(GeometricPairVisitor_ABC& visitor, const Type& first) const override                         \
     {                                                                                                                  \
         visitor.Visit##Type##Self(first, *this);                                                                       \
     }
@@ -78,7 +78,7 @@ public:
 #define CLN_DEFINE_COPIES(Self)                                                                                        \
     Volume_ABC* Clone() const override                                                                                 \
     {                                                                                                                  \
-        return new Self(*this);                                                                         \
+        return new Self(*this);                                                                                        \
     }                                                                                                                  \
     Volume_ABC* Duplicate() const override                                                                             \
     {                                                                                                                  \

@@ -183,8 +183,8 @@ void IntersectionTester::VisitSphereAABox(const Sphere& sphere, const AABox& box
     int exceeding = 0;
     for (int k = 0; k < 3; ++k)
     {
-        const float e = std::fabs(Component(sphere.Center, k) - Component(box.GetCenter(), k)) -
-                        Component(box.HalfSize, k);
+        const float e =
+            std::fabs(Component(sphere.Center, k) - Component(box.GetCenter(), k)) - Component(box.HalfSize, k);
         if (e > 0.0f)
         {
             excess = e;
@@ -227,8 +227,7 @@ void IntersectionTester::VisitSphereAACylinder(const Sphere& sphere, const AACyl
 
 void IntersectionTester::VisitSphereCapsule(const Sphere& sphere, const Capsule& capsule)
 {
-    const SPM::V3d p =
-        SPM::ClosestPointOnSegment(capsule.Segment.Origin, capsule.Segment.GetEnd(), sphere.Center);
+    const SPM::V3d p = SPM::ClosestPointOnSegment(capsule.Segment.Origin, capsule.Segment.GetEnd(), sphere.Center);
     const float reach = capsule.Radius + sphere.Radius;
     Intersect = SPM::V3d::SquareDistance(p, sphere.Center) <= reach * reach;
 }
@@ -382,8 +381,9 @@ void ComputeSegmentOBoxClosestPoints(const OBox& box, const Segment& segment, SP
     const SPM::V3d v = frame.ToBox(segment.Direction * segment.Length);
     const SPM::V3d& h = box.HalfSize;
 
-    float breaks[8] = {0.0f, 1.0f};
-    int count = 2;
+    // 0, then the face crossings in order, then 1 at the end.
+    float breaks[8] = {0.0f};
+    int count = 1;
     for (int k = 0; k < 3; ++k)
     {
         const float vk = Component(v, k);
@@ -392,13 +392,18 @@ void ComputeSegmentOBoxClosestPoints(const OBox& box, const Segment& segment, SP
         for (const float face : {-Component(h, k), Component(h, k)})
         {
             const float t = (face - Component(o, k)) / vk;
-            if (t > 0.0f && t < 1.0f)
-                breaks[count++] = t;
+            if (!(t > 0.0f && t < 1.0f))
+                continue;
+            // Kept sorted as they come: at most six.
+            int i = count++;
+            for (; i > 1 && breaks[i - 1] > t; --i)
+                breaks[i] = breaks[i - 1];
+            breaks[i] = t;
         }
     }
-    std::sort(breaks, breaks + count);
 
-    auto squareDistance = [&](float t) {
+    auto squareDistance = [&](float t)
+    {
         float sum = 0.0f;
         for (int k = 0; k < 3; ++k)
         {
@@ -408,6 +413,8 @@ void ComputeSegmentOBoxClosestPoints(const OBox& box, const Segment& segment, SP
         }
         return sum;
     };
+
+    breaks[count++] = 1.0f;
 
     float bestT = 0.0f;
     float best = squareDistance(0.0f);
