@@ -148,13 +148,12 @@ TEST(Blinker, TogglesOncePerPeriod)
     SYS_Blinker blinker;
     blinker.period = 300;
     blinker.nextToggleTime = 100;
-    blinker.Start();
     const std::pair<int32_t, bool> frames[] = {{100, false}, {101, true},  {401, true},
                                                {402, false}, {702, false}, {703, true}};
     for (const auto& [time, state] : frames)
     {
         SYS::GameClock.realTime = time;
-        SYS::FrameSignal();
+        blinker.Update();
         EXPECT_EQ(blinker.state, state) << time;
     }
     SYS::GameClock.realTime = savedRealTime;

@@ -14,13 +14,17 @@ class TrackedCache : public SYS::ResourceManager<Tracked, std::string, SYS::Case
 {
 public:
     std::vector<std::string> created;
-    bool reclaimed = false;
+    int lastSerial = 0;
 
 protected:
     Tracked* Create(const std::string& key) override
     {
         created.push_back(key);
-        return key == "missing" ? nullptr : new Tracked(&reclaimed);
+        if (key == "missing")
+            return nullptr;
+        Tracked* made = new Tracked;
+        lastSerial = made->serial;
+        return made;
     }
 };
 
@@ -55,7 +59,7 @@ TEST(ResourceManager, RemoveForgetsTheEntryButNotTheResource)
     Tracked* second = cache.Get("a");
     EXPECT_NE(second, first);
     EXPECT_EQ(cache.created.size(), 2u);
-    EXPECT_FALSE(cache.reclaimed);
+    EXPECT_FALSE(Tracked::Reclaimed().count(first->serial));
     cache.Clear();
     EXPECT_EQ(cache.Remove("a"), 0);
 }
@@ -64,7 +68,7 @@ TEST(ResourceManager, RecreatesAReclaimedResourceOnce)
 {
     TrackedCache cache;
     GetAndDrop(cache, "tree");
-    if (!CollectUntil(&cache.reclaimed))
+    if (!CollectUntilReclaimed(cache.lastSerial))
         GTEST_SKIP() << "resource conservatively retained";
     Tracked* again = cache.Get("tree");
     ASSERT_NE(again, nullptr);

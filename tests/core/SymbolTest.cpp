@@ -57,8 +57,9 @@ TEST(Symbol, FindSymbolInternsTheTextEvenWhenNotListed)
     EXPECT_EQ(SYS::FindSymbol(names, "SymbolTest.Run_Start"), names[0]);
 
     const uint32_t next = SYS::SymbolManager::Get().Count();
-    EXPECT_EQ(SYS::FindSymbol(names, "SymbolTest.Run_End"), SYS::Symbol());
-    EXPECT_EQ(SYS::Symbol("SymbolTest.Run_End").Index(), next);
+    const std::string unlisted = "SymbolTest.Run_End." + std::to_string(next);
+    EXPECT_EQ(SYS::FindSymbol(names, unlisted), SYS::Symbol());
+    EXPECT_EQ(SYS::Symbol(unlisted).Index(), next);
 
     EXPECT_EQ(SYS::FindSymbol(names, ""), SYS::Symbol());
 }

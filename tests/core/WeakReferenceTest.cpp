@@ -13,18 +13,18 @@ struct Other
 };
 struct Both : public Other, public Tracked
 {
-    using Tracked::Tracked;
 };
 
-__attribute__((noinline)) SYS::WeakReference<Tracked> MakeUnreachable(bool* reclaimed)
+__attribute__((noinline)) SYS::WeakReference<Tracked> MakeUnreachable(int& serial)
 {
-    return SYS::WeakReference<Tracked>(new Both(reclaimed));
+    Both* both = new Both;
+    serial = both->serial;
+    return SYS::WeakReference<Tracked>(both);
 }
 
 TEST(WeakReference, FollowsItsObjectThroughCopiesAndSecondBases)
 {
-    bool reclaimed = false;
-    Both* both = new Both(&reclaimed);
+    Both* both = new Both;
     Tracked* asTracked = both; // not the allocation's first address
     SYS::WeakReference<Tracked> weak(asTracked);
     SYS::WeakReference<Tracked> copy = weak;
@@ -39,9 +39,9 @@ TEST(WeakReference, FollowsItsObjectThroughCopiesAndSecondBases)
 
 TEST(WeakReference, IsClearedWhenTheCollectorReclaimsTheObject)
 {
-    bool reclaimed = false;
-    SYS::WeakReference<Tracked> weak = MakeUnreachable(&reclaimed);
-    if (!CollectUntil(&reclaimed))
+    int serial = 0;
+    SYS::WeakReference<Tracked> weak = MakeUnreachable(serial);
+    if (!CollectUntilReclaimed(serial))
         GTEST_SKIP() << "object conservatively retained";
     EXPECT_EQ(weak.Get(), nullptr);
 }
