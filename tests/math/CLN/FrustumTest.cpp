@@ -1,0 +1,102 @@
+#include "CollisionTestSupport.h"
+#include "math/CLN/VisibilityTester.h"
+#include "math/SPM/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace
+{
+using CLN::Frustum;
+using SPM::V3d;
+
+TEST(Frustum, SphereClassificationTolerances)
+{
+    const Frustum box = MakeBoxFrustum({10.0f, 10.0f, 10.0f});
+    EXPECT_EQ(Frustum::ClassifySphere(box, CLN::Sphere({11.0f, 0.0f, 0.0f}, 1.0f)), CLN::kIntersecting)
+        << "touching from outside";
+    EXPECT_EQ(Frustum::ClassifySphere(box, CLN::Sphere({11.001f, 0.0f, 0.0f}, 1.0f)), CLN::kOutside);
+    EXPECT_EQ(Frustum::ClassifySphere(box, CLN::Sphere({8.99f, 0.0f, 0.0f}, 1.0f)), CLN::kInside);
+    EXPECT_EQ(Frustum::ClassifySphere(box, CLN::Sphere({8.99995f, 0.0f, 0.0f}, 1.0f)), CLN::kIntersecting);
+    EXPECT_EQ(Frustum::ClassifySphere(box, CLN::Sphere({9.5f, 0.0f, 30.0f}, 1.0f)), CLN::kOutside)
+        << "a later plane turns straddling into outside";
+}
+
+TEST(Frustum, BoxClassificationByCorners)
+{
+    const Frustum box = MakeBoxFrustum({10.0f, 10.0f, 10.0f});
+    CLN::AABox inside;
+    inside.Set({18.0f, 18.0f, 18.0f}, {}); // its sphere straddles, its corners do not
+    EXPECT_EQ(Frustum::ClassifyAABox(inside, box), CLN::kInside);
+
+    // A pyramid-like frustum: a box by its sharp corner is outside two planes, never all of one.
+    Frustum wedge = MakeBoxFrustum({10.0f, 10.0f, 10.0f});
+    wedge.Plane[0] = SPM::Plane(V3d(-1.0f, -1.0f, 0.0f).GetNormalized(), -5.0f);
+    CLN::AABox corner;
+    corner.Set({4.0f, 4.0f, 4.0f}, {4.5f, 4.5f, 0.0f});
+    EXPECT_EQ(Frustum::ClassifyAABox(corner, wedge), CLN::kIntersecting);
+    corner.Set({2.0f, 2.0f, 2.0f}, {6.0f, 6.0f, 0.0f});
+    EXPECT_EQ(Frustum::ClassifyAABox(corner, wedge), CLN::kOutside);
+    EXPECT_EQ(CLN::TestVisibility(corner, wedge), CLN::kOutside);
+}
+
+SPM::Camera MakeCamera()
+{
+    SPM::Camera camera;
+    camera.SetViewportSize(800, 600);
+    SPM::Mtx3 turn;
+    turn.SetPitchYawRoll(15.0f, 40.0f, 5.0f);
+    camera.Node.SetLocalMatrix(SPM::Mtx4(turn, {3.0f, 2.0f, -4.0f}));
+    return camera;
+}
+
+// A point is inside the frustum exactly when the camera sees it in the unit square of
+// the screen between the near and far distances.
+TEST(Frustum, FromCameraHoldsWhatTheCameraSees)
+{
+    SPM::Camera camera = MakeCamera();
+    Frustum frustum;
+    Frustum::SetFromCamera(frustum, camera);
+    const SPM::Mtx4 screen = camera.ComputeScreenMatrix();
+
+    std::mt19937 random(125);
+    std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f);
+    int inside = 0;
+    int checked = 0;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const V3d p(coordinate(random), coordinate(random), coordinate(random));
+        const V3d q = screen.TransformPoint(p);
+        const float u = q.x / q.z;
+        const float v = q.y / q.z;
+        const float margin = std::min({std::fabs(q.z - camera.Near), std::fabs(q.z - camera.Far), std::fabs(q.x),
+                                       std::fabs(q.z - q.x), std::fabs(q.y), std::fabs(q.z - q.y)});
+        if (margin < 0.01f)
+            continue;
+        const bool seen = q.z > camera.Near && q.z < camera.Far && u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f;
+        EXPECT_EQ(frustum.Contains(p), seen) << p.x << " " << p.y << " " << p.z;
+        inside += seen;
+        ++checked;
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(checked, 19000);
+    EXPECT_TRUE(frustum.BoundingSphere.Contains(camera.Node.GetWorldMatrix().pos +
+                                                camera.Node.GetWorldMatrix().rot.at * 100.0f));
+}
+
+TEST(Frustum, CameraWithoutViewportLeavesTheFrustumAlone)
+{
+    SPM::Camera camera;
+    const Frustum before = MakeBoxFrustum({1.0f, 2.0f, 3.0f});
+    Frustum frustum = before;
+    Frustum::SetFromCamera(frustum, camera);
+    for (int k = 0; k < 6; ++k)
+    {
+        EXPECT_EQ(frustum.Plane[k].Normal, before.Plane[k].Normal);
+        EXPECT_EQ(frustum.Plane[k].Distance, before.Plane[k].Distance);
+    }
+    EXPECT_EQ(frustum.HalfSize, before.HalfSize);
+}
+} // namespace
