@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/SYS/File.h"
+#include "core/SYS/Singleton.h"
+
+#include <gc/gc_cpp.h>
+
+namespace SYS
+{
+// A file on disk. A file that the collector reclaims without its being deleted
+// still closes its descriptor.
+class DiskFile : public SYS_File, public gc_cleanup
+{
+public:
+    // Null when the path cannot be opened in that mode (or is a directory).
+    static DiskFile* Open(const std::string& path, uint32_t mode);
+    ~DiskFile() override;
+
+    uint32_t Read(void* buffer, uint32_t size) override;
+    uint32_t Write(const void* buffer, uint32_t size) override;
+    uint32_t Seek(int32_t offset, int origin) override;
+    uint32_t Tell() override;
+    uint32_t GetSize() override;
+    bool Flush() override { return true; }
+
+private:
+    DiskFile(int descriptor, uint32_t mode) : SYS_File(mode), descriptor_(descriptor) {}
+
+    int descriptor_;
+};
+} // namespace SYS
+
+// The disk through POSIX calls; every path goes through SYS::ResolvePath.
+class SYS_PosixDiskFileSystem : public SYS::FileSystemWithMemFileSystem
+{
+public:
+    bool SetCurrentDirectory(const std::string& path) override;
+    bool GetCurrentDirectory(std::string& directory) override;
+    bool IsDirectory(const std::string& path) override;
+    bool CreateDirectory(const std::string& path) override;
+    bool RemoveDirectory(const std::string& path) override;
+    bool Exists(const std::string& path) override;
+    bool DeleteFile(const std::string& path) override;
+    bool RenameFile(const std::string& from, const std::string& to) override;
+    SYS_FindRecord* FindFirst(SYS_FindRecord& record, const std::string& pattern) override;
+    SYS_FindRecord* FindNext(SYS_FindRecord& record) override;
+    void FindClose(SYS_FindRecord& record) override;
+    SYS_File* Open(const std::string& path, uint32_t mode) override;
+};
+
+// The process's disk file system; its memory file system is the current one.
+class SYS_DiskFileSystem : public SYS_PosixDiskFileSystem, public SYS::Singleton<SYS_DiskFileSystem>
+{
+public:
+    // Releases itself at the normal exit of the process.
+    SYS_DiskFileSystem();
+    // Stops the preloader while this file system can still serve it.
+    ~SYS_DiskFileSystem() override;
+};
+
+namespace SYS
+{
+// Creates the disk file system (one reference) and makes its memory file system current.
+void InitializeFileSystem();
+} // namespace SYS

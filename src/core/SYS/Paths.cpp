@@ -1,0 +1,211 @@
+#include "core/SYS/Paths.h"
+
+#include "core/SYS/Report.h"
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <boost/regex.hpp>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SYS
+{
+namespace
+{
+bool PathExists(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of the folder whose name equals name without regard to case; the
+// smallest when several do, so that the choice does not depend on listing order.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)
+{
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!directory)
+        return std::string();
+    std::string found;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found.compare(entry->d_name) > 0))
+            found = entry->d_name;
+    }
+    ::closedir(directory);
+    return found;
+}
+
+bool IsDrivePath(const std::string& path)
+{
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])) &&
+           (path.size() == 2 || path[2] == '/');
+}
+
+// Lexical form without "." and with ".." applied; false when ".." climbs above the start.
+bool Normalize(const std::string& path, std::string& result)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..")
+        {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    result.clear();
+    for (const std::string& part : parts)
+        result += (result.empty() ? "" : "/") + part;
+    return true;
+}
+
+bool IsInside(const std::string& path, const std::string& folder)
+{
+    return !folder.empty() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
+}
+
+std::string HomeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
+        return user->pw_dir;
+    return std::string();
+}
+} // namespace
+
+std::string ResolvePath(const std::string& path)
+{
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    if (native.empty() || PathExists(native))
+        return native;
+
+    std::string resolved;
+    size_t start = 0;
+    if (native[0] == '/')
+    {
+        resolved = "/";
+        start = 1;
+    }
+    while (start <= native.size())
+    {
+        size_t end = native.find('/', start);
+        if (end == std::string::npos)
+            end = native.size();
+        const std::string part = native.substr(start, end - start);
+        if (!part.empty() && part != "." && part != ".." && !PathExists(resolved + part))
+        {
+            const std::string match = FindEntryIgnoringCase(resolved, part);
+            if (match.empty())
+                return resolved + native.substr(start);
+            resolved += match;
+        }
+        else
+            resolved += part;
+        if (end < native.size())
+            resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
+bool ResolveDataPath(const std::string& path, std::string& result)
+{
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+
+    std::string home = GetUserDataFolder();
+    if (home == "C:")
+        home.clear();
+    std::string normalized;
+    bool accepted = false;
+    if (IsDrivePath(native))
+    {
+        accepted = !home.empty() && Normalize(native.substr(2), normalized);
+        if (accepted)
+            normalized = normalized.empty() ? home : home + "/" + normalized;
+    }
+    else if (!native.empty() && native[0] == '/')
+    {
+        char* current = ::getcwd(nullptr, 0);
+        const std::string data = current ? current : "";
+        std::free(current);
+        accepted = Normalize(native, normalized);
+        normalized = "/" + normalized;
+        accepted = accepted && (IsInside(normalized, data) || IsInside(normalized, home));
+    }
+    else
+        accepted = Normalize(native, normalized);
+
+    if (!accepted)
+    {
+        Report(Error, 0, "SYS: path '%s' leaves the data and home folders", path.c_str());
+        return false;
+    }
+    result = ResolvePath(normalized.empty() ? "." : normalized);
+    return true;
+}
+
+std::string GetUserDataFolder()
+{
+    std::string base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        base = data;
+    else if (const std::string home = HomeDirectory(); !home.empty())
+        base = home + "/.local/share";
+    else
+        return "C:";
+
+    const boost::filesystem::path folder = boost::filesystem::path(base) / "Zeph";
+    boost::system::error_code error;
+    boost::filesystem::create_directories(folder, error);
+    if (boost::filesystem::is_directory(folder, error))
+        return folder.generic_string();
+    return "C:";
+}
+
+void ListFiles(std::vector<std::string>& out, const std::string& directory, const std::string& expression,
+               bool ignoreCase)
+{
+    out.clear();
+    const boost::filesystem::path folder(ResolvePath(directory));
+    boost::system::error_code error;
+    if (!boost::filesystem::is_directory(folder, error))
+        return;
+    boost::regex pattern;
+    try
+    {
+        pattern.assign(expression, ignoreCase ? boost::regex::icase : boost::regex::normal);
+    }
+    catch (const boost::regex_error&)
+    {
+        Report(Error, 0, "SYS: bad file name expression '%s'", expression.c_str());
+        return;
+    }
+    out.reserve(32);
+    for (boost::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        if (boost::filesystem::is_directory(entry->path(), error))
+            continue;
+        if (boost::regex_match(entry->path().filename().string(), pattern))
+            out.push_back(entry->path().generic_string());
+    }
+}
+} // namespace SYS

@@ -1,0 +1,226 @@
+#include "core/SYS/Option.h"
+
+#include "FileTestSupport.h"
+
+#include <cstring>
+
+namespace
+{
+using ZephTest::FileTest;
+
+TEST(OptionHandleTest, WritesValuesInTheirTextForms)
+{
+    SYS_FileOptionHandle handle("unused");
+    const float half = 0.5f, three = 3.f, big = 1e10f;
+    const int16_t shorts[] = {1, -2, 3};
+    const uint8_t bytes[] = {1, 2};
+    const uint8_t raw[] = {0xAB, 0x01};
+    const uint32_t words[] = {4294967295u};
+    const float floats[] = {1.5f, 2.f};
+    const int8_t minus = -5;
+    const struct
+    {
+        uint32_t type;
+        const void* source;
+        uint32_t count;
+        const char* text;
+    } cases[] = {
+        {SYS::kOptionFloat, &half, 1, "0.5f"},          {SYS::kOptionFloat, &three, 1, "3.f"},
+        {SYS::kOptionFloat, &big, 1, "1e+10.f"},        {SYS::kOptionInt8, &minus, 1, "-5"},
+        {SYS::kOptionInt16Array, shorts, 3, "1 -2 3 "}, {SYS::kOptionUInt8Array, bytes, 2, " 1  2 "},
+        {SYS::kOptionUInt32Array, words, 1, "-1 "},     {SYS::kOptionFloatArray, floats, 2, "1.5f 2.f "},
+        {SYS::kOptionByteString, raw, 2, "AB 01 "},     {SYS::kOptionString, "a b", 0, "a b"},
+    };
+    SYS::OptionSections expected;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(handle.Write("k", c.type, c.source, c.count));
+        char text[64] = {};
+        ASSERT_TRUE(handle.Read("k", SYS::kOptionString, text, sizeof text));
+        EXPECT_STREQ(text, c.text);
+    }
+    EXPECT_FALSE(handle.Write("k", 16, &half, 1));
+    EXPECT_TRUE(handle.HasKey("k"));
+    EXPECT_TRUE(handle.IsDirty());
+}
+
+TEST(OptionHandleTest, ReadsValuesFromText)
+{
+    SYS_FileOptionHandle handle("unused");
+    const auto set = [&handle](const char* text) { handle.Write("k", SYS::kOptionString, text, 0); };
+    int32_t integer = -7;
+    for (const char* text : {"true", "True", "TRUE"})
+    {
+        set(text);
+        ASSERT_TRUE(handle.Read("k", SYS::kOptionInt32, &integer, 1)) << text;
+        EXPECT_EQ(integer, 1);
+    }
+    set("false");
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionInt32, &integer, 1));
+    EXPECT_EQ(integer, 0);
+    set("-12");
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionInt32, &integer, 1));
+    EXPECT_EQ(integer, -12);
+    for (const char* text : {"3.f", " 12", "12 ", "", "99999999999", "x"})
+    {
+        set(text);
+        integer = -7;
+        EXPECT_FALSE(handle.Read("k", SYS::kOptionInt32, &integer, 1)) << text;
+        EXPECT_EQ(integer, -7);
+    }
+
+    set("300");
+    uint8_t byte = 0;
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionUInt8, &byte, 1));
+    EXPECT_EQ(byte, 44);
+
+    float value = 9.f;
+    set("1e+10.f");
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionFloat, &value, 1));
+    EXPECT_EQ(value, 1e10f);
+    set("none");
+    value = 9.f;
+    EXPECT_TRUE(handle.Read("k", SYS::kOptionFloat, &value, 1));
+    EXPECT_EQ(value, 9.f);
+
+    int32_t four[4] = {9, 9, 9, 9};
+    set("1 2 3");
+    EXPECT_FALSE(handle.Read("k", SYS::kOptionInt32Array, four, 4));
+    EXPECT_EQ(four[0], 9);
+    set("1 2 3 ");
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionInt32Array, four, 4));
+    EXPECT_EQ(four[0] + four[1] * 10 + four[2] * 100 + four[3] * 1000, 321);
+    set("");
+    EXPECT_FALSE(handle.Read("k", SYS::kOptionInt32Array, four, 0));
+
+    uint8_t raw[3] = {};
+    set("AB 1f zz");
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionByteString, raw, 3));
+    EXPECT_EQ(raw[0], 0xAB);
+    EXPECT_EQ(raw[1], 0x1F);
+    EXPECT_EQ(raw[2], 0);
+
+    char small[4];
+    set("abcdef");
+    ASSERT_TRUE(handle.Read("k", SYS::kOptionString, small, sizeof small));
+    EXPECT_STREQ(small, "abc");
+    EXPECT_FALSE(handle.Read("absent", SYS::kOptionString, small, sizeof small));
+}
+
+class OptionFileTest : public FileTest
+{
+};
+
+TEST_F(OptionFileTest, TypedReadsThroughSysOption)
+{
+    WriteFile("game.cfg", "[Main]\nflag = 1\nno = 0\nyes = YES\nint = 3.f\ncount = 7\nspeed = 2.5f\n"
+                          "color = 10 20 30 40\nshort = 1 2 3\npos = 1 2 3\nname = \"a b\"\n"
+                          "long = " +
+                              std::string(600, 'x') +
+                              "\n[Icons]\nOpen = 1 2\nSave = 3 4\nBad = 5\n"
+                              "[Colour2]\nk = v\n");
+    SYS_Option option;
+    ASSERT_TRUE(option.Open(Path("game.cfg")));
+    EXPECT_FALSE(option.SetSection("Missing"));
+    EXPECT_EQ(option.GetHandle()->GetSectionCount(), 4u);
+    ASSERT_TRUE(option.SetSection("Main"));
+    EXPECT_FALSE(option.SetSection("Absent"));
+    EXPECT_EQ(option.GetSectionName(), "Main");
+
+    EXPECT_TRUE(option.GetBool("flag", false));
+    EXPECT_FALSE(option.GetBool("no", true));
+    EXPECT_FALSE(option.GetBool("yes", true));
+    EXPECT_TRUE(option.GetBool("missing", true));
+    EXPECT_EQ(option.GetInt("count", 1), 7);
+    EXPECT_EQ(option.GetInt("int", 5), 5);
+    EXPECT_EQ(CountLines("[Error (0)] SYS_Option: value '3.f' of key 'int' is not an integer"), 1u);
+    EXPECT_EQ(option.GetByte("count"), 7);
+    EXPECT_EQ(option.GetFloat("speed", 0.f), 2.5f);
+    EXPECT_STREQ(option.GetCString("name", "d"), "a b");
+    EXPECT_STREQ(option.GetCString("missing", "d"), "d");
+    EXPECT_EQ(std::strlen(option.GetCString("long", "")), SYS_Option::kTextCapacity - 1);
+
+    uint8_t rgba[4] = {};
+    ASSERT_TRUE(option.GetColor("color", rgba));
+    EXPECT_EQ(rgba[3], 40);
+    uint8_t unchanged[4] = {1, 1, 1, 1};
+    EXPECT_FALSE(option.GetColor("short", unchanged));
+    EXPECT_EQ(unchanged[0], 1);
+    float vector[3] = {};
+    ASSERT_TRUE(option.GetVector("pos", vector, 3));
+    EXPECT_EQ(vector[2], 3.f);
+
+    ASSERT_TRUE(option.SetIndexedSection("Colour", 2));
+    EXPECT_EQ(option.GetString("k", ""), "v");
+
+    struct V2
+    {
+        float x, y;
+    };
+    ASSERT_TRUE(option.SetSection("Icons"));
+    std::map<std::string, V2> icons;
+    SYS_OptionToStdMapReader<V2>(option, icons).Read();
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons["Save"].y, 4.f);
+}
+
+TEST_F(OptionFileTest, OpeningMissingAndUnreadableFiles)
+{
+    SYS_Option option;
+    EXPECT_FALSE(option.Open(Path("missing.cfg")));
+    EXPECT_EQ(option.GetInt("k", 3), 3);
+    EXPECT_FALSE(option.SetString("k", "v"));
+
+    const std::unique_ptr<SYS_OptionHandle> empty(SYS_FileOptionHandler::instance.Open(Path("missing.cfg"), 0));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetKeyCount(), 0u);
+
+    WriteFile("bad.cfg", "a = 1\nb = 2\nc =\nd = 4\n");
+    EXPECT_FALSE(option.Open(Path("bad.cfg")));
+    EXPECT_EQ(CountLines("SYS_Option: File " + Path("bad.cfg") + " could not be read (last value read 2\n"), 1u);
+}
+
+TEST_F(OptionFileTest, AStoreThatWasOnlyReadIsNeverRewritten)
+{
+    const std::string text = "b=2\n\na =   1 // kept as written\n";
+    WriteFile("read.cfg", text);
+    {
+        SYS_Option option;
+        ASSERT_TRUE(option.Open(Path("read.cfg")));
+        EXPECT_EQ(option.GetInt("a", 0), 1);
+        option.GetHandle()->SelectSection("New", true);
+        option.GetHandle()->RemoveKey("b");
+    }
+    EXPECT_EQ(ReadFile("read.cfg"), text);
+}
+
+TEST_F(OptionFileTest, WritesReplaceTheFileOnlyWhenComplete)
+{
+    WriteFile("zeph.cfg", "Version = 1\n");
+    SYS_Option option;
+    ASSERT_TRUE(option.Open(Path("zeph.cfg"), SYS::kOptionCreate));
+    // Opening for writing leaves the old content in place until the flush.
+    EXPECT_EQ(ReadFile("zeph.cfg"), "Version = 1\n");
+    ASSERT_TRUE(option.SetSection("General"));
+    EXPECT_TRUE(option.SetString("Title", "My Game"));
+    EXPECT_FALSE(option.SetString("", "x"));
+    EXPECT_TRUE(option.SetFloat("Scale", 3.f));
+    EXPECT_TRUE(option.SetBool("Sound", true));
+    ASSERT_TRUE(option.GetHandle()->Flush());
+    EXPECT_EQ(ReadFile("zeph.cfg"), "[General]\r\nScale = 3.f\r\nSound = true\r\nTitle = \"My Game\"\r\n\r\n");
+    EXPECT_FALSE(boost::filesystem::exists(Path("zeph.cfg.tmp")));
+}
+
+TEST_F(OptionFileTest, AFailedFlushStaysDirtyAndCanBeRetried)
+{
+    const std::string path = Path("later/out.cfg");
+    SYS_FileOptionHandle handle(path);
+    ASSERT_TRUE(handle.Write("k", SYS::kOptionString, "v", 0));
+    EXPECT_FALSE(handle.Flush());
+    EXPECT_TRUE(handle.IsDirty());
+    boost::filesystem::create_directory(Path("later"));
+    EXPECT_TRUE(handle.Flush());
+    EXPECT_FALSE(handle.IsDirty());
+    EXPECT_EQ(ReadFile("later/out.cfg"), "k = v\r\n\r\n");
+}
+} // namespace
