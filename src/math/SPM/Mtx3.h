@@ -58,6 +58,23 @@ struct Mtx3
     Mtx3 GetAdjoint() const { return Mtx3(up.Cross(at), at.Cross(right), right.Cross(up)).GetTranspose(); }
     float GetDeterminant() const { return right.Dot(up.Cross(at)); }
 
+    // The rows from the children "right", "up", "at".
+    static bool ReadXml(Mtx3& m, const XmlElement* element)
+    {
+        V3d::ReadXml(m.right, FindChildXmlElement(element, "right"));
+        V3d::ReadXml(m.up, FindChildXmlElement(element, "up"));
+        V3d::ReadXml(m.at, FindChildXmlElement(element, "at"));
+        return true;
+    }
+    // Nine little-endian floats, row after row; m is kept unless all nine are read.
+    template <class Stream> static Stream& Read(Mtx3& m, Stream& stream)
+    {
+        float e[9];
+        if (ReadFloats(stream, e, 9))
+            m = Mtx3({e[0], e[1], e[2]}, {e[3], e[4], e[5]}, {e[6], e[7], e[8]});
+        return stream;
+    }
+
     // Angles in degrees; positive turns x toward y about z, y toward z about x, z toward x about y.
     Mtx3& SetRotationX(float degrees);
     Mtx3& SetRotationY(float degrees);

@@ -49,6 +49,14 @@ struct Mtx4
                  rot.at.IsNearlyEqual(o.rot.at));
     }
 
+    // The children "rot" and "pos".
+    static bool ReadXml(Mtx4& m, const XmlElement* element)
+    {
+        Mtx3::ReadXml(m.rot, FindChildXmlElement(element, "rot"));
+        V3d::ReadXml(m.pos, FindChildXmlElement(element, "pos"));
+        return true;
+    }
+
     // this = the inverse of m; the zero transform when m's rotation is singular.
     Mtx4& Invert(const Mtx4& m);
     // A viewer at distance from target looking along the at row of Rx(pitch) * Ry(yaw).

@@ -54,6 +54,15 @@ struct Quat
 
     V3d RotateVector(const V3d& v) const { return (*this * Quat(v, 0.0f) * GetInverse()).ImaginaryPart; }
 
+    // Four little-endian floats x, y, z, w; q is kept unless all four are read.
+    template <class Stream> static Stream& Read(Quat& q, Stream& stream)
+    {
+        float e[4];
+        if (ReadFloats(stream, e, 4))
+            q = Quat(e[0], e[1], e[2], e[3]);
+        return stream;
+    }
+
     Mtx3 GetMatrix() const;
     Quat& SetFromMatrix(const Mtx3& m);
     Quat& SetAxisAngle(const V3d& axis, float degrees);

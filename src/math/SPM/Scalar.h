@@ -51,6 +51,16 @@ inline bool IsNearlyEqual(float a, float b)
     return std::fabs((a - b) / d) <= 0.00001f;
 }
 
+// Raw floats through a stream's Read (buffer, size), one 4-byte read each; false on a short read.
+template <class Stream> bool ReadFloats(Stream& stream, float* out, int count)
+{
+    static_assert(sizeof(float) == 4, "files hold 4-byte floats");
+    for (int i = 0; i < count; ++i)
+        if (stream.Read(&out[i], sizeof(float)) != sizeof(float))
+            return false;
+    return true;
+}
+
 // The ends are returned exactly so that tracks hold their key values.
 template <class T> T LerpWithExactEnds(const T& a, const T& b, float t)
 {

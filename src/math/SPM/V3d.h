@@ -2,6 +2,7 @@
 
 #include "math/SPM/InvSqrt.h"
 #include "math/SPM/Scalar.h"
+#include "math/SPM/XmlText.h"
 
 #include <cmath>
 
@@ -87,6 +88,15 @@ struct V3d
     bool IsNearlyEqual(const V3d& o) const
     {
         return SPM::IsNearlyEqual(o.x, x) && SPM::IsNearlyEqual(o.y, y) && SPM::IsNearlyEqual(o.z, z);
+    }
+
+    // Reads the children "x", "y", "z"; a missing or unreadable one leaves its component as it was.
+    static bool ReadXml(V3d& v, const XmlElement* element)
+    {
+        ReadChildXmlFloat(element, "x", v.x);
+        ReadChildXmlFloat(element, "y", v.y);
+        ReadChildXmlFloat(element, "z", v.z);
+        return true;
     }
 
     static V3d Lerp(const V3d& a, const V3d& b, float t) { return LerpWithExactEnds(a, b, t); }
