@@ -27,6 +27,13 @@ TEST(DynArray, GrowsZeroFilledToTheRequestedIndex)
     array.Free();
 }
 
+// The default copy-in reads a whole record from the key.
+struct Key
+{
+    explicit Key(const char* from) { std::strncpy(text, from, sizeof text - 1); }
+    char text[8] = {};
+};
+
 class SortedTableTest : public testing::Test
 {
 protected:
@@ -47,25 +54,25 @@ protected:
 
 TEST_F(SortedTableTest, InsertsInRecordOrderAndIndexesInKeyOrder)
 {
-    EXPECT_EQ(table_.Insert("b"), 0);
-    EXPECT_EQ(table_.Insert("a"), 1);
-    EXPECT_EQ(table_.Insert("c"), 2);
+    EXPECT_EQ(table_.Insert(Key("b").text), 0);
+    EXPECT_EQ(table_.Insert(Key("a").text), 1);
+    EXPECT_EQ(table_.Insert(Key("c").text), 2);
     EXPECT_EQ(Index(), (std::vector<int32_t>{1, 0, 2}));
-    EXPECT_EQ(table_.Insert("a"), 1);
+    EXPECT_EQ(table_.Insert(Key("a").text), 1);
     EXPECT_EQ(table_.Count(), 3);
 
     int32_t record = -1;
     uint32_t position = 0;
-    EXPECT_FALSE(table_.Find("bb", record, position));
+    EXPECT_FALSE(table_.Find(Key("bb").text, record, position));
     EXPECT_EQ(position, 2u);
 }
 
 TEST_F(SortedTableTest, RemoveKeepsRecordNumbersDense)
 {
     for (const char* key : {"b", "a", "c"})
-        table_.Insert(key);
-    table_.Remove("b");
-    table_.Remove("zz");
+        table_.Insert(Key(key).text);
+    table_.Remove(Key("b").text);
+    table_.Remove(Key("zz").text);
     ASSERT_EQ(table_.Count(), 2);
     EXPECT_EQ(RecordText(0), "a");
     EXPECT_EQ(RecordText(1), "c");
@@ -84,12 +91,12 @@ bool RefuseKeyA(void* record, const void* key, int32_t recordSize)
 TEST_F(SortedTableTest, FailedCopyInLeavesTheTableUnchanged)
 {
     ASSERT_TRUE(table_.Create(8, 4, nullptr, RefuseKeyA, nullptr));
-    table_.Insert("m");
-    table_.Insert("b");
-    EXPECT_EQ(table_.Insert("a"), -1);
+    table_.Insert(Key("m").text);
+    table_.Insert(Key("b").text);
+    EXPECT_EQ(table_.Insert(Key("a").text), -1);
     EXPECT_EQ(table_.Count(), 2);
     EXPECT_EQ(Index(), (std::vector<int32_t>{1, 0}));
-    EXPECT_EQ(table_.Insert("c"), 2);
+    EXPECT_EQ(table_.Insert(Key("c").text), 2);
     EXPECT_EQ(Index(), (std::vector<int32_t>{1, 2, 0}));
 }
 
