@@ -1,5 +1,7 @@
 #include "core/SYS/GlobalSignals.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -34,5 +36,17 @@ TEST(GlobalSignals, FrameSlotsRunInConnectionOrder)
     boost::signals2::scoped_connection second = SYS::ConnectOnFrame([&] { order.push_back(2); });
     SYS::FrameSignal();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(GlobalSignalsDeathTest, ExitSlotsRunOnceInConnectionOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SYS::ConnectOnExit([] { std::fputs("first-", stderr); });
+            SYS::ConnectOnExit([] { std::fputs("second-", stderr); });
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^first-second-$");
 }
 } // namespace
