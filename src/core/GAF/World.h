@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/SYS/Singleton.h"
+#include "core/WLD/EffectElt.h"
+#include "core/WLD/SpatialBinaryTree.h"
+
+#include <cstdint>
+#include <set>
+
+namespace GAF::Detail
+{
+// Base of the simulation's world: the spatial tree it builds per level, the creator that gives
+// the effect handler's pool world effect elements, and the dialogs the world shows.
+template <class Traits>
+class World
+{
+public:
+    using Dialog = typename Traits::Dialog;
+    using EffectCreator = WLD::Detail::EffectCreator<Traits>;
+
+    // The effects start before any world, so the handler already exists; it is read without a reference.
+    World() : effectCreator_(new EffectCreator)
+    {
+        using Handler = typename Traits::EffectHandler;
+        if (Handler* handler = SYS::Singleton<Handler>::InstancePointer())
+            handler->CreateEffectPool(effectCreator_, handler->GetPoolSize());
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    virtual ~World() { delete effectCreator_; }
+
+    // Bound as the close callback of a dialog that a script displayed.
+    void RemoveDialog(Dialog* dialog) { displayedDialogs_.erase(dialog); }
+    std::set<Dialog*>& DisplayedDialogs() { return displayedDialogs_; }
+
+    WLD::Detail::SpatialBinaryTree* GetTree() const { return tree_; }
+    EffectCreator* GetEffectCreator() const { return effectCreator_; }
+    std::uint32_t GetColor() const { return color_; }
+    void SetColor(std::uint32_t color) { color_ = color; }
+
+protected:
+    // The derived world builds the tree per level and deletes the previous one first.
+    void SetTree(WLD::Detail::SpatialBinaryTree* tree) { tree_ = tree; }
+
+private:
+    WLD::Detail::SpatialBinaryTree* tree_ = nullptr;
+    std::uint32_t color_ = 0xFF000000u;
+    EffectCreator* effectCreator_;
+    std::set<Dialog*> displayedDialogs_;
+};
+} // namespace GAF::Detail
