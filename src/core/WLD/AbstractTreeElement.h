@@ -3,7 +3,7 @@
 #include "core/WLD/FrameNumber.h"
 #include "core/WLD/SpatialBinaryTree.h"
 #include "math/CLN/Sphere.h"
-#include "math/CLN/Volume.h"
+#include "math/CLN/GeometricObject.h"
 #include "math/SPM/Camera.h"
 
 #include <cstdint>

@@ -72,10 +72,13 @@ public:
             tree->InsertFrom(tree->Relocate(*this), *this);
     }
 
+    // Out of view only when it may be skipped and the camera's last pass found its cell outside.
     bool IsInView() override
     {
         const TreeCell* cell = this->GetCell();
-        return !((this->GetFlags() & kSkipOutOfView) && cell && cell->frustumStates[0] == TreeCell::Outside);
+        if (!(this->GetFlags() & kSkipOutOfView) || !cell)
+            return true;
+        return cell->tree->GetEffectiveFrustumState(cell->tree->IndexOf(*cell), 0) != TreeCell::Outside;
     }
 
     const CLN::Volume_ABC& GetBoundingVolume() const override { return *this->GetBoundingSphere(); }

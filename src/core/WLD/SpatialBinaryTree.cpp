@@ -124,6 +124,20 @@ int SpatialBinaryTree::Relocate(TreeElement& element)
     return index;
 }
 
+std::int32_t SpatialBinaryTree::GetEffectiveFrustumState(int index, int slot) const
+{
+    std::int32_t state = TreeCell::Intersecting;
+    for (;;)
+    {
+        const std::int32_t own = cells_[index].frustumStates[slot];
+        if (own != TreeCell::Intersecting)
+            state = own;
+        if (index == 0)
+            return state;
+        index = (index - 1) / 2;
+    }
+}
+
 int SpatialBinaryTree::CollectSubtree(int index, TreeElementList& list, int slot)
 {
     const std::int32_t frame = CurrentFrame();

@@ -76,6 +76,10 @@ public:
     // Appends every element of the cell and its descendants, stamping them as seen by the slot.
     int CollectSubtree(int index, TreeElementList& list, int slot);
 
+    // What the slot's last classification pass decided for a cell: the state of its highest
+    // ancestor not found intersecting, since the pass does not refine below such a cell.
+    std::int32_t GetEffectiveFrustumState(int index, int slot) const;
+
     static bool IsLeaf(int index) { return index >= kFirstLeaf; }
     int IndexOf(const TreeCell& cell) const { return static_cast<int>(&cell - cells_.data()); }
     TreeCell& GetCell(int index) { return cells_[index]; }

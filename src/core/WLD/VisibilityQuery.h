@@ -4,7 +4,7 @@
 #include "core/WLD/FrameNumber.h"
 #include "core/WLD/SpatialBinaryTree.h"
 #include "math/CLN/Frustum.h"
-#include "math/CLN/GeometricPairVisitor.h"
+#include "math/CLN/VisibilityTester.h"
 
 #include <algorithm>
 #include <cstdint>
