@@ -201,7 +201,8 @@ TEST_F(VisibilityQueryTest, TransparentElementsComeFarthestFirst)
 
     Run(query_, kEverything);
     ASSERT_EQ(query_.GetVisibleCount(), 5);
-    query_.CollectTransparent(MakeCameraAt({0.0f, 1.5f, 1.5f}));
+    SPM::Camera camera = MakeCameraAt({0.0f, 1.5f, 1.5f});
+    query_.CollectTransparent(camera);
     EXPECT_EQ(query_.GetTransparentElements(),
               (WLD::Detail::TreeElementList{transparent[2], transparent[0], transparent[3], transparent[1]}));
 }

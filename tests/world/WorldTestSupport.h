@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SYS/FpsCounter.h"
 #include "core/WLD/AbstractTreeElement.h"
 #include "math/CLN/AABox.h"
 #include "math/CLN/Frustum.h"
@@ -12,8 +13,18 @@ using WLD::Detail::SpatialBinaryTree;
 using WLD::Detail::TreeCell;
 using WLD::Detail::TreeElement;
 
-// Raises the frame counter that the visibility stamps compare against.
-void SetFrame(std::int32_t frame);
+// Sets the frame counter that the visibility stamps compare against.
+inline void SetFrame(std::int32_t frame)
+{
+    SYS::FpsCounter.totalFrames = static_cast<std::uint32_t>(frame);
+}
+
+inline SPM::Camera MakeCameraAt(const SPM::V3d& position)
+{
+    SPM::Camera camera;
+    camera.Node.SetLocalMatrix(SPM::Mtx4(SPM::Mtx3::GetIdentity(), position));
+    return camera;
+}
 
 inline CLN::AABox MakeBox(const SPM::V3d& minimum, const SPM::V3d& maximum)
 {

@@ -36,9 +36,10 @@ public:
     virtual bool IsTransparent() const { return transparent_; }
     virtual bool CastsShadow() const { return true; }
     // Distance from the camera's world position to the centre of the bounding volume.
-    virtual float GetViewDistance(const SPM::Camera& camera) const
+    virtual float GetViewDistance(SPM::Camera& camera) const
     {
-        const float square = SPM::V3d::SquareDistance(camera.GetWorldPosition(), GetBoundingVolume().GetCenter());
+        const SPM::V3d& eye = camera.Node.GetWorldMatrix().pos;
+        const float square = SPM::V3d::SquareDistance(eye, GetBoundingVolume().GetCenter());
         return square * SPM::InvSqrt(square);
     }
 

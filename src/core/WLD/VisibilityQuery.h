@@ -78,7 +78,7 @@ public:
     }
 
     // The visible elements that are transparent, farthest from the camera first.
-    void CollectTransparent(const SPM::Camera& camera)
+    void CollectTransparent(SPM::Camera& camera)
     {
         transparent_.clear();
         for (TreeElement* element : visible_)
