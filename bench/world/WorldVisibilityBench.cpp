@@ -5,7 +5,11 @@
 #include "math/CLN/Frustum.h"
 #include "math/CLN/VisibilityTester.h"
 
+// Bullet's inlined plane classification trips -Wmaybe-uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#pragma GCC diagnostic pop
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>

@@ -1,7 +1,8 @@
+#include "core/WLD/EffectElt.h"
+
 #include "FakeEffects.h"
 #include "WorldTestSupport.h"
 #include "core/GAF/World.h"
-#include "core/WLD/EffectElt.h"
 #include "core/WLD/VisibilityQuery.h"
 
 #include <gtest/gtest.h>

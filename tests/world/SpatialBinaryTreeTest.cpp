@@ -1,6 +1,7 @@
-#include "WorldTestSupport.h"
-#include "core/SYS/Report.h"
 #include "core/WLD/SpatialBinaryTree.h"
+
+#include "WorldTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -50,10 +51,8 @@ TEST_F(SpatialBinaryTreeTest, SplitsAlternateZThenXWithTheLowerHalfFirst)
 {
     // (cell, expected centre, expected size)
     const std::vector<std::tuple<int, SPM::V3d, SPM::V3d>> cases = {
-        {1, {32.0f, 5.0f, 16.0f}, {64.0f, 10.0f, 32.0f}},
-        {2, {32.0f, 5.0f, 48.0f}, {64.0f, 10.0f, 32.0f}},
-        {3, {16.0f, 5.0f, 16.0f}, {32.0f, 10.0f, 32.0f}},
-        {6, {48.0f, 5.0f, 48.0f}, {32.0f, 10.0f, 32.0f}},
+        {1, {32.0f, 5.0f, 16.0f}, {64.0f, 10.0f, 32.0f}}, {2, {32.0f, 5.0f, 48.0f}, {64.0f, 10.0f, 32.0f}},
+        {3, {16.0f, 5.0f, 16.0f}, {32.0f, 10.0f, 32.0f}}, {6, {48.0f, 5.0f, 48.0f}, {32.0f, 10.0f, 32.0f}},
         {7, {16.0f, 5.0f, 8.0f}, {32.0f, 10.0f, 16.0f}},
     };
     for (const auto& [index, center, size] : cases)
@@ -122,50 +121,30 @@ TEST_F(SpatialBinaryTreeTest, ElementTouchingAPlaneFromBelowGoesToTheLowerChild)
     EXPECT_LT(element.GetCell()->box.GetCenter().z, 32.0f);
 }
 
-class SpatialBinaryTreeReportTest : public SpatialBinaryTreeTest
+TEST_F(SpatialBinaryTreeTest, ElementOutsideTheRootIsReportedOnceAndKeptAtTheRoot)
 {
-protected:
-    void SetUp() override
-    {
-        log_ = &SYS::Log::Instance();
-        log_->SetFlags(SYS::Log::kOn | SYS::Warning);
-        connection_ = log_->ConnectOutput([this](const std::string& line) { lines_.push_back(line); });
-    }
-    void TearDown() override
-    {
-        connection_.disconnect();
-        log_->SetFlags(0);
-        SYS::Log::Release();
-    }
-
-    SYS::Log* log_ = nullptr;
-    boost::signals2::scoped_connection connection_;
-    std::vector<std::string> lines_;
-};
-
-TEST_F(SpatialBinaryTreeReportTest, ElementOutsideTheRootIsReportedOnceAndKeptAtTheRoot)
-{
+    ZephTest::LogCapture log(SYS::Warning);
     BoxElement outside({70.0f, 1.0f, 10.0f}, {72.0f, 3.0f, 12.0f});
     tree_.Insert(outside);
-    ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find("[Warning (0)] [Octree] Very slow, elt outside root (71.00 2.00 11.00 r 1.73). "
-                             "Added at root."),
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("[Warning (0)] [Octree] Very slow, elt outside root (71.00 2.00 11.00 r 1.73). "
+                                "Added at root."),
               std::string::npos)
-        << lines_[0];
+        << log.lines[0];
     EXPECT_EQ(DepthOf(outside), 0);
     EXPECT_EQ(tree_.GetCell(0).elements.size(), 1u);
     EXPECT_EQ(tree_.GetDepthCount(0), 1);
 
     EXPECT_EQ(tree_.Relocate(outside), 0);
     EXPECT_EQ(DepthOf(outside), 0);
-    EXPECT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
 
     // Once the root holds it again, a push down from the root finds its leaf.
     outside.MoveTo({5.2f, 1.0f, 5.2f}, {5.8f, 2.0f, 5.8f});
     EXPECT_TRUE(tree_.InsertFrom(0, outside));
     EXPECT_EQ(DepthOf(outside), 12);
     EXPECT_EQ(tree_.GetDepthCount(0), 0);
-    EXPECT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(SpatialBinaryTreeTest, RelocateMovesUpToTheNearestContainingCellOnly)
@@ -197,10 +176,12 @@ TEST_F(SpatialBinaryTreeTest, RelocateMovesUpToTheNearestContainingCellOnly)
 TEST_F(SpatialBinaryTreeTest, TraverseVisitsInPreOrderAndPrunesOnFalse)
 {
     std::vector<int> visited;
-    tree_.Traverse(0, [&](TreeCell& cell) {
-        visited.push_back(tree_.IndexOf(cell));
-        return cell.depth < 2 && tree_.IndexOf(cell) != 2;
-    });
+    tree_.Traverse(0,
+                   [&](TreeCell& cell)
+                   {
+                       visited.push_back(tree_.IndexOf(cell));
+                       return cell.depth < 2 && tree_.IndexOf(cell) != 2;
+                   });
     EXPECT_EQ(visited, (std::vector<int>{0, 1, 3, 4, 2}));
 }
 

@@ -1,5 +1,6 @@
-#include "WorldTestSupport.h"
 #include "core/WLD/VisibilityQuery.h"
+
+#include "WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -193,7 +194,8 @@ TEST_F(VisibilityQueryTest, TransparentElementsComeFarthestFirst)
     std::vector<BoxElement*> transparent;
     for (float x : spots)
     {
-        elements_.push_back(std::make_unique<BoxElement>(SPM::V3d(x, 1.0f, 1.2f), SPM::V3d(x + 0.5f, 2.0f, 1.8f), true));
+        elements_.push_back(
+            std::make_unique<BoxElement>(SPM::V3d(x, 1.0f, 1.2f), SPM::V3d(x + 0.5f, 2.0f, 1.8f), true));
         tree_.Insert(*elements_.back());
         transparent.push_back(elements_.back().get());
     }

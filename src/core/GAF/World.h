@@ -11,8 +11,7 @@ namespace GAF::Detail
 {
 // Base of the simulation's world: the spatial tree it builds per level, the creator that gives
 // the effect handler's pool world effect elements, and the dialogs the world shows.
-template <class Traits>
-class World
+template <class Traits> class World
 {
 public:
     using Dialog = typename Traits::Dialog;

@@ -2,8 +2,8 @@
 
 #include "core/WLD/FrameNumber.h"
 #include "core/WLD/SpatialBinaryTree.h"
-#include "math/CLN/Sphere.h"
 #include "math/CLN/GeometricObject.h"
+#include "math/CLN/Sphere.h"
 #include "math/SPM/Camera.h"
 
 #include <cstdint>
@@ -11,8 +11,7 @@
 namespace WLD::Detail
 {
 // Base of everything that lives in the world's spatial tree.
-template <class Traits>
-class AbstractTreeElement
+template <class Traits> class AbstractTreeElement
 {
 public:
     AbstractTreeElement() = default;

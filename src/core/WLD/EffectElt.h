@@ -8,13 +8,11 @@
 
 namespace WLD::Detail
 {
-template <class Traits>
-class EffectCreator;
+template <class Traits> class EffectCreator;
 
 // A visual effect that places itself in the world's tree while it plays. Effects are pooled:
 // Init starts one, placement follows its moves, Finish takes it out of the tree.
-template <class Traits>
-class EffectElt : public Traits::EffectBase, public AbstractTreeElement<Traits>
+template <class Traits> class EffectElt : public Traits::EffectBase, public AbstractTreeElement<Traits>
 {
 public:
     using EffectBase = typename Traits::EffectBase;
@@ -91,8 +89,7 @@ private:
 };
 
 // Makes the world's effect elements for the effect handler's pool.
-template <class Traits>
-class EffectCreator : public Traits::EffectCreatorBase
+template <class Traits> class EffectCreator : public Traits::EffectCreatorBase
 {
 public:
     typename Traits::EffectBase* Create() override { return new EffectElt<Traits>(this); }

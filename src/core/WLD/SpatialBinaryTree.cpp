@@ -142,17 +142,19 @@ int SpatialBinaryTree::CollectSubtree(int index, TreeElementList& list, int slot
 {
     const std::int32_t frame = CurrentFrame();
     int appended = 0;
-    Traverse(index, [&](TreeCell& cell) {
-        if (cell.IsEmpty())
-            return false;
-        for (TreeElement* element : cell.elements)
-        {
-            element->MarkVisible(slot, frame);
-            list.push_back(element);
-        }
-        appended += static_cast<int>(cell.elements.size());
-        return cell.descendantCount > 0;
-    });
+    Traverse(index,
+             [&](TreeCell& cell)
+             {
+                 if (cell.IsEmpty())
+                     return false;
+                 for (TreeElement* element : cell.elements)
+                 {
+                     element->MarkVisible(slot, frame);
+                     list.push_back(element);
+                 }
+                 appended += static_cast<int>(cell.elements.size());
+                 return cell.descendantCount > 0;
+             });
     return appended;
 }
 } // namespace WLD::Detail

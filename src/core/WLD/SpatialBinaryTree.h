@@ -9,8 +9,7 @@
 
 namespace WLD::Detail
 {
-template <class Traits>
-class AbstractTreeElement;
+template <class Traits> class AbstractTreeElement;
 
 class SpatialBinaryTree;
 
@@ -64,8 +63,7 @@ public:
     void UnlinkElement(TreeElement& element, TreeCell& cell);
 
     // Pre-order walk; a visitor answering false for a cell prunes that cell's children.
-    template <class Visitor>
-    void Traverse(int index, Visitor&& visitor)
+    template <class Visitor> void Traverse(int index, Visitor&& visitor)
     {
         if (!visitor(cells_[index]) || IsLeaf(index))
             return;

@@ -13,8 +13,7 @@ namespace WLD::Detail
 {
 // Which elements of the tree a frustum keeps. Boxes are classified first; elements are tested
 // only in boxes the frustum cuts, and a positive test is reused for 10 to 17 frames.
-template <class Traits>
-class VisibilityQuery
+template <class Traits> class VisibilityQuery
 {
 public:
     VisibilityQuery() = default;
@@ -86,9 +85,9 @@ public:
             if (element->IsTransparent())
                 transparent_.push_back(element);
         }
-        std::sort(transparent_.begin(), transparent_.end(), [&camera](TreeElement* a, TreeElement* b) {
-            return a->GetViewDistance(camera) > b->GetViewDistance(camera);
-        });
+        std::sort(transparent_.begin(), transparent_.end(),
+                  [&camera](TreeElement* a, TreeElement* b)
+                  { return a->GetViewDistance(camera) > b->GetViewDistance(camera); });
     }
 
     // The re-test period of an element, fixed by bits 3 to 5 of its address.
