@@ -1,5 +1,7 @@
 #include "core/SYS/Report.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -10,22 +12,9 @@ namespace
 class ReportTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        log_ = &SYS::Log::Instance();
-        log_->SetFlags(SYS::Log::kOn | SYS::Error | SYS::Warning);
-        connection_ = log_->ConnectOutput([this](const std::string& line) { lines_.push_back(line); });
-    }
-    void TearDown() override
-    {
-        connection_.disconnect();
-        log_->SetFlags(0);
-        SYS::Log::Release();
-    }
-
-    SYS::Log* log_ = nullptr;
-    boost::signals2::scoped_connection connection_;
-    std::vector<std::string> lines_;
+    ZephTest::LogCapture capture_{SYS::Error | SYS::Warning};
+    SYS::Log* log_ = SYS::Log::InstancePointer();
+    std::vector<std::string>& lines_ = capture_.lines;
 };
 
 TEST_F(ReportTest, FiltersByOnSwitchAndLevelMask)

@@ -1,0 +1,256 @@
+#include "core/SYS/Report.h"
+#include "core/XML/Dom.h"
+#include "core/XML/Interpret.h"
+#include "core/XML/NamedElementMap.h"
+#include "core/XML/Platform.h"
+#include "support/LogCapture.h"
+
+#include <gc/gc.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+namespace
+{
+const std::string kFixtures = ZEPH_FIXTURES "/xml/";
+
+// A document parsed from text, released at the end of the test.
+class ParsedText
+{
+public:
+    explicit ParsedText(const std::string& text)
+    {
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "test");
+        parser_.parse(source);
+        document_ = parser_.getDocument();
+    }
+    xercesc::DOMElement* Root() const { return document_->getDocumentElement(); }
+
+private:
+    xercesc::XercesDOMParser parser_;
+    xercesc::DOMDocument* document_ = nullptr;
+};
+
+class XmlTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(XML::Initialize()); }
+
+    ZephTest::LogCapture capture_{SYS::Error};
+    std::vector<std::string>& lines_ = capture_.lines;
+};
+
+using Document = std::unique_ptr<xercesc::DOMDocument, void (*)(xercesc::DOMDocument*)>;
+Document Own(xercesc::DOMDocument* document)
+{
+    return Document(document,
+                    [](xercesc::DOMDocument* d)
+                    {
+                        if (d)
+                            d->release();
+                    });
+}
+
+TEST_F(XmlTest, NumericAndTruthReadersConvertWholeTexts)
+{
+    struct Case
+    {
+        const char* text;
+        bool intRead;
+        int intValue;
+        bool boolRead;
+        bool boolValue;
+    };
+    const Case cases[] = {
+        {" 42 ", true, 42, false, false}, {"\n-7\t", true, -7, false, false}, {"4x", false, 0, false, false},
+        {"4 2", false, 0, false, false},  {"", false, 0, false, false},       {"True", false, 0, false, false},
+        {"1", true, 1, false, false},     {"true", false, 0, true, true},     {"false", false, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParsedText parsed(std::string("<r><e>") + c.text + "</e><a v=\"" + c.text + "\"/></r>");
+        xercesc::DOMElement* element = XML::FindChildElement(parsed.Root(), "e");
+        int number = -99;
+        EXPECT_EQ(XML::GetTextAsInt(element, number), c.intRead) << '"' << c.text << '"';
+        EXPECT_EQ(number, c.intRead ? c.intValue : -99) << c.text;
+        bool truth = true;
+        EXPECT_EQ(XML::GetTextAsBool(element, truth), c.boolRead) << c.text;
+        EXPECT_EQ(truth, c.boolRead ? c.boolValue : true) << c.text;
+    }
+
+    ParsedText parsed("<r><f> 2.5 </f><u>4000000000</u><a i=\" 42 \" j=\"42\" f=\"0.25\" b=\"true\" e=\"\"/></r>");
+    float real = 0;
+    EXPECT_TRUE(XML::GetTextAsFloat(XML::FindChildElement(parsed.Root(), "f"), real));
+    EXPECT_EQ(real, 2.5f);
+    unsigned int big = 0;
+    EXPECT_TRUE(XML::GetTextAsUnsigned(XML::FindChildElement(parsed.Root(), "u"), big));
+    EXPECT_EQ(big, 4000000000u);
+
+    const xercesc::DOMElement* attributes = XML::FindChildElement(parsed.Root(), "a");
+    int number = -1;
+    EXPECT_FALSE(XML::GetAttributeAsInt(attributes, "i", number));
+    EXPECT_TRUE(XML::GetAttributeAsInt(attributes, "j", number));
+    EXPECT_EQ(number, 42);
+    EXPECT_TRUE(XML::GetAttributeAsFloat(attributes, "f", real));
+    EXPECT_EQ(real, 0.25f);
+    bool truth = false;
+    EXPECT_TRUE(XML::GetAttributeAsBool(attributes, "b", truth));
+    EXPECT_TRUE(truth);
+    std::string text = "kept";
+    EXPECT_TRUE(XML::GetAttribute(attributes, "e", text));
+    EXPECT_EQ(text, "");
+    text = "kept";
+    EXPECT_FALSE(XML::GetAttribute(attributes, "missing", text));
+    EXPECT_FALSE(XML::GetAttribute(nullptr, "e", text));
+    EXPECT_EQ(text, "kept");
+    SYS::Symbol symbol;
+    EXPECT_TRUE(XML::GetAttributeAsSymbol(attributes, "j", symbol));
+    EXPECT_EQ(symbol.GetString(), "42");
+}
+
+TEST_F(XmlTest, TextReadersJoinDescendantsAndFallBackToDefaults)
+{
+    ParsedText parsed("<r><only><x/><y/></only><mixed>a<b>b</b>c</mixed><empty/></r>");
+    std::string text = "kept";
+    EXPECT_FALSE(XML::GetText(XML::FindChildElement(parsed.Root(), "only"), text));
+    EXPECT_FALSE(XML::GetText(nullptr, text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(XML::GetText(XML::FindChildElement(parsed.Root(), "mixed"), text));
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(XML::GetChildText(parsed.Root(), "empty", "default"), "default");
+    EXPECT_EQ(XML::GetChildText(parsed.Root(), "missing", "default"), "default");
+    EXPECT_EQ(XML::GetChildText(parsed.Root(), "mixed", "default"), "abc");
+    EXPECT_TRUE(XML::GetTextOfTag(XML::FindChildElement(parsed.Root(), "mixed"), "mixed", text));
+    EXPECT_FALSE(XML::GetTextOfTag(XML::FindChildElement(parsed.Root(), "mixed"), "other", text));
+}
+
+TEST_F(XmlTest, ChildSearchSkipsCommentsAndComparesTagsExactly)
+{
+    xercesc::XercesDOMParser parser;
+    xercesc::DOMDocument* document = XML::LoadFile(parser, kFixtures + "plain.xml");
+    ASSERT_NE(document, nullptr);
+    const xercesc::DOMElement* root = document->getDocumentElement();
+    EXPECT_EQ(XML::GetTagName(XML::FirstChildElement(root)), "item");
+    xercesc::DOMElement* capital = XML::FindChildElement(root, "Item");
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(XML::GetChildText(root, "Item", ""), "capital");
+    EXPECT_EQ(XML::GetTagName(XML::NextSiblingElement(capital)), "item");
+    EXPECT_EQ(XML::FindChildElement(root, "ITEM"), nullptr);
+    EXPECT_EQ(XML::FindChildElement(nullptr, "item"), nullptr);
+    EXPECT_EQ(XML::GetTagName(nullptr), "");
+}
+
+TEST_F(XmlTest, NamedElementsKeepDocumentOrder)
+{
+    xercesc::XercesDOMParser parser;
+    ASSERT_NE(XML::LoadFile(parser, kFixtures + "plain.xml"), nullptr);
+    XML::NamedElementMap map(parser.adoptDocument(), "item");
+    EXPECT_EQ(map.GetNames(), (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(map.GetElements("b").size(), 2u);
+    EXPECT_EQ(XML::GetChildText(nullptr, "x", "-"), "-");
+    std::string text;
+    XML::GetText(map.GetElements("b")[1], text);
+    EXPECT_EQ(text, "second b");
+    EXPECT_EQ(map.GetElements("a").size(), 1u);
+    EXPECT_EQ(map.GetFirstElement(), map.GetElements("b")[0]);
+    EXPECT_TRUE(map.GetElements("none").empty());
+    map.Release();
+    EXPECT_TRUE(map.GetNames().empty());
+
+    XML::NamedElementMap empty(nullptr, "item");
+    EXPECT_TRUE(empty.GetNames().empty());
+}
+
+TEST_F(XmlTest, InterpretTransformsOrFallsBackToAPlainParse)
+{
+    struct Case
+    {
+        const char* file;
+        const char* rootTag;
+    };
+    const Case cases[] = {{"styled.xml", "wrapped"}, {"plain.xml", "root"}, {"broken-style.xml", "root"}};
+    for (const Case& c : cases)
+    {
+        Document document = Own(XML::Interpret(kFixtures + c.file));
+        ASSERT_NE(document, nullptr) << c.file;
+        EXPECT_EQ(XML::GetTagName(document->getDocumentElement()), c.rootTag) << c.file;
+    }
+    EXPECT_TRUE(lines_.empty());
+
+    Document styled = Own(XML::Interpret(kFixtures + "styled.xml"));
+    EXPECT_EQ(XML::GetChildText(styled.get(), "wrapped", ""), "value=7");
+}
+
+TEST_F(XmlTest, MissingOrMalformedFilesGiveNoDocumentAndAReport)
+{
+    for (const char* file : {"missing.xml", "malformed.xml"})
+    {
+        lines_.clear();
+        EXPECT_EQ(XML::Interpret(kFixtures + file), nullptr) << file;
+        ASSERT_EQ(lines_.size(), 1u) << file;
+        EXPECT_NE(lines_[0].find("[Error (0)] #XML# Unable to load XML file: " + kFixtures + file), std::string::npos)
+            << lines_[0];
+    }
+    EXPECT_EQ(XML::InterpretWithExternalStyleSheet(kFixtures + "plain.xml", kFixtures + "missing.xsl"), nullptr);
+}
+
+TEST_F(XmlTest, ExternalAndStringTransforms)
+{
+    Document document = Own(XML::InterpretWithExternalStyleSheet(kFixtures + "plain.xml", kFixtures + "wrap.xsl"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(XML::GetTagName(document->getDocumentElement()), "wrapped");
+
+    std::string result = "kept";
+    EXPECT_TRUE(XML::InterpretStringWithExternalStyleSheet("<root><value>x&amp;y</value></root>",
+                                                           kFixtures + "wrap.xsl", result));
+    EXPECT_EQ(result, "value=x&y");
+    result = "kept";
+    EXPECT_FALSE(XML::InterpretStringWithExternalStyleSheet("<root>", kFixtures + "wrap.xsl", result));
+    EXPECT_FALSE(XML::InterpretStringWithExternalStyleSheet("<root/>", kFixtures + "broken.xsl", result));
+    EXPECT_EQ(result, "kept");
+}
+
+TEST_F(XmlTest, WritersBuildElements)
+{
+    ParsedText parsed("<r/>");
+    xercesc::DOMElement* child = XML::AddChildElement(parsed.Root(), "size");
+    XML::SetText("12", child);
+    unsigned int value = 0;
+    EXPECT_TRUE(XML::GetTextAsUnsigned(XML::FindChildElement(parsed.Root(), "size"), value));
+    EXPECT_EQ(value, 12u);
+    EXPECT_EQ(XML::AddChildElement(nullptr, "x"), nullptr);
+    XML::SetText("ignored", nullptr);
+}
+
+TEST_F(XmlTest, ParsedDocumentsSurviveForcedCollections)
+{
+    std::string text = "<list>";
+    for (int i = 0; i < 2000; ++i)
+        text += "<entry name=\"n" + std::to_string(i) + "\">" + std::to_string(i) + "</entry>";
+    text += "</list>";
+    for (int round = 0; round < 3; ++round)
+    {
+        ParsedText parsed(text);
+        for (int i = 0; i < 50; ++i)
+            GC_MALLOC(4096);
+        GC_gcollect();
+        int expected = 0;
+        for (xercesc::DOMElement* entry = XML::FirstChildElement(parsed.Root()); entry;
+             entry = XML::NextSiblingElement(entry), ++expected)
+        {
+            int value = -1;
+            std::string name;
+            ASSERT_TRUE(XML::GetTextAsInt(entry, value));
+            ASSERT_TRUE(XML::GetAttribute(entry, "name", name));
+            ASSERT_EQ(value, expected);
+            ASSERT_EQ(name, "n" + std::to_string(expected));
+        }
+        EXPECT_EQ(expected, 2000);
+    }
+}
+} // namespace
