@@ -137,3 +137,32 @@ TEST_F(FileSystemTest, UserDataFolderFollowsXdg)
         unsetenv("XDG_DATA_HOME");
 }
 } // namespace
+
+namespace
+{
+TEST(PathPrefixTest, LongestMatchingPrefixIsReplacedByTheRoot)
+{
+    SYS_PosixDiskFileSystem fileSystem;
+    std::string path = "Data/a.txt";
+    fileSystem.AddPathPrefix("/DATA");
+    fileSystem.RewritePath(path);
+    EXPECT_EQ(path, "Data/a.txt"); // no root path yet
+
+    fileSystem.SetRootPath("/root");
+    fileSystem.AddPathPrefix("/data/models");
+    const std::pair<std::string, std::string> cases[] = {
+        {"Data/a.txt", "/root/a.txt"},
+        {"data/Models/b.mdb", "/root/b.mdb"},
+        {"/DATA/c", "/root/c"},
+        {"other/d", "other/d"},
+        {"a.txt", "a.txt"},
+        {"", ""},
+    };
+    for (const auto& [given, expected] : cases)
+    {
+        path = given;
+        fileSystem.RewritePath(path);
+        EXPECT_EQ(path, expected) << given;
+    }
+}
+} // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SYS/SortedTable.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,8 +91,20 @@ public:
     // A new file owned by the caller, or null.
     virtual SYS_File* Open(const std::string& path, uint32_t mode) = 0;
 
-    // The one way files are opened: traces the opening, then opens the path.
+    // The one way files are opened: traces the opening, then opens the rewritten path.
     static SYS_File* OpenFile(SYS_FileSystem& fileSystem, const std::string& path, uint32_t mode);
+
+    // A path that begins (without regard to case) with one of the prefixes, longest
+    // first, becomes the root path followed by the rest; "/" is put in front of a
+    // relative path that has a folder before comparing. Both start empty, so that
+    // paths pass unchanged.
+    void RewritePath(std::string& path) const;
+    void SetRootPath(const std::string& root) { rootPath_ = root; }
+    void AddPathPrefix(const std::string& prefix);
+
+private:
+    std::string rootPath_;
+    SYS_SortedTable prefixes_;
 };
 
 namespace SYS

@@ -1,6 +1,7 @@
 #include "core/SYS/SystemStartup.h"
 
 #include "core/SYS/Clock.h"
+#include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/FpsCounter.h"
 
 namespace SYS
@@ -13,6 +14,7 @@ bool Initialize()
     initialized = true;
     InitializeClocks();
     ConnectFpsCounter();
+    InitializeFileSystem();
     return true;
 }
 } // namespace SYS
