@@ -3,10 +3,15 @@
 #include <boost/signals2/signal.hpp>
 #include <functional>
 
+namespace Win
+{
+class Window;
+} // namespace Win
+
 namespace SYS
 {
 // The native window as the activation signal carries it.
-using WindowHandle = void*;
+using WindowHandle = Win::Window*;
 
 using FrameSignalType = boost::signals2::signal<void()>;
 using ExitSignalType = boost::signals2::signal<void()>;

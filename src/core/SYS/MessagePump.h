@@ -1,0 +1,10 @@
+#pragma once
+
+namespace SYS
+{
+// The per-frame slot: waits for a message while the application is suspended
+// (unless the loading screen is drawing), then dispatches every queued
+// message. The quit message ends the process through the normal exit, code 0,
+// so the exit signal's slots run.
+void PumpMessages();
+} // namespace SYS

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/window/MessageQueue.h"
+#include "support/OffscreenVideo.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// One hidden window of a class with double clicks, and SDL events fed to it.
+class WindowLayerTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        UseOffscreenVideo();
+        ASSERT_TRUE(Win::StartVideo()) << SDL_GetError();
+        Win::WindowClass windowClass;
+        windowClass.name = "LayerTest";
+        windowClass.style = Win::CS_DBLCLKS;
+        Win::RegisterClass(windowClass);
+    }
+
+    void SetUp() override
+    {
+        window = Win::CreateWindow("LayerTest", "Layer test", Win::WS_OVERLAPPEDWINDOW, 10, 20, 320, 200, nullptr);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        Drain();
+        SDL_SetModState(KMOD_NONE);
+    }
+
+    void TearDown() override
+    {
+        Win::DestroyWindow(window);
+        Drain();
+    }
+
+    std::vector<Win::Message> Drain()
+    {
+        std::vector<Win::Message> messages;
+        Win::Message message;
+        while (Win::PeekMessage(message))
+            messages.push_back(message);
+        return messages;
+    }
+
+    void PushWindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = window->Id();
+        event.window.event = id;
+        event.window.data1 = data1;
+        event.window.data2 = data2;
+        SDL_PushEvent(&event);
+    }
+
+    void PushButton(bool down, uint8_t button, uint8_t clicks, int x = 5, int y = 6)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = window->Id();
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = clicks;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+
+    void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers = KMOD_NONE, bool repeat = false)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = window->Id();
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = repeat;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+    }
+
+    static std::vector<uint32_t> Ids(const std::vector<Win::Message>& messages)
+    {
+        std::vector<uint32_t> ids;
+        for (const Win::Message& message : messages)
+            ids.push_back(message.message);
+        return ids;
+    }
+
+    Win::Window* window = nullptr;
+};
