@@ -1,0 +1,554 @@
+#include "math/CLN/ConvexHullBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace CLN
+{
+
+namespace
+{
+using SPM::V3d;
+
+constexpr float kTinyExtent = 0.000001f;
+constexpr float kLargest = 3.4028235e38f;
+
+// True lengths: the cloud is scaled to a unit box, where many useful vectors are shorter than the
+// 0.01 that the engine's fast lengths round to zero.
+float Magnitude(const V3d& v)
+{
+    return std::sqrt(v.Dot(v));
+}
+
+V3d Normalized(const V3d& v)
+{
+    float length = Magnitude(v);
+    if (length == 0.0f)
+    {
+        std::printf("Cant normalize ZERO vector\n");
+        length = 0.1f;
+    }
+    return v * (1.0f / length);
+}
+
+V3d Multiply(const V3d& a, const V3d& b)
+{
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+void GetBounds(const std::vector<V3d>& points, V3d& min, V3d& max)
+{
+    min = {kLargest, kLargest, kLargest};
+    max = {-kLargest, -kLargest, -kLargest};
+    for (const V3d& p : points)
+    {
+        min.Minimize(p);
+        max.Maximize(p);
+    }
+}
+
+// The allowed point with the largest dot product with d (the first on ties), -1 when none is allowed.
+int MaxAlong(const std::vector<V3d>& points, const V3d& d, const std::vector<unsigned char>* allowed)
+{
+    int best = -1;
+    float bestDot = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        if (allowed && !(*allowed)[i])
+            continue;
+        const float dot = points[i].Dot(d);
+        if (best < 0 || dot > bestDot)
+        {
+            best = int(i);
+            bestDot = dot;
+        }
+    }
+    return best;
+}
+
+// The eight corners of centre +- extents, a zero extent replaced so the box never flattens.
+void BoxFallback(const V3d& min, const V3d& max, bool countsFromTiny, std::vector<V3d>& out)
+{
+    V3d d = max - min;
+    const V3d centre = min + d * 0.5f;
+    float smallest = kLargest;
+    for (float e : {d.x, d.y, d.z})
+        if ((countsFromTiny ? e >= kTinyExtent : e > kTinyExtent) && e < smallest)
+            smallest = e;
+    if (smallest == kLargest)
+    {
+        d = {0.01f, 0.01f, 0.01f};
+    }
+    else
+    {
+        for (float* e : {&d.x, &d.y, &d.z})
+            if (*e < kTinyExtent)
+                *e = smallest * 0.05f;
+    }
+    const float x0 = centre.x - d.x, x1 = centre.x + d.x;
+    const float y0 = centre.y - d.y, y1 = centre.y + d.y;
+    const float z0 = centre.z - d.z, z1 = centre.z + d.z;
+    out = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+}
+
+bool IsDegenerate(const V3d& min, const V3d& max, std::size_t count)
+{
+    const V3d d = max - min;
+    return d.x < kTinyExtent || d.y < kTinyExtent || d.z < kTinyExtent || count < 3;
+}
+} // namespace
+
+int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& result)
+{
+    if (desc.VertexCount == 0 || !desc.Vertices)
+        return 1;
+    std::vector<V3d> points;
+    points.reserve(std::max(desc.VertexCount, 8u));
+    V3d scale;
+    if (!CleanupVertices(desc, points, scale))
+        return 1;
+    for (V3d& p : points)
+        p = Multiply(p, scale);
+
+    const float inflation = (desc.Flags & ConvexHullDesc::ApplySkinWidth) ? desc.SkinWidth : 0.0f;
+    std::vector<V3d> hullVertices;
+    std::vector<int> hullIndices;
+    if (!ComputeHull(points, desc.MaxVertices, inflation, hullVertices, hullIndices))
+        return 1;
+
+    // Only the vertices the triangles use, numbered in order of first use.
+    std::vector<int> newIndex(hullVertices.size(), -1);
+    std::vector<V3d> used;
+    std::vector<unsigned> indices;
+    indices.reserve(hullIndices.size());
+    for (int index : hullIndices)
+    {
+        if (newIndex[index] < 0)
+        {
+            newIndex[index] = int(used.size());
+            used.push_back(hullVertices[index]);
+        }
+        indices.push_back(unsigned(newIndex[index]));
+    }
+
+    const bool reverse = desc.Flags & ConvexHullDesc::ReverseWinding;
+    const bool triangles = desc.Flags & ConvexHullDesc::ReturnTriangles;
+    const std::size_t triangleCount = indices.size() / 3;
+    result.Polygons = !triangles;
+    result.VertexCount = unsigned(used.size());
+    result.Vertices = std::move(used);
+    result.FaceCount = unsigned(triangleCount);
+    result.Indices.clear();
+    result.Indices.reserve(triangleCount * 4);
+    for (std::size_t t = 0; t < triangleCount; ++t)
+    {
+        const unsigned a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
+        if (!triangles)
+            result.Indices.push_back(3);
+        if (reverse)
+            result.Indices.insert(result.Indices.end(), {c, b, a});
+        else
+            result.Indices.insert(result.Indices.end(), {a, b, c});
+    }
+    result.IndexCount = unsigned(result.Indices.size());
+    return 0;
+}
+
+bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<V3d>& points, V3d& scale)
+{
+    scale = {1.0f, 1.0f, 1.0f};
+    std::vector<V3d> source(desc.VertexCount);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(desc.Vertices);
+    for (unsigned i = 0; i < desc.VertexCount; ++i)
+    {
+        float xyz[3];
+        std::memcpy(xyz, bytes + std::size_t(i) * desc.Stride, sizeof xyz);
+        source[i] = {xyz[0], xyz[1], xyz[2]};
+    }
+    V3d min, max;
+    GetBounds(source, min, max);
+    if (IsDegenerate(min, max, source.size()))
+    {
+        BoxFallback(min, max, false, points);
+        return true;
+    }
+
+    // Work in a unit box so that the duplicate tolerance is relative to the cloud.
+    scale = max - min;
+    const V3d inverseScale(1.0f / scale.x, 1.0f / scale.y, 1.0f / scale.z);
+    const V3d centre = Multiply(min + scale * 0.5f, inverseScale);
+    points.clear();
+    for (const V3d& s : source)
+    {
+        const V3d p = Multiply(s, inverseScale);
+        const auto duplicate = std::find_if(points.begin(), points.end(),
+                                            [&](const V3d& q)
+                                            {
+                                                return std::fabs(q.x - p.x) < desc.NormalEpsilon &&
+                                                       std::fabs(q.y - p.y) < desc.NormalEpsilon &&
+                                                       std::fabs(q.z - p.z) < desc.NormalEpsilon;
+                                            });
+        if (duplicate == points.end())
+            points.push_back(p);
+        else if (V3d::SquareDistance(p, centre) > V3d::SquareDistance(*duplicate, centre))
+            *duplicate = p;
+    }
+
+    GetBounds(points, min, max);
+    if (IsDegenerate(min, max, points.size()))
+        BoxFallback(min, max, true, points);
+    return true;
+}
+
+bool ConvexHullBuilder::ComputeHull(const std::vector<V3d>& points, unsigned vertexLimit, float inflation,
+                                    std::vector<V3d>& hullVertices, std::vector<int>& hullIndices)
+{
+    hullIndices.clear();
+    if (inflation <= 0.0f)
+    {
+        if (!GrowHull(points, vertexLimit))
+            return false;
+        for (const HullTriangle& t : triangles_)
+            if (t.Id >= 0)
+                hullIndices.insert(hullIndices.end(), {t.Vertex[0], t.Vertex[1], t.Vertex[2]});
+        triangles_.clear();
+        hullVertices = points;
+        return true;
+    }
+
+    if (!BuildPlanes(points, vertexLimit, 120.0f))
+        return false;
+    ConvexSolid solid;
+    if (!CropCube(points, inflation, solid))
+        return false;
+    for (const ConvexSolid::Face& face : solid.Faces)
+        for (std::size_t k = 2; k < face.Loop.size(); ++k)
+            hullIndices.insert(hullIndices.end(), {face.Loop[0], face.Loop[k - 1], face.Loop[k]});
+    hullVertices = solid.Vertices;
+    return true;
+}
+
+int ConvexHullBuilder::AddTriangle(int a, int b, int c)
+{
+    HullTriangle t;
+    t.Vertex[0] = a;
+    t.Vertex[1] = b;
+    t.Vertex[2] = c;
+    t.Id = int(triangles_.size());
+    triangles_.push_back(t);
+    return t.Id;
+}
+
+int& ConvexHullBuilder::NeighbourAcross(HullTriangle& t, int a, int b)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const int v1 = t.Vertex[(k + 1) % 3], v2 = t.Vertex[(k + 2) % 3];
+        if ((v1 == a && v2 == b) || (v1 == b && v2 == a))
+            return t.Neighbour[k];
+    }
+    // A damaged neighbourhood: writes through here go nowhere.
+    static int none;
+    none = -1;
+    return none;
+}
+
+V3d ConvexHullBuilder::Normal(const std::vector<V3d>& points, const HullTriangle& t) const
+{
+    const V3d& a = points[t.Vertex[0]];
+    const V3d& b = points[t.Vertex[1]];
+    const V3d& c = points[t.Vertex[2]];
+    const V3d n = (b - a).Cross(c - b);
+    const float length = Magnitude(n);
+    return length == 0.0f ? V3d(1.0f, 0.0f, 0.0f) : n * (1.0f / length);
+}
+
+bool ConvexHullBuilder::IsAbove(const std::vector<V3d>& points, const HullTriangle& t, const V3d& p,
+                                float epsilon) const
+{
+    return Normal(points, t).Dot(p - points[t.Vertex[0]]) > epsilon;
+}
+
+void ConvexHullBuilder::RemoveBackToBack(int s, int t)
+{
+    // Each outer neighbour of the pair is linked to the one across the same edge on the other side.
+    for (int k = 0; k < 3; ++k)
+    {
+        const int a = triangles_[s].Vertex[(k + 1) % 3];
+        const int b = triangles_[s].Vertex[(k + 2) % 3];
+        const int sn = NeighbourAcross(triangles_[s], a, b);
+        const int tn = NeighbourAcross(triangles_[t], a, b);
+        if (sn >= 0 && tn >= 0)
+        {
+            NeighbourAcross(triangles_[sn], a, b) = tn;
+            NeighbourAcross(triangles_[tn], a, b) = sn;
+        }
+    }
+    triangles_[s].Id = -1;
+    triangles_[t].Id = -1;
+}
+
+void ConvexHullBuilder::Extrude(int triangle, int v)
+{
+    const HullTriangle old = triangles_[triangle];
+    const int a = old.Vertex[0], b = old.Vertex[1], c = old.Vertex[2];
+    const int m = int(triangles_.size());
+    const int fans[3][3] = {{b, c, a}, {c, a, b}, {a, b, c}};
+    for (int k = 0; k < 3; ++k)
+    {
+        const int added = AddTriangle(v, fans[k][0], fans[k][1]);
+        triangles_[added].Neighbour[0] = old.Neighbour[k];
+        triangles_[added].Neighbour[1] = m + (k + 1) % 3;
+        triangles_[added].Neighbour[2] = m + (k + 2) % 3;
+        if (old.Neighbour[k] >= 0)
+            NeighbourAcross(triangles_[old.Neighbour[k]], fans[k][0], fans[k][1]) = added;
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        const int added = m + k;
+        const int outer = triangles_[added].Neighbour[0];
+        if (triangles_[added].Id >= 0 && outer >= 0 && triangles_[outer].Id >= 0 && triangles_[outer].HasVertex(v))
+            RemoveBackToBack(added, outer);
+    }
+    triangles_[triangle].Id = -1;
+}
+
+bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertexLimit)
+{
+    triangles_.clear();
+    if (points.size() < 4)
+        return false;
+    if (vertexLimit == 0)
+        vertexLimit = 1000000000u;
+    V3d min, max;
+    GetBounds(points, min, max);
+    const float epsilon = Magnitude(max - min) * 0.001f;
+    allowed_.assign(points.size(), 1);
+    onHull_.assign(points.size(), false);
+
+    int simplex[4];
+    if (!FindSimplex(points, simplex))
+        return false;
+    const V3d centre = (points[simplex[0]] + points[simplex[1]] + points[simplex[2]] + points[simplex[3]]) * 0.25f;
+    const int faces[4][3] = {{2, 3, 1}, {3, 2, 0}, {0, 1, 3}, {1, 0, 2}};
+    for (const auto& face : faces)
+    {
+        const int t = AddTriangle(simplex[face[0]], simplex[face[1]], simplex[face[2]]);
+        for (int k = 0; k < 3; ++k)
+            triangles_[t].Neighbour[k] = face[k];
+    }
+    for (int p : simplex)
+        onHull_[p] = true;
+    for (HullTriangle& t : triangles_)
+    {
+        t.FarPoint = FindExtremeVertex(points, Normal(points, t));
+        if (t.FarPoint >= 0)
+            t.Rise = Normal(points, t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
+    }
+
+    for (unsigned budget = vertexLimit - 4; budget > 0; --budget)
+    {
+        int best = -1;
+        for (const HullTriangle& t : triangles_)
+            if (t.Id >= 0 && t.FarPoint >= 0 && t.Rise > epsilon && (best < 0 || t.Rise > triangles_[best].Rise))
+                best = t.Id;
+        if (best < 0)
+            break;
+        const int v = triangles_[best].FarPoint;
+        onHull_[v] = true;
+
+        for (int j = int(triangles_.size()) - 1; j >= 0; --j)
+            if (triangles_[j].Id >= 0 && IsAbove(points, triangles_[j], points[v], 0.01f * epsilon))
+                Extrude(j, v);
+
+        // Repair: new triangles that face inwards or are slivers are folded into their outer neighbour.
+        for (int j = int(triangles_.size()) - 1; j >= 0; --j)
+        {
+            const HullTriangle& t = triangles_[j];
+            if (t.Id < 0)
+                continue;
+            if (!t.HasVertex(v))
+                break;
+            const V3d& a = points[t.Vertex[0]];
+            const V3d& b = points[t.Vertex[1]];
+            const V3d& c = points[t.Vertex[2]];
+            const bool sliver = Magnitude((b - a).Cross(c - b)) < epsilon * epsilon * 0.1f;
+            const int outer = t.Neighbour[0];
+            if ((IsAbove(points, t, centre, 0.01f * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
+            {
+                Extrude(outer, v);
+                j = int(triangles_.size());
+            }
+        }
+
+        for (int j = int(triangles_.size()) - 1; j >= 0; --j)
+        {
+            HullTriangle& t = triangles_[j];
+            if (t.Id < 0)
+                continue;
+            if (t.FarPoint >= 0)
+                break;
+            const V3d n = Normal(points, t);
+            const int far = FindExtremeVertex(points, n);
+            if (far >= 0 && !onHull_[far])
+            {
+                triangles_[j].FarPoint = far;
+                triangles_[j].Rise = n.Dot(points[far] - points[triangles_[j].Vertex[0]]);
+            }
+        }
+    }
+    return true;
+}
+
+bool ConvexHullBuilder::FindSimplex(const std::vector<V3d>& points, int simplex[4])
+{
+    const V3d d(0.01f, 0.02f, 1.0f);
+    const int p0 = FindExtremeVertex(points, d);
+    const int p1 = FindExtremeVertex(points, -d);
+    if (p0 < 0 || p1 < 0 || p0 == p1 || points[p0] == points[p1])
+        return false;
+    const V3d b0 = points[p0] - points[p1];
+    const V3d c1 = V3d(1.0f, 0.02f, 0.0f).Cross(b0);
+    const V3d c2 = V3d(-0.02f, 1.0f, 0.0f).Cross(b0);
+    const V3d b1 = Normalized(Magnitude(c1) > Magnitude(c2) ? c1 : c2);
+    int p2 = FindExtremeVertex(points, b1);
+    if (p2 == p0 || p2 == p1)
+        p2 = FindExtremeVertex(points, -b1);
+    if (p2 < 0 || p2 == p0 || p2 == p1)
+        return false;
+    const V3d b2 = Normalized((points[p2] - points[p0]).Cross(b0));
+    int p3 = FindExtremeVertex(points, b2);
+    if (p3 == p0 || p3 == p1 || p3 == p2)
+        p3 = FindExtremeVertex(points, -b2);
+    if (p3 < 0 || p3 == p0 || p3 == p1 || p3 == p2)
+        return false;
+    if ((points[p3] - points[p0]).Dot((points[p1] - points[p0]).Cross(points[p2] - points[p0])) < 0.0f)
+        std::swap(p2, p3);
+    simplex[0] = p0;
+    simplex[1] = p1;
+    simplex[2] = p2;
+    simplex[3] = p3;
+    return true;
+}
+
+int ConvexHullBuilder::FindExtremeVertex(const std::vector<V3d>& points, const V3d& direction)
+{
+    // A point extreme only by a hair is checked by tilting the direction around it; one that does
+    // not stay extreme is dropped as a candidate.
+    for (;;)
+    {
+        const int m = MaxAlong(points, direction, &allowed_);
+        if (m < 0 || allowed_[m] == 3)
+            return m;
+        const V3d ua = direction.Cross(V3d(0.0f, 0.0f, 1.0f));
+        const V3d ub = direction.Cross(V3d(0.0f, 1.0f, 0.0f));
+        const V3d u = Normalized(Magnitude(ua) > Magnitude(ub) ? ua : ub);
+        const V3d w = u.Cross(direction);
+        const auto sample = [&](float degrees)
+        {
+            const double radians = SPM::DegreesToRadians(degrees);
+            const V3d tilt = u * float(std::sin(radians)) + w * float(std::cos(radians));
+            return MaxAlong(points, direction + tilt * 0.025f, &allowed_);
+        };
+        int ma = -1;
+        for (float x = 0.0f; x <= 360.0f; x += 45.0f)
+        {
+            const int mb = sample(x);
+            if (ma == m && mb == m)
+            {
+                allowed_[m] = 3;
+                return m;
+            }
+            if (ma != -1 && ma != mb)
+            {
+                int mc = ma;
+                for (float xx = x - 40.0f; xx <= x; xx += 5.0f)
+                {
+                    const int md = sample(xx);
+                    if (mc == m && md == m)
+                    {
+                        allowed_[m] = 3;
+                        return m;
+                    }
+                    mc = md;
+                }
+            }
+            ma = mb;
+        }
+        allowed_[m] = 0;
+    }
+}
+
+bool ConvexHullBuilder::BuildPlanes(const std::vector<V3d>& points, unsigned vertexLimit, float bevelDegrees)
+{
+    planes_.clear();
+    if (!GrowHull(points, vertexLimit))
+        return false;
+    const float sharp = float(std::cos(SPM::DegreesToRadians(bevelDegrees)));
+    for (const HullTriangle& t : triangles_)
+    {
+        if (t.Id < 0)
+            continue;
+        const V3d n = Normal(points, t);
+        planes_.push_back({n, -n.Dot(points[t.Vertex[0]])});
+        for (int neighbour : t.Neighbour)
+        {
+            if (neighbour < t.Id || triangles_[neighbour].Id < 0)
+                continue;
+            const V3d sn = Normal(points, triangles_[neighbour]);
+            if (sn.Dot(n) >= sharp)
+                continue;
+            // A sharp edge gets a bevel plane so that inflating does not leave a long spike.
+            const V3d bevel = Normalized(sn + n);
+            const int extreme = MaxAlong(points, bevel, nullptr);
+            planes_.push_back({bevel, -bevel.Dot(points[extreme])});
+        }
+    }
+    triangles_.clear();
+    return true;
+}
+
+bool ConvexHullBuilder::CropCube(const std::vector<V3d>& points, float inflation, ConvexSolid& solid)
+{
+    if (points.size() < 4)
+        return false;
+    V3d min, max;
+    GetBounds(points, min, max);
+    const V3d grow(inflation, inflation, inflation);
+    min -= grow;
+    max += grow;
+    const float diagonal = Magnitude(max - min);
+    const float epsilon = diagonal * 0.025f;
+    planeTolerance_ = diagonal * 0.001f;
+    std::vector<SolidPlane> planes = planes_;
+    for (SolidPlane& plane : planes)
+        plane.Offset -= inflation;
+
+    solid = ConvexSolid::MakeBox(min, max);
+    const std::size_t cuts = std::min<std::size_t>(35, planes.size());
+    for (std::size_t k = 0; k < cuts; ++k)
+    {
+        int chosen = -1;
+        float excess = 0.0f;
+        for (std::size_t i = 0; i < planes.size(); ++i)
+        {
+            const float e = solid.GreatestExcess(planes[i]);
+            if (e > excess)
+            {
+                excess = e;
+                chosen = int(i);
+            }
+        }
+        if (chosen < 0 || excess <= epsilon)
+            break;
+        // A failed cut leaves the solid as it was, which is the result.
+        if (!solid.Cut(planes[chosen], planeTolerance_))
+            break;
+    }
+    return true;
+}
+
+} // namespace CLN

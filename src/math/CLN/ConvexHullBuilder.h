@@ -1,0 +1,92 @@
+#pragma once
+
+#include "math/CLN/ConvexSolid.h"
+
+#include <vector>
+
+namespace CLN
+{
+
+struct ConvexHullDesc
+{
+    enum Flag : unsigned
+    {
+        ReturnTriangles = 1u,
+        ReverseWinding = 2u,
+        ApplySkinWidth = 4u,
+    };
+
+    unsigned Flags = ReturnTriangles;
+    unsigned VertexCount = 0;
+    // x, y, z of the first point; Stride bytes from one point to the next.
+    const float* Vertices = nullptr;
+    unsigned Stride = 3 * sizeof(float);
+    // Points closer than this on every axis, relative to the cloud's extent, count as one.
+    float NormalEpsilon = 0.001f;
+    float SkinWidth = 0.01f;
+    // 0 means no limit.
+    unsigned MaxVertices = 4096;
+    unsigned MaxFaces = 4096;
+};
+
+struct ConvexHullResult
+{
+    // False when triangles were returned: three indices each. Polygons are each their vertex count
+    // followed by that many indices.
+    bool Polygons = false;
+    unsigned VertexCount = 0;
+    std::vector<SPM::V3d> Vertices;
+    unsigned FaceCount = 0;
+    unsigned IndexCount = 0;
+    std::vector<unsigned> Indices;
+};
+
+// Three vertex indices; neighbour k lies across the edge from vertex k+1 to vertex k+2.
+struct HullTriangle
+{
+    int Vertex[3] = {-1, -1, -1};
+    int Neighbour[3] = {-1, -1, -1};
+    // Its slot in the triangle list; -1 once deleted.
+    int Id = -1;
+    // The point farthest above its plane, -1 when none or not yet computed.
+    int FarPoint = -1;
+    float Rise = 0.0f;
+
+    bool HasVertex(int v) const { return Vertex[0] == v || Vertex[1] == v || Vertex[2] == v; }
+};
+
+// Convex hull of a point cloud: near-duplicates merged, grown from a tetrahedron by adding the point
+// farthest outside, optionally inflated by a skin width by cutting an enlarged box with the hull's
+// planes. Working storage is kept between calls, so one builder serves one thread at a time.
+class ConvexHullBuilder
+{
+public:
+    // 0 on success; 1 when there is no point or no tetrahedron can be formed, the result then untouched.
+    int Build(const ConvexHullDesc& desc, ConvexHullResult& result);
+
+private:
+    bool CleanupVertices(const ConvexHullDesc& desc, std::vector<SPM::V3d>& points, SPM::V3d& scale);
+    bool ComputeHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float inflation,
+                     std::vector<SPM::V3d>& hullVertices, std::vector<int>& hullIndices);
+    bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
+    bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
+    int FindExtremeVertex(const std::vector<SPM::V3d>& points, const SPM::V3d& direction);
+    bool BuildPlanes(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float bevelDegrees);
+    bool CropCube(const std::vector<SPM::V3d>& points, float inflation, ConvexSolid& solid);
+
+    int AddTriangle(int a, int b, int c);
+    int& NeighbourAcross(HullTriangle& t, int a, int b);
+    void Extrude(int triangle, int v);
+    void RemoveBackToBack(int s, int t);
+    SPM::V3d Normal(const std::vector<SPM::V3d>& points, const HullTriangle& t) const;
+    bool IsAbove(const std::vector<SPM::V3d>& points, const HullTriangle& t, const SPM::V3d& p, float epsilon) const;
+
+    std::vector<HullTriangle> triangles_;
+    std::vector<SolidPlane> planes_;
+    // 0 no longer a candidate, 1 a candidate, 3 confirmed extreme.
+    std::vector<unsigned char> allowed_;
+    std::vector<bool> onHull_;
+    float planeTolerance_ = 0.0f;
+};
+
+} // namespace CLN
