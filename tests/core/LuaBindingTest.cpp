@@ -1,5 +1,6 @@
 #include "core/LUA/Binding.h"
 #include "platform/lua/LuaFunction.h"
+#include "support/LuaStateFixture.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -41,12 +42,11 @@ std::string Twice(const std::string& text)
     return text + text;
 }
 
-class LuaBindingTest : public testing::Test
+class LuaBindingTest : public ZephTest::LuaStateFixture
 {
 protected:
     void SetUp() override
     {
-        state_ = LuaPlus::LuaState::Create();
         LuaPlus::LuaObject table = state_->GetGlobals().CreateTable("obj");
         LUA::PublishObject(table, &target_);
         LUA::RegisterMethod<Target>(table, "SetFlag", &Target::SetFlag);
@@ -67,7 +67,6 @@ protected:
     {
         LUA::LiveObjects::Remove(&target_);
         LUA::LiveObjects::Remove(&other_);
-        LuaPlus::LuaState::Destroy(state_);
     }
 
     // The error text of running code, empty on success.
@@ -78,7 +77,6 @@ protected:
         return error;
     }
 
-    LuaPlus::LuaState* state_ = nullptr;
     Target target_;
     Other other_;
 };

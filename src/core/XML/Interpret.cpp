@@ -1,5 +1,6 @@
 #include "core/XML/Interpret.h"
 
+#include "core/SYS/Paths.h"
 #include "core/XML/Dom.h"
 #include "core/XML/Platform.h"
 
@@ -47,7 +48,7 @@ xercesc::DOMDocument* TransformToDocument(xalanc::XalanTransformer& transformer,
 
 xercesc::DOMDocument* LoadFile(xercesc::XercesDOMParser& parser, const std::string& path)
 {
-    parser.parse(path.c_str());
+    parser.parse(SYS::ResolvePath(path).c_str());
     xercesc::DOMDocument* document = parser.getDocument();
     // Without an error handler the parser only counts its errors and leaves
     // the part it read: a truncated document must not pass for the file.
@@ -67,7 +68,7 @@ xercesc::DOMDocument* Interpret(const std::string& path)
 
 xercesc::DOMDocument* InterpretWithTransformer(const std::string& path, xalanc::XalanTransformer& transformer)
 {
-    const xalanc::XSLTInputSource input(path.c_str());
+    const xalanc::XSLTInputSource input(SYS::ResolvePath(path).c_str());
     if (xercesc::DOMDocument* transformed = TransformToDocument(transformer, input, nullptr))
         return transformed;
     xercesc::XercesDOMParser parser;
@@ -80,8 +81,8 @@ xercesc::DOMDocument* InterpretWithTransformer(const std::string& path, xalanc::
 xercesc::DOMDocument* InterpretWithExternalStyleSheet(const std::string& xmlPath, const std::string& xslPath)
 {
     xalanc::XalanTransformer transformer;
-    const xalanc::XSLTInputSource input(xmlPath.c_str());
-    const xalanc::XSLTInputSource styleSheet(xslPath.c_str());
+    const xalanc::XSLTInputSource input(SYS::ResolvePath(xmlPath).c_str());
+    const xalanc::XSLTInputSource styleSheet(SYS::ResolvePath(xslPath).c_str());
     return TransformToDocument(transformer, input, &styleSheet);
 }
 
@@ -91,7 +92,7 @@ bool InterpretStringWithExternalStyleSheet(const std::string& xmlText, const std
     std::istringstream stream(xmlText);
     xalanc::XalanTransformer transformer;
     const xalanc::XSLTInputSource input(&stream);
-    const xalanc::XSLTInputSource styleSheet(xslPath.c_str());
+    const xalanc::XSLTInputSource styleSheet(SYS::ResolvePath(xslPath).c_str());
     xercesc::DOMDocument* document = TransformToDocument(transformer, input, &styleSheet);
     if (!document)
         return false;

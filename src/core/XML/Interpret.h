@@ -14,8 +14,9 @@ namespace XALAN_CPP_NAMESPACE
 class XalanTransformer;
 }
 
-// Loading files into DOM documents, directly or through XSLT. A file that does
-// not parse whole (missing, malformed) gives no document and a report.
+// Loading files into DOM documents, directly or through XSLT; paths go through
+// SYS::ResolvePath. A file that does not parse whole (missing, malformed) gives
+// no document and a report.
 namespace XML
 {
 // The parser's document (it stays the parser's unless adopted), or null with a

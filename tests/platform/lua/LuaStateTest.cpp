@@ -3,6 +3,7 @@
 #include "platform/lua/LuaAutoBlock.h"
 #include "platform/lua/LuaObject.h"
 #include "platform/lua/LuaStateOutFile.h"
+#include "support/LuaStateFixture.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -34,14 +35,7 @@ public:
     std::string text;
 };
 
-class LuaStateTest : public testing::Test
-{
-protected:
-    void SetUp() override { state_ = LuaPlus::LuaState::Create(); }
-    void TearDown() override { LuaPlus::LuaState::Destroy(state_); }
-
-    LuaPlus::LuaState* state_ = nullptr;
-};
+using LuaStateTest = ZephTest::LuaStateFixture;
 
 TEST_F(LuaStateTest, ProtectedRunsReturnTheErrorTextAndKeepTheStack)
 {

@@ -1,0 +1,86 @@
+#include "core/LUA/Coroutine.h"
+
+#include "core/SYS/Paths.h"
+#include "core/SYS/Report.h"
+#include "platform/lua/LuaException.h"
+
+#include <sys/stat.h>
+
+namespace LUA
+{
+namespace
+{
+bool IsFile(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+} // namespace
+
+void Coroutine::OnError(const std::string& message)
+{
+    SYS::Report(SYS::Error, 0, "Error running LUA script (%s)", message.c_str());
+}
+
+void Coroutine::Reset()
+{
+    started_ = false;
+    pendingPath_.clear();
+    thread_ = parent_->CreateThread();
+    threadState_ = thread_.ToThread();
+}
+
+void Coroutine::SetScript(const std::string& name)
+{
+    const std::string path = SYS::ResolvePath(GetScriptDirectory() + "/" + name + "." + GetScriptExtension());
+    if (!IsFile(path))
+        return;
+    scriptName_ = name;
+    Reset();
+    pendingPath_ = path;
+}
+
+void Coroutine::Resume()
+{
+    if (!started_ && !pendingPath_.empty())
+    {
+        try
+        {
+            if (threadState_->LoadFile(pendingPath_.c_str()) == 0)
+                started_ = true;
+            else
+            {
+                OnError(ThreadMessage());
+                pendingPath_.clear();
+            }
+        }
+        catch (const LuaPlus::LuaException& error)
+        {
+            OnError(error.what());
+            Stop();
+        }
+    }
+    if (!started_)
+        return;
+
+    const int status = threadState_->CoResume(0);
+    if (status == LUA_YIELD)
+        return;
+    // A finished script is not resumed again: that would only report a dead coroutine.
+    if (status != 0)
+        OnError(ThreadMessage());
+    Stop();
+}
+
+std::string Coroutine::ThreadMessage() const
+{
+    const char* message = lua_tostring(threadState_->GetCState(), -1);
+    return message ? message : "(error object is not a string)";
+}
+
+void Coroutine::Stop()
+{
+    started_ = false;
+    pendingPath_.clear();
+}
+} // namespace LUA
