@@ -6,7 +6,7 @@
 
 namespace CLN
 {
-class AABox : public Volume_ABC
+class AABox final : public Volume_ABC
 {
 public:
     CLN_DEFINE_DISPATCH(AABox)

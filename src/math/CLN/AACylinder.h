@@ -5,7 +5,7 @@
 namespace CLN
 {
 // A cylinder standing along world y.
-class AACylinder : public Volume_ABC
+class AACylinder final : public Volume_ABC
 {
 public:
     CLN_DEFINE_DISPATCH(AACylinder)

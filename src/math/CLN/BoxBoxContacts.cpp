@@ -86,9 +86,10 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
 {
     const BoxFrame a(first.Orientation);
     const BoxFrame b(second.Orientation);
-    const SPM::V3d& ha = first.HalfSize;
-    const SPM::V3d& hb = second.HalfSize;
-    const SPM::V3d p = second.GetCenter() - first.GetCenter();
+    const Components ha(first.HalfSize);
+    const Components hb(second.HalfSize);
+    // The centre offset on the first box's axes.
+    const Components t(a.ToBox(second.GetCenter() - first.GetCenter()));
 
     float r[3][3];
     float q[3][3];
@@ -106,22 +107,21 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
 
     for (int i = 0; i < 3; ++i)
     {
-        const float distance = a.Axis(i).Dot(p);
-        const float s = std::fabs(distance) - (Component(ha, i) + hb.x * q[i][0] + hb.y * q[i][1] + hb.z * q[i][2]);
+        const float s = std::fabs(t[i]) - (ha[i] + hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2]);
         if (s > 0.0f)
             return;
         if (s > best)
         {
             best = s;
             normal = a.Axis(i);
-            invert = distance < 0.0f;
+            invert = t[i] < 0.0f;
             code = 1 + i;
         }
     }
     for (int j = 0; j < 3; ++j)
     {
-        const float distance = b.Axis(j).Dot(p);
-        const float s = std::fabs(distance) - (ha.x * q[0][j] + ha.y * q[1][j] + ha.z * q[2][j] + Component(hb, j));
+        const float distance = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        const float s = std::fabs(distance) - (ha[0] * q[0][j] + ha[1] * q[1][j] + ha[2] * q[2][j] + hb[j]);
         if (s > 0.0f)
             return;
         if (s > best)
@@ -132,29 +132,33 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
             code = 4 + j;
         }
     }
+    // The axis a_i x b_j has, on the first box's axes, -r[i2][j] at i1 and r[i1][j] at i2.
     for (int i = 0; i < 3; ++i)
+    {
+        const int i1 = kNextAxis[i];
+        const int i2 = kPreviousAxis[i];
         for (int j = 0; j < 3; ++j)
         {
-            const SPM::V3d axis = a.Axis(i).Cross(b.Axis(j));
-            const float length = std::sqrt(axis.SquareLength());
-            if (!(length > 0.0f))
+            const int j1 = kNextAxis[j];
+            const int j2 = kPreviousAxis[j];
+            const float squareLength = r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j];
+            if (!(squareLength > 1e-12f))
                 continue;
-            float radii = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                radii += Component(ha, k) * std::fabs(a.Axis(k).Dot(axis)) +
-                         Component(hb, k) * std::fabs(b.Axis(k).Dot(axis));
-            const float distance = axis.Dot(p);
+            const float length = std::sqrt(squareLength);
+            const float radii = ha[i1] * q[i2][j] + ha[i2] * q[i1][j] + hb[j1] * q[i][j2] + hb[j2] * q[i][j1];
+            const float distance = t[i2] * r[i1][j] - t[i1] * r[i2][j];
             const float s = (std::fabs(distance) - radii) / length;
             if (s > 0.0f)
                 return;
             if (s * 1.05f > best)
             {
                 best = s;
-                normal = axis * (1.0f / length);
+                normal = (a.Axis(i2) * r[i1][j] - a.Axis(i1) * r[i2][j]) * (1.0f / length);
                 invert = distance < 0.0f;
                 code = 7 + 3 * i + j;
             }
         }
+    }
     if (code == 0)
         return;
     if (invert)
@@ -164,10 +168,10 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
     {
         SPM::V3d pa = first.GetCenter();
         for (int k = 0; k < 3; ++k)
-            pa += a.Axis(k) * (a.Axis(k).Dot(normal) > 0.0f ? Component(ha, k) : -Component(ha, k));
+            pa += a.Axis(k) * (a.Axis(k).Dot(normal) > 0.0f ? ha[k] : -ha[k]);
         SPM::V3d pb = second.GetCenter();
         for (int k = 0; k < 3; ++k)
-            pb += b.Axis(k) * (b.Axis(k).Dot(normal) > 0.0f ? -Component(hb, k) : Component(hb, k));
+            pb += b.Axis(k) * (b.Axis(k).Dot(normal) > 0.0f ? -hb[k] : hb[k]);
         const SPM::V3d& ua = a.Axis((code - 7) / 3);
         const SPM::V3d& ub = b.Axis((code - 7) % 3);
         float alpha, beta;
@@ -182,8 +186,8 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
     const bool firstIsReference = code <= 3;
     const BoxFrame& reference = firstIsReference ? a : b;
     const BoxFrame& incident = firstIsReference ? b : a;
-    const SPM::V3d& hr = firstIsReference ? ha : hb;
-    const SPM::V3d& hi = firstIsReference ? hb : ha;
+    const Components& hr = firstIsReference ? ha : hb;
+    const Components& hi = firstIsReference ? hb : ha;
     const SPM::V3d& referenceCenter = firstIsReference ? first.GetCenter() : second.GetCenter();
     const SPM::V3d& incidentCenter = firstIsReference ? second.GetCenter() : first.GetCenter();
     const SPM::V3d towardsIncident = firstIsReference ? normal : -normal;
@@ -201,7 +205,7 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
             incidentDot = dot;
         }
     }
-    const float incidentHalf = Component(hi, incidentAxis);
+    const float incidentHalf = hi[incidentAxis];
     const SPM::V3d center = incidentCenter - referenceCenter +
                             incident.Axis(incidentAxis) * (incidentDot < 0.0f ? incidentHalf : -incidentHalf);
 
@@ -217,16 +221,16 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
     const float m12 = reference.Axis(u).Dot(incident.Axis(i2));
     const float m21 = reference.Axis(v).Dot(incident.Axis(i1));
     const float m22 = reference.Axis(v).Dot(incident.Axis(i2));
-    const float k1 = m11 * Component(hi, i1);
-    const float k2 = m21 * Component(hi, i1);
-    const float k3 = m12 * Component(hi, i2);
-    const float k4 = m22 * Component(hi, i2);
+    const float k1 = m11 * hi[i1];
+    const float k2 = m21 * hi[i1];
+    const float k3 = m12 * hi[i2];
+    const float k4 = m22 * hi[i2];
     const Point2 quad[4] = {{c1 - k1 - k3, c2 - k2 - k4},
                             {c1 - k1 + k3, c2 - k2 + k4},
                             {c1 + k1 + k3, c2 + k2 + k4},
                             {c1 + k1 - k3, c2 + k2 - k4}};
     Point2 clipped[16];
-    const int count = ClipByRectangle(quad, 4, Component(hr, u), Component(hr, v), clipped);
+    const int count = ClipByRectangle(quad, 4, hr[u], hr[v], clipped);
 
     // Back from the reference face's plane to the incident face.
     const float determinant = m11 * m22 - m12 * m21;
@@ -240,7 +244,7 @@ void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Co
         const float s1 = (m22 * x - m12 * y) * inverse;
         const float s2 = (-m21 * x + m11 * y) * inverse;
         const SPM::V3d point = center + incident.Axis(i1) * s1 + incident.Axis(i2) * s2;
-        const float depth = Component(hr, referenceAxis) - towardsIncident.Dot(point);
+        const float depth = hr[referenceAxis] - towardsIncident.Dot(point);
         if (depth >= 0.0f)
             contacts.push_back({point + referenceCenter, -normal, depth});
     }

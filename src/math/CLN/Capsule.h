@@ -6,7 +6,7 @@
 namespace CLN
 {
 // The points within Radius of the axis Segment.
-class Capsule : public Volume_ABC
+class Capsule final : public Volume_ABC
 {
 public:
     CLN_DEFINE_DISPATCH(Capsule)

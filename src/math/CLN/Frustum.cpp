@@ -20,10 +20,11 @@ int Frustum::ClassifySphere(const Frustum& frustum, const Sphere& sphere)
     for (const SPM::Plane& plane : frustum.Plane)
     {
         const float s = plane.Normal.Dot(sphere.Center) - plane.Distance;
-        if (std::fabs(s) <= sphere.Radius + 0.0001f)
-            result = kIntersecting;
-        else if (s < 0.0f)
+        const float reach = sphere.Radius + 0.0001f;
+        if (s < -reach)
             return kOutside;
+        if (s <= reach)
+            result = kIntersecting;
     }
     return result;
 }
@@ -34,18 +35,19 @@ int Frustum::ClassifyAABox(const AABox& box, const Frustum& frustum)
     if (bySphere != kIntersecting)
         return bySphere;
 
-    SPM::BoxCorners corners;
-    ComputeAABoxCorners(box.HalfSize, box.GetCenter(), corners);
+    // The corner farthest along a plane's normal is outside only when all eight are, and
+    // the nearest one is inside only when all eight are.
+    const SPM::V3d& c = box.GetCenter();
+    const SPM::V3d& h = box.HalfSize;
     int fullPlanes = 0;
     for (const SPM::Plane& plane : frustum.Plane)
     {
-        int outside = 0;
-        for (int i = 0; i < 8; ++i)
-            if (plane.Distance > plane.Normal.Dot(corners[i]))
-                ++outside;
-        if (outside == 8)
+        const SPM::V3d& n = plane.Normal;
+        const float s = n.Dot(c) - plane.Distance;
+        const float reach = std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z;
+        if (s + reach < 0.0f)
             return kOutside;
-        if (outside == 0)
+        if (s - reach >= 0.0f)
             ++fullPlanes;
     }
     return fullPlanes == 6 ? kInside : kIntersecting;

@@ -20,7 +20,7 @@ enum Visibility : int
 
 // Six planes whose normals point inwards: p is inside plane k when Normal·p >= Distance.
 // HalfSize and the bounding sphere enclose the eight corners.
-class Frustum : public Volume_ABC
+class Frustum final : public Volume_ABC
 {
 public:
     CLN_DEFINE_DISPATCH(Frustum)

@@ -281,44 +281,41 @@ void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
     Intersect = false;
     const BoxFrame a(first.Orientation);
     const BoxFrame b(second.Orientation);
-    const SPM::V3d& ha = first.HalfSize;
-    const SPM::V3d& hb = second.HalfSize;
+    const Components ha(first.HalfSize);
+    const Components hb(second.HalfSize);
+    const Components t(a.ToBox(second.GetCenter() - first.GetCenter()));
+    auto separated = [](float ra, float rb, float distance) { return ra + rb < std::fabs(distance) - 0.0001f; };
+
+    // Each row of the rotation is tested as soon as it is known.
     float r[3][3];
     float absR[3][3];
     for (int i = 0; i < 3; ++i)
+    {
         for (int j = 0; j < 3; ++j)
         {
             r[i][j] = a.Axis(i).Dot(b.Axis(j));
             absR[i][j] = std::fabs(r[i][j]);
         }
-    const SPM::V3d t = a.ToBox(second.GetCenter() - first.GetCenter());
-    auto separated = [](float ra, float rb, float distance) { return ra + rb < std::fabs(distance) - 0.0001f; };
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const float rb = hb.x * absR[i][0] + hb.y * absR[i][1] + hb.z * absR[i][2];
-        if (separated(Component(ha, i), rb, Component(t, i)))
+        if (separated(ha[i], hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2], t[i]))
             return;
     }
     for (int j = 0; j < 3; ++j)
     {
-        const float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
-        const float distance = t.x * r[0][j] + t.y * r[1][j] + t.z * r[2][j];
-        if (separated(ra, Component(hb, j), distance))
+        const float ra = ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j];
+        if (separated(ra, hb[j], t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]))
             return;
     }
     for (int i = 0; i < 3; ++i)
     {
-        const int i1 = (i + 1) % 3;
-        const int i2 = (i + 2) % 3;
+        const int i1 = kNextAxis[i];
+        const int i2 = kPreviousAxis[i];
         for (int j = 0; j < 3; ++j)
         {
-            const int j1 = (j + 1) % 3;
-            const int j2 = (j + 2) % 3;
-            const float ra = Component(ha, i1) * absR[i2][j] + Component(ha, i2) * absR[i1][j];
-            const float rb = Component(hb, j1) * absR[i][j2] + Component(hb, j2) * absR[i][j1];
-            const float distance = Component(t, i2) * r[i1][j] - Component(t, i1) * r[i2][j];
-            if (separated(ra, rb, distance))
+            const int j1 = kNextAxis[j];
+            const int j2 = kPreviousAxis[j];
+            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+            if (separated(ra, rb, t[i2] * r[i1][j] - t[i1] * r[i2][j]))
                 return;
         }
     }

@@ -6,7 +6,7 @@ namespace CLN
 {
 // Orientation rows right, up, at are the box's own x, y, z axes in world space.
 // A default box has an all-zero orientation.
-class OBox : public Volume_ABC
+class OBox final : public Volume_ABC
 {
 public:
     CLN_DEFINE_DISPATCH(OBox)

@@ -6,7 +6,7 @@ namespace CLN
 {
 // Origin, unit Direction and Length. A Length of kUnboundedLength or more is a ray
 // where the segment-sphere test says so.
-class Segment : public GeometricObject_ABC
+class Segment final : public GeometricObject_ABC
 {
 public:
     static constexpr float kUnboundedLength = 3.4028235e38f;
@@ -36,7 +36,7 @@ public:
 };
 
 // Three vertices; the only pairs that read one are with a segment.
-class Triangle : public GeometricObject_ABC
+class Triangle final : public GeometricObject_ABC
 {
 public:
     Triangle() = default;

@@ -5,7 +5,7 @@
 namespace CLN
 {
 // A sphere is its own bounding sphere.
-class Sphere : public Volume_ABC
+class Sphere final : public Volume_ABC
 {
 public:
     Sphere() = default;
