@@ -23,7 +23,7 @@ Window* GetCapture();
 Cursor* LoadSystemCursor(SDL_SystemCursor id);
 // Pixels are 32-bit ARGB, row by row from the top; the hot spot is in pixels.
 Cursor* CreateCursor(int width, int height, const uint32_t* pixels, int hotX, int hotY);
-// Returns the cursor it replaces.
+// Returns the cursor it replaces; null leaves the cursor as it is.
 Cursor* SetCursor(Cursor* cursor);
 void DestroyCursor(Cursor* cursor);
 } // namespace Win
