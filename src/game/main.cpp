@@ -1,7 +1,8 @@
+#include "core/GAF/Application.h"
 #include "core/SYS/Memory.h"
 
 int main()
 {
     SYS::StartRuntime();
-    return 0;
+    return GAF::RunGuarded(SYS::RunApplication);
 }

@@ -1,0 +1,69 @@
+#include "core/GAF/Application.h"
+
+#include "core/GAF/GameEngine.h"
+#include "core/GAF/ModuleStubs.h"
+
+#include <new>
+#include <unistd.h>
+
+namespace GAF
+{
+ApplicationRecord Application;
+
+namespace
+{
+void EndInputFrame(InputDevices* devices)
+{
+    if (devices)
+    {
+        devices->Update();
+        devices->EndFrame();
+    }
+}
+} // namespace
+
+bool RunFrame()
+{
+    InputDevices* devices = Application.deviceManager;
+    if (devices)
+        devices->ReadHardwareState();
+    try
+    {
+        Application.engine->Update();
+    }
+    catch (...)
+    {
+        EndInputFrame(devices);
+        throw;
+    }
+    const bool mustExit = Application.engine->MustExit();
+    EndInputFrame(devices);
+    return !mustExit;
+}
+
+int RunGuarded(void (*applicationMain)())
+{
+    try
+    {
+        applicationMain();
+    }
+    catch (const std::bad_alloc&)
+    {
+        Application.exitCode = 1;
+        ModuleStubs::ShowErrorBox(
+            "A memory error occurred.\nYou may have insufficient memory.\n\nThe application will now close.",
+            "Memory Error");
+    }
+    catch (...)
+    {
+        Application.exitCode = 1;
+        ModuleStubs::ShowErrorBox("An unhandled exception occurred.\n\nThe application will now close.", "Error");
+    }
+    return Application.exitCode;
+}
+
+void ExitImmediately()
+{
+    _exit(Application.exitCode);
+}
+} // namespace GAF

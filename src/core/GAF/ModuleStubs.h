@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/GAF/GameInitializer.h"
+
+#include <string>
+#include <vector>
+
+namespace GAF
+{
+class GameEngine;
+} // namespace GAF
+
+// What the framework asks of the subsystems that are not built yet (display, effects,
+// models, input, sound, GUI, physics) and of the window and XML layers still on their
+// way. Each stub is the least that lets the program start, and none pretends to do
+// work it cannot do. Each subsystem replaces its own.
+namespace GAF::ModuleStubs
+{
+// Window layer: error boxes go to standard error; there are no messages to pump.
+void ShowErrorBox(const std::string& text, const std::string& caption);
+void PumpMessages();
+void SetWindowTitle(SYS_Window& window, const std::string& title);
+// XML layer: nothing to start.
+bool StartXml();
+
+// Display: no device and no mode list; only the bare application window, or null.
+std::vector<DisplayMode> EnumerateDisplayModes();
+SYS_Window* StartDisplay(GameInitializer& initializer);
+int32_t SurfaceTypeFromString(const std::string& type);
+int32_t SurfaceFormatFromString(const std::string& format);
+void SetWindowIcon(GameInitializer& initializer);
+// Screenshots need the display's surfaces: reports and returns false.
+bool SaveScreenshot(const std::string& path);
+
+// Effects, models, input devices, sound, GUI window handler, physics: nothing to start.
+bool StartEffects(GameInitializer& initializer);
+void StartModels(GameInitializer& initializer);
+void CreateInputDevices(GameInitializer& initializer);
+void StartSound(GameInitializer& initializer);
+void StartGui(GameInitializer& initializer);
+void StartPhysics(GameInitializer& initializer);
+
+// The engine's input commands ("GameCommands.xml") and their per-frame update: none yet.
+void ReloadCommands(GameEngine& engine);
+void UpdateEngineCommands(GameEngine& engine);
+// The GUI's dialogs and main root: nothing to animate yet.
+void UpdateGui(GameEngine& engine, float elapsedSeconds);
+// Sound files and music: nothing loads and nothing plays without the sound manager.
+void LoadSoundFile(const std::string& path);
+} // namespace GAF::ModuleStubs
