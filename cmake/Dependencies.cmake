@@ -24,6 +24,8 @@ add_library(zeph_xml INTERFACE)
 target_link_libraries(zeph_xml INTERFACE ${XALAN_LIBRARY} ${XALANMSG_LIBRARY} PkgConfig::XERCES)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Tests drive the game's window as a window manager would.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)

@@ -1,6 +1,6 @@
 #include "GameFrameworkFixture.h"
 #include "core/GAF/CommandLineOptions.h"
-#include "core/SYS/DiskFileSystem.h"
+#include "core/SYS/SystemStartup.h"
 #include "core/SYS/Paths.h"
 #include "platform/lua/LuaState.h"
 
@@ -96,7 +96,7 @@ class ConfigurationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        SYS::InitializeFileSystem();
+        SYS::Initialize();
         char pattern[] = "/tmp/zeph-config-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;

@@ -1,7 +1,7 @@
 #include "core/GAF/Application.h"
 
 #include "core/GAF/GameEngine.h"
-#include "core/GAF/ModuleStubs.h"
+#include "platform/window/MessageBox.h"
 
 #include <new>
 #include <unistd.h>
@@ -21,6 +21,11 @@ void EndInputFrame(InputDevices* devices)
     }
 }
 } // namespace
+
+void ShowErrorBox(const std::string& text, const std::string& caption)
+{
+    Win::MessageBox(nullptr, text, caption, Win::MB_ICONERROR);
+}
 
 bool RunFrame()
 {
@@ -50,14 +55,13 @@ int RunGuarded(void (*applicationMain)())
     catch (const std::bad_alloc&)
     {
         Application.exitCode = 1;
-        ModuleStubs::ShowErrorBox(
-            "A memory error occurred.\nYou may have insufficient memory.\n\nThe application will now close.",
-            "Memory Error");
+        ShowErrorBox("A memory error occurred.\nYou may have insufficient memory.\n\nThe application will now close.",
+                     "Memory Error");
     }
     catch (...)
     {
         Application.exitCode = 1;
-        ModuleStubs::ShowErrorBox("An unhandled exception occurred.\n\nThe application will now close.", "Error");
+        ShowErrorBox("An unhandled exception occurred.\n\nThe application will now close.", "Error");
     }
     return Application.exitCode;
 }

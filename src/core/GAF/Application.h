@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace GAF
 {
@@ -32,6 +33,8 @@ struct ApplicationRecord
 
 extern ApplicationRecord Application;
 
+// An error box with the error icon; standard error when there is no display.
+void ShowErrorBox(const std::string& text, const std::string& caption);
 // The entry's guard: runs the application main; an allocation failure or any other
 // exception shows its error box and makes the exit code 1. Returns the exit code.
 int RunGuarded(void (*applicationMain)());

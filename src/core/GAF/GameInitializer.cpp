@@ -14,6 +14,7 @@
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "core/SYS/SystemStartup.h"
+#include "core/SYS/Window.h"
 #include "platform/lua/LuaState.h"
 
 #include <boost/format.hpp>
@@ -37,7 +38,7 @@ namespace po = boost::program_options;
 void ShowStartupError(const std::string& text, const std::string& caption)
 {
     if (Application.messageBoxesEnabled)
-        ModuleStubs::ShowErrorBox(text, caption);
+        ShowErrorBox(text, caption);
 }
 
 // The folder of the running program.
@@ -168,7 +169,6 @@ bool GameInitializer::StartPlatform()
         ShowStartupError("Application could not initialized", settings_.title);
         return false;
     }
-    SYS::InitializeFileSystem();
     SYS::GameClock.maximumStep = settings_.maxClockStep;
     SYS::MainFrameGate.SetPeriod(settings_.frameRate != 0 ? 1000 / settings_.frameRate : 0);
     SYS::Log& log = SYS::Log::Instance();
@@ -189,7 +189,7 @@ bool GameInitializer::ReadConfiguration()
         if (!SYS::FileExists(kFile))
         {
             // The one start-up failure that a user can mend: always said.
-            ModuleStubs::ShowErrorBox("Please launch Application from its directory", "Cannot find data");
+            ShowErrorBox("Please launch Application from its directory", "Cannot find data");
             return false;
         }
     }
@@ -469,7 +469,7 @@ bool GameInitializer::StartSound()
 void GameInitializer::SetWindowTitleSuffix(const std::string& text)
 {
     if (displayWindow_)
-        ModuleStubs::SetWindowTitle(*displayWindow_, settings_.titleBar + " - " + text);
+        displayWindow_->handle->SetTitle((settings_.titleBar + " - " + text).c_str());
 }
 
 SurfaceDescription* FindSurfaceDescription(GameInitializer& initializer, const std::string& name)

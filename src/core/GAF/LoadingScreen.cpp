@@ -2,8 +2,8 @@
 
 #include "core/GAF/Application.h"
 #include "core/GAF/GameEngine.h"
-#include "core/GAF/ModuleStubs.h"
 #include "core/SYS/GlobalSignals.h"
+#include "core/SYS/MessagePump.h"
 
 #include <libintl.h>
 
@@ -37,7 +37,7 @@ void LoadingScreen::Update()
         ~Restore() { SYS::LoadingScreenDrawing = value; }
     } restore{wasDrawing};
 
-    ModuleStubs::PumpMessages();
+    SYS::PumpMessages();
     if (progressBar_ && static_cast<float>(progress) != progressBar_->Value())
         progressBar_->SetValue(static_cast<float>(progress));
     if (GameEngine* engine = Application.engine)

@@ -1,20 +1,10 @@
 #include "core/GAF/ModuleStubs.h"
 
 #include "core/SYS/Report.h"
-
-#include <cstdio>
+#include "core/SYS/Window.h"
 
 namespace GAF::ModuleStubs
 {
-void ShowErrorBox(const std::string& text, const std::string& caption)
-{
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-}
-
-void PumpMessages() {}
-
-void SetWindowTitle(SYS_Window&, const std::string&) {}
-
 bool StartXml()
 {
     return true;
@@ -25,8 +15,15 @@ std::vector<DisplayMode> EnumerateDisplayModes()
     return {};
 }
 
-SYS_Window* StartDisplay(GameInitializer&)
+SYS_Window* StartDisplay(GameInitializer& initializer)
 {
+    const StartSettings& settings = initializer.Settings();
+    const int width = settings.width != 0 ? static_cast<int>(settings.width) : Win::CW_USEDEFAULT;
+    const int height = settings.height != 0 ? static_cast<int>(settings.height) : Win::CW_USEDEFAULT;
+    auto* window = new SYS_Window(width, height, settings.titleBar.c_str(), 0);
+    if (window->handle)
+        return window;
+    delete window;
     return nullptr;
 }
 

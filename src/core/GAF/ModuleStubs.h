@@ -11,19 +11,16 @@ class GameEngine;
 } // namespace GAF
 
 // What the framework asks of the subsystems that are not built yet (display, effects,
-// models, input, sound, GUI, physics) and of the window and XML layers still on their
-// way. Each stub is the least that lets the program start, and none pretends to do
-// work it cannot do. Each subsystem replaces its own.
+// models, input, sound, GUI, physics) and of the XML layer still on its way. Each
+// stub is the least that lets the program start, and none pretends to do work it
+// cannot do. Each subsystem replaces its own.
 namespace GAF::ModuleStubs
 {
-// Window layer: error boxes go to standard error; there are no messages to pump.
-void ShowErrorBox(const std::string& text, const std::string& caption);
-void PumpMessages();
-void SetWindowTitle(SYS_Window& window, const std::string& title);
 // XML layer: nothing to start.
 bool StartXml();
 
-// Display: no device and no mode list; only the bare application window, or null.
+// Display: no device and no mode list; only the bare application window (the
+// requested client size, windowed), or null when it cannot be opened.
 std::vector<DisplayMode> EnumerateDisplayModes();
 SYS_Window* StartDisplay(GameInitializer& initializer);
 int32_t SurfaceTypeFromString(const std::string& type);

@@ -1,0 +1,204 @@
+// Starts the real game as a child process on the sample data, headless under a
+// virtual X display, and checks how it starts and how it ends.
+// clang-format off
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// After the test framework: Xlib's macros (None, Bool, Status) would clash with it.
+#include <X11/Xlib.h>
+// clang-format on
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(20);
+
+struct Child
+{
+    // True once the child has ended; its status is kept.
+    bool Ended()
+    {
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid)
+            ended = true;
+        return ended;
+    }
+
+    pid_t pid = -1;
+    int errorOutput = -1;
+    bool ended = false;
+    int status = 0;
+};
+
+class ZephProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zeph-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+        fs::create_directories(scratch_ / "home");
+        fs::create_directories(scratch_ / "data");
+    }
+
+    void TearDown() override
+    {
+        if (display_)
+            XCloseDisplay(display_);
+        fs::remove_all(scratch_);
+    }
+
+    // Starts zeph in folder with the video driver given; its standard error is kept.
+    Child Start(const fs::path& folder, const char* videoDriver)
+    {
+        int pipeEnds[2];
+        EXPECT_EQ(pipe(pipeEnds), 0);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            dup2(pipeEnds[1], STDERR_FILENO);
+            close(pipeEnds[0]);
+            setenv("XDG_DATA_HOME", (scratch_ / "home").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", videoDriver, 1);
+            if (chdir(folder.c_str()) == 0)
+                execl(ZEPH_EXECUTABLE, ZEPH_EXECUTABLE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        return {pid, pipeEnds[0]};
+    }
+
+    // The exit code, or -1 when the child did not end normally in time (it is then killed).
+    static int WaitForExit(Child& child)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        while (!child.Ended())
+        {
+            if (Clock::now() > deadline)
+            {
+                kill(child.pid, SIGKILL);
+                waitpid(child.pid, &child.status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
+    }
+
+    static std::string ReadAll(int descriptor)
+    {
+        std::string text;
+        char buffer[512];
+        ssize_t count;
+        while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(count));
+        close(descriptor);
+        return text;
+    }
+
+    bool OpenDisplay()
+    {
+        display_ = XOpenDisplay(nullptr);
+        return display_ != nullptr;
+    }
+
+    // A window named title anywhere under the root, or 0.
+    Window FindWindow(Window parent, const std::string& title)
+    {
+        char* name = nullptr;
+        if (XFetchName(display_, parent, &name) && name)
+        {
+            const bool found = title == name;
+            XFree(name);
+            if (found)
+                return parent;
+        }
+        Window root, ancestor;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display_, parent, &root, &ancestor, &children, &count))
+        {
+            for (unsigned i = 0; i < count && !found; ++i)
+                found = FindWindow(children[i], title);
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    Window WaitForWindow(Child& child, const std::string& title)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && !child.Ended())
+        {
+            if (Window window = FindWindow(DefaultRootWindow(display_), title))
+                return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    // What a window manager sends when the user clicks the close button.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+    fs::path scratch_;
+    Display* display_ = nullptr;
+};
+
+TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindowIsClosed)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    Child child = Start(ZEPH_DATA, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u) << ReadAll(child.errorOutput);
+    // Only the main loop's message pump answers the close request.
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, WithoutConfigurationAnywhereItEndsWithOneAndSaysWhy)
+{
+    Child child = Start(scratch_ / "data", "offscreen");
+    EXPECT_EQ(WaitForExit(child), 1);
+    EXPECT_NE(ReadAll(child.errorOutput).find("Cannot find data: Please launch Application from its directory"),
+              std::string::npos);
+}
+
+TEST_F(ZephProcessTest, AFailingStartUpStepEndsWithOneAndOpensNoWindow)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    // A configuration file that is no option file: reading the configuration fails.
+    std::ofstream(scratch_ / "data" / "zeph.cfg") << "[General\r\nTitle = Broken\r\n";
+    std::ofstream(scratch_ / "data" / "load-profile.lua") << "error('must not run')\n";
+    Child child = Start(scratch_ / "data", "x11");
+    EXPECT_EQ(WaitForWindow(child, "Zeph"), 0u);
+    EXPECT_EQ(WaitForExit(child), 1);
+    close(child.errorOutput);
+}
+} // namespace
