@@ -1,6 +1,7 @@
 #include "math/CLN/VolumeDesc.h"
 
 #include "core/SYS/Report.h"
+#include "core/SYS/Stream.h"
 
 #include <cstring>
 
@@ -164,19 +165,18 @@ Volume_ABC* CreateBoundingVolume(const VolumeDesc& source)
     }
 }
 
-bool ReadBoundingVolumeBytes(const std::uint8_t* bytes, std::size_t count, Volume_ABC*& volume)
+bool ReadBoundingVolume(SYS_Stream_ABC& stream, Volume_ABC*& volume)
 {
-    if (count < VolumeDesc::kFileSize)
+    std::uint8_t record[VolumeDesc::kFileSize];
+    if (stream.Read(record, sizeof record) != sizeof record)
     {
         SYS::Report(SYS::Error, 0, "CLN: bounding volume record cut short");
         return false;
     }
-    std::uint8_t record[VolumeDesc::kFileSize];
-    std::memcpy(record, bytes, sizeof record);
     Volume_ABC* created = CreateBoundingVolume(VolumeDesc::Decode(record));
     if (!created)
     {
-        SYS::Report(SYS::Error, 0, "CLN: unknown bounding volume type %d", int(bytes[0]));
+        SYS::Report(SYS::Error, 0, "CLN: unknown bounding volume type %d", int(record[0]));
         return false;
     }
     volume = created;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+class SYS_Stream_ABC;
+
 namespace CLN
 {
 // The data of a volume record as model files store it, after its 4-byte header.
@@ -64,18 +66,7 @@ bool ComputeOBoxFaceNormals(const SPM::Mtx3& orientation, SPM::V3d (&normals)[6]
 // The volume a record describes, newly allocated; null for an unknown type.
 Volume_ABC* CreateBoundingVolume(const VolumeDesc& record);
 
-// Reads one record from the stream (anything with Read(buffer, size) returning the bytes
-// read) and stores its new volume in volume. A short read or an unknown type is reported
-// and leaves volume as it was.
-template <class Stream> bool ReadBoundingVolume(Stream& stream, Volume_ABC*& volume);
-
-bool ReadBoundingVolumeBytes(const std::uint8_t* bytes, std::size_t count, Volume_ABC*& volume);
-
-template <class Stream> bool ReadBoundingVolume(Stream& stream, Volume_ABC*& volume)
-{
-    std::uint8_t bytes[VolumeDesc::kFileSize];
-    const auto count = stream.Read(bytes, VolumeDesc::kFileSize);
-    const bool complete = count == static_cast<decltype(count)>(VolumeDesc::kFileSize);
-    return ReadBoundingVolumeBytes(bytes, complete ? VolumeDesc::kFileSize : 0, volume);
-}
+// Reads one 240-byte record and stores its new volume in volume. A short read or an
+// unknown type is reported and leaves volume as it was.
+bool ReadBoundingVolume(SYS_Stream_ABC& stream, Volume_ABC*& volume);
 } // namespace CLN

@@ -1,6 +1,8 @@
+#include "core/SYS/Stream.h"
 #include "math/CLN/RigidTransformation.h"
 #include "math/CLN/VolumeDesc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,22 +39,30 @@ public:
     std::vector<std::uint8_t> bytes_;
 };
 
-struct MemoryStream
+class MemoryStream : public SYS_Stream_ABC
 {
-    std::size_t Read(void* buffer, std::size_t size)
+public:
+    explicit MemoryStream(std::vector<std::uint8_t> bytes) : data(std::move(bytes)) {}
+
+    using SYS_Stream_ABC::Read;
+    std::uint32_t Read(void* buffer, std::uint32_t size) override
     {
-        const std::size_t count = std::min(size, data.size() - position);
+        const std::uint32_t count = std::min<std::uint32_t>(size, std::uint32_t(data.size()) - position);
         std::memcpy(buffer, data.data() + position, count);
         position += count;
         return count;
     }
+    std::uint32_t Seek(std::int32_t, int) override { return position; }
+    std::uint32_t Tell() override { return position; }
+    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
+
     std::vector<std::uint8_t> data;
-    std::size_t position = 0;
+    std::uint32_t position = 0;
 };
 
 std::unique_ptr<CLN::Volume_ABC> Read(const RecordBytes& record)
 {
-    MemoryStream stream{record.bytes_};
+    MemoryStream stream(record.bytes_);
     CLN::Volume_ABC* volume = nullptr;
     EXPECT_TRUE(CLN::ReadBoundingVolume(stream, volume));
     EXPECT_EQ(stream.position, CLN::VolumeDesc::kFileSize);
@@ -99,11 +109,11 @@ TEST(VolumeRecord, UnknownTypeOrShortStreamLeavesTheVolume)
 {
     CLN::Sphere original({1, 1, 1}, 1.0f);
     CLN::Volume_ABC* volume = &original;
-    MemoryStream unknown{RecordBytes(4, 0).bytes_};
+    MemoryStream unknown(RecordBytes(4, 0).bytes_);
     EXPECT_FALSE(CLN::ReadBoundingVolume(unknown, volume));
     EXPECT_EQ(volume, &original);
 
-    MemoryStream cut{RecordBytes(0, 20).Float(16, 1.0f).bytes_};
+    MemoryStream cut(RecordBytes(0, 20).Float(16, 1.0f).bytes_);
     cut.data.resize(100);
     EXPECT_FALSE(CLN::ReadBoundingVolume(cut, volume));
     EXPECT_EQ(volume, &original);
