@@ -279,11 +279,12 @@ void IntersectionTester::VisitOBoxAABox(const OBox& first, const AABox& second)
 void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
 {
     Intersect = false;
-    const BoxFrame a(first.Orientation);
-    const BoxFrame b(second.Orientation);
+    const SPM::V3d* a[3] = {&first.Orientation.right, &first.Orientation.up, &first.Orientation.at};
+    const SPM::V3d* b[3] = {&second.Orientation.right, &second.Orientation.up, &second.Orientation.at};
     const Components ha(first.HalfSize);
     const Components hb(second.HalfSize);
-    const Components t(a.ToBox(second.GetCenter() - first.GetCenter()));
+    const SPM::V3d offset = second.BoundingSphere.Center - first.BoundingSphere.Center;
+    const float t[3] = {a[0]->Dot(offset), a[1]->Dot(offset), a[2]->Dot(offset)};
     auto separated = [](float ra, float rb, float distance) { return ra + rb < std::fabs(distance) - 0.0001f; };
 
     // Each row of the rotation is tested as soon as it is known.
@@ -293,7 +294,7 @@ void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
     {
         for (int j = 0; j < 3; ++j)
         {
-            r[i][j] = a.Axis(i).Dot(b.Axis(j));
+            r[i][j] = a[i]->Dot(*b[j]);
             absR[i][j] = std::fabs(r[i][j]);
         }
         if (separated(ha[i], hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2], t[i]))
@@ -305,20 +306,20 @@ void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
         if (separated(ra, hb[j], t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]))
             return;
     }
-    for (int i = 0; i < 3; ++i)
+    // The nine edge axes a_i x b_j, written out so that every index is a constant.
+    auto edgeSeparates = [&](int i, int j)
     {
         const int i1 = kNextAxis[i];
         const int i2 = kPreviousAxis[i];
-        for (int j = 0; j < 3; ++j)
-        {
-            const int j1 = kNextAxis[j];
-            const int j2 = kPreviousAxis[j];
-            const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
-            const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
-            if (separated(ra, rb, t[i2] * r[i1][j] - t[i1] * r[i2][j]))
-                return;
-        }
-    }
+        const int j1 = kNextAxis[j];
+        const int j2 = kPreviousAxis[j];
+        const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+        const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+        return separated(ra, rb, t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+    };
+    if (edgeSeparates(0, 0) || edgeSeparates(0, 1) || edgeSeparates(0, 2) || edgeSeparates(1, 0) ||
+        edgeSeparates(1, 1) || edgeSeparates(1, 2) || edgeSeparates(2, 0) || edgeSeparates(2, 1) || edgeSeparates(2, 2))
+        return;
     Intersect = true;
 }
 

@@ -58,6 +58,11 @@ struct PushCase
     float depthShare; // cylinder pairs give half the overlap: each side moves by its half
 };
 
+void PrintTo(const PushCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Moving the first volume along the normal by its depth separates the pair, and the
 // reversed pair gives the same contact with the normal turned round.
 class PushOut : public testing::TestWithParam<PushCase>

@@ -1,7 +1,10 @@
 #include "CollisionTestSupport.h"
 #include "math/CLN/IntersectionTester.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace
 {
@@ -130,5 +133,51 @@ TEST(Intersection, SphereAgainstBoxes)
     const CLN::OBox turned = MakeOBox({}, {2.0f, 2.0f, 2.0f}, 0.0f, 45.0f, 0.0f);
     EXPECT_TRUE(TestIntersection(CLN::Sphere({1.5f, 0.0f, 0.0f}, 0.1f), turned));
     EXPECT_FALSE(TestIntersection(turned, CLN::Sphere({1.0f, 0.0f, 1.0f}, 0.4f)));
+}
+} // namespace
+
+namespace
+{
+float SquareDistanceToBox(const CLN::OBox& box, const SPM::V3d& p)
+{
+    const SPM::V3d d = p - box.GetCenter();
+    const float local[3] = {box.Orientation.right.Dot(d), box.Orientation.up.Dot(d), box.Orientation.at.Dot(d)};
+    const float half[3] = {box.HalfSize.x, box.HalfSize.y, box.HalfSize.z};
+    float sum = 0.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float outside = std::fabs(local[k]) - half[k];
+        if (outside > 0.0f)
+            sum += outside * outside;
+    }
+    return sum;
+}
+
+// The closest points of a segment and a box against a dense sampling of the segment.
+TEST(Intersection, SegmentBoxClosestPointsAreTheClosest)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
+    std::uniform_real_distribution<float> size(0.2f, 2.0f);
+    for (int n = 0; n < 300; ++n)
+    {
+        const CLN::OBox box =
+            MakeOBox({coordinate(random), coordinate(random), coordinate(random)},
+                     {size(random), size(random), size(random)}, angle(random), angle(random), angle(random));
+        CLN::Segment segment;
+        segment.Set({coordinate(random), coordinate(random), coordinate(random)},
+                    {coordinate(random), coordinate(random), coordinate(random)});
+        V3d onSegment, onBox;
+        CLN::ComputeSegmentOBoxClosestPoints(box, segment, onSegment, onBox);
+        const float found = SPM::V3d::SquareDistance(onSegment, onBox);
+        EXPECT_NEAR(found, SquareDistanceToBox(box, onSegment), 1e-3f);
+        float sampled = 3.4e38f;
+        for (int i = 0; i <= 2000; ++i)
+            sampled = std::min(
+                sampled, SquareDistanceToBox(box, segment.Origin + segment.Direction * (segment.Length * i / 2000.0f)));
+        EXPECT_LE(found, sampled + 1e-4f) << "pair " << n;
+        EXPECT_GE(found, sampled - 0.01f) << "pair " << n;
+    }
 }
 } // namespace

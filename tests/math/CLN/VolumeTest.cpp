@@ -87,6 +87,11 @@ const CLN::Frustum& BoxFrustum()
     return frustum;
 }
 
+void PrintTo(const VolumeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class VolumeTable : public testing::TestWithParam<VolumeCase>
 {
 };
