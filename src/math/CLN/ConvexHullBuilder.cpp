@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -49,24 +50,117 @@ void GetBounds(const std::vector<V3d>& points, V3d& min, V3d& max)
     }
 }
 
-// The allowed point with the largest dot product with d (the first on ties), -1 when none is allowed.
-int MaxAlong(const std::vector<V3d>& points, const V3d& d, const std::vector<unsigned char>* allowed)
+// Finds near-duplicates in a grid of cells twice as wide as the tolerance: a match lies in the cell
+// of the point or in the neighbour on the side of the cell the point is nearer to, on each axis.
+// Cells live in an open-addressed table and chain their points through one array, so nothing is
+// allocated per point.
+class DuplicateGrid
 {
-    int best = -1;
-    float bestDot = 0.0f;
-    for (std::size_t i = 0; i < points.size(); ++i)
+public:
+    DuplicateGrid(float tolerance, const V3d& origin, std::size_t capacity)
+        : tolerance_(tolerance), width_(2.0f * tolerance), origin_(origin)
     {
-        if (allowed && !(*allowed)[i])
-            continue;
-        const float dot = points[i].Dot(d);
-        if (best < 0 || dot > bestDot)
-        {
-            best = int(i);
-            bestDot = dot;
-        }
+        std::size_t slots = 16;
+        while (slots < 2 * capacity)
+            slots *= 2;
+        slots_.assign(slots, Slot());
+        next_.reserve(capacity);
     }
-    return best;
-}
+
+    // The first kept point (in keeping order) within tolerance of p on every axis, or -1.
+    int Find(const std::vector<V3d>& kept, const V3d& p) const
+    {
+        const Range x = RangeOf(p.x, origin_.x), y = RangeOf(p.y, origin_.y), z = RangeOf(p.z, origin_.z);
+        int first = -1;
+        for (std::int64_t cx = x.first; cx <= x.last; ++cx)
+            for (std::int64_t cy = y.first; cy <= y.last; ++cy)
+                for (std::int64_t cz = z.first; cz <= z.last; ++cz)
+                    for (int q = slots_[SlotOf({cx, cy, cz})].head; q >= 0; q = next_[q])
+                        if ((first < 0 || q < first) && std::fabs(kept[q].x - p.x) < tolerance_ &&
+                            std::fabs(kept[q].y - p.y) < tolerance_ && std::fabs(kept[q].z - p.z) < tolerance_)
+                            first = q;
+        return first;
+    }
+
+    // Points are added in index order: index is the number added before.
+    void Add(const V3d& p, int index)
+    {
+        Slot& slot = slots_[SlotOf(CellOf(p))];
+        slot.cell = CellOf(p);
+        slot.used = true;
+        next_.push_back(slot.head);
+        slot.head = index;
+    }
+
+    void Move(const V3d& from, const V3d& to, int index)
+    {
+        const Cell a = CellOf(from), b = CellOf(to);
+        if (a == b)
+            return;
+        int* link = &slots_[SlotOf(a)].head;
+        while (*link != index)
+            link = &next_[*link];
+        *link = next_[index];
+        Slot& slot = slots_[SlotOf(b)];
+        slot.cell = b;
+        slot.used = true;
+        next_[index] = slot.head;
+        slot.head = index;
+    }
+
+private:
+    struct Cell
+    {
+        std::int64_t x, y, z;
+        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct Slot
+    {
+        Cell cell{};
+        int head = -1;
+        bool used = false;
+    };
+    struct Range
+    {
+        std::int64_t first, last;
+    };
+
+    // The slot holding the cell, or the empty slot where it would go.
+    std::size_t SlotOf(const Cell& c) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i =
+            (std::size_t(c.x) * 73856093u ^ std::size_t(c.y) * 19349663u ^ std::size_t(c.z) * 83492791u) & mask;
+        while (slots_[i].used && !(slots_[i].cell == c))
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    std::int64_t CellIndex(float value, float origin) const
+    {
+        return std::int64_t(std::floor((value - origin) / width_));
+    }
+
+    // Near the middle of a cell rounding could hide which neighbour matters, so both are searched.
+    Range RangeOf(float value, float origin) const
+    {
+        const float scaled = (value - origin) / width_;
+        const std::int64_t cell = std::int64_t(std::floor(scaled));
+        const float fraction = scaled - std::floor(scaled);
+        return {fraction > 0.51f ? cell : cell - 1, fraction < 0.49f ? cell : cell + 1};
+    }
+
+    Cell CellOf(const V3d& p) const
+    {
+        return {CellIndex(p.x, origin_.x), CellIndex(p.y, origin_.y), CellIndex(p.z, origin_.z)};
+    }
+
+    float tolerance_;
+    float width_;
+    V3d origin_;
+    std::vector<Slot> slots_;
+    std::vector<int> next_;
+};
 
 // The eight corners of centre +- extents, a zero extent replaced so the box never flattens.
 void BoxFallback(const V3d& min, const V3d& max, bool countsFromTiny, std::vector<V3d>& out)
@@ -166,6 +260,8 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
     {
         float xyz[3];
         std::memcpy(xyz, bytes + std::size_t(i) * desc.Stride, sizeof xyz);
+        if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
+            return false;
         source[i] = {xyz[0], xyz[1], xyz[2]};
     }
     V3d min, max;
@@ -181,20 +277,23 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
     const V3d inverseScale(1.0f / scale.x, 1.0f / scale.y, 1.0f / scale.z);
     const V3d centre = Multiply(min + scale * 0.5f, inverseScale);
     points.clear();
+    const bool merge = desc.NormalEpsilon > 0.0f;
+    DuplicateGrid grid(merge ? desc.NormalEpsilon : 1.0f, Multiply(min, inverseScale), merge ? source.size() : 0);
     for (const V3d& s : source)
     {
         const V3d p = Multiply(s, inverseScale);
-        const auto duplicate = std::find_if(points.begin(), points.end(),
-                                            [&](const V3d& q)
-                                            {
-                                                return std::fabs(q.x - p.x) < desc.NormalEpsilon &&
-                                                       std::fabs(q.y - p.y) < desc.NormalEpsilon &&
-                                                       std::fabs(q.z - p.z) < desc.NormalEpsilon;
-                                            });
-        if (duplicate == points.end())
+        const int duplicate = merge ? grid.Find(points, p) : -1;
+        if (duplicate < 0)
+        {
+            if (merge)
+                grid.Add(p, int(points.size()));
             points.push_back(p);
-        else if (V3d::SquareDistance(p, centre) > V3d::SquareDistance(*duplicate, centre))
-            *duplicate = p;
+        }
+        else if (V3d::SquareDistance(p, centre) > V3d::SquareDistance(points[duplicate], centre))
+        {
+            grid.Move(points[duplicate], p, duplicate);
+            points[duplicate] = p;
+        }
     }
 
     GetBounds(points, min, max);
@@ -326,8 +425,8 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     V3d min, max;
     GetBounds(points, min, max);
     const float epsilon = Magnitude(max - min) * 0.001f;
-    allowed_.assign(points.size(), 1);
     onHull_.assign(points.size(), false);
+    candidates_.Reset(points);
 
     int simplex[4];
     if (!FindSimplex(points, simplex))
@@ -342,9 +441,12 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     }
     for (int p : simplex)
         onHull_[p] = true;
+    DropInteriorPoints(points, 0.001f * epsilon);
+    std::size_t hullVertices = 4;
+    std::size_t nextPruning = 5;
     for (HullTriangle& t : triangles_)
     {
-        t.FarPoint = FindExtremeVertex(points, Normal(points, t));
+        t.FarPoint = FindExtremeVertex(Normal(points, t));
         if (t.FarPoint >= 0)
             t.Rise = Normal(points, t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
     }
@@ -359,6 +461,11 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
             break;
         const int v = triangles_[best].FarPoint;
         onHull_[v] = true;
+        if (++hullVertices == nextPruning)
+        {
+            DropInteriorPoints(points, 0.001f * epsilon);
+            nextPruning += std::max<std::size_t>(1, nextPruning / 4);
+        }
 
         for (int j = int(triangles_.size()) - 1; j >= 0; --j)
             if (triangles_[j].Id >= 0 && IsAbove(points, triangles_[j], points[v], 0.01f * epsilon))
@@ -392,7 +499,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
             if (t.FarPoint >= 0)
                 break;
             const V3d n = Normal(points, t);
-            const int far = FindExtremeVertex(points, n);
+            const int far = FindExtremeVertex(n);
             if (far >= 0 && !onHull_[far])
             {
                 triangles_[j].FarPoint = far;
@@ -403,26 +510,53 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     return true;
 }
 
+void ConvexHullBuilder::DropInteriorPoints(const std::vector<V3d>& points, float margin)
+{
+    // A point strictly inside the current hull is never the extreme one along any direction.
+    struct FacePlane
+    {
+        V3d normal;
+        float offset;
+    };
+    std::vector<FacePlane> faces;
+    for (const HullTriangle& t : triangles_)
+        if (t.Id >= 0)
+        {
+            const V3d n = Normal(points, t);
+            faces.push_back({n, n.Dot(points[t.Vertex[0]])});
+        }
+    candidates_.RemoveIf(
+        [&](const V3d& p, int index)
+        {
+            if (onHull_[index])
+                return false;
+            for (const FacePlane& f : faces)
+                if (f.normal.Dot(p) - f.offset >= -margin)
+                    return false;
+            return true;
+        });
+}
+
 bool ConvexHullBuilder::FindSimplex(const std::vector<V3d>& points, int simplex[4])
 {
     const V3d d(0.01f, 0.02f, 1.0f);
-    const int p0 = FindExtremeVertex(points, d);
-    const int p1 = FindExtremeVertex(points, -d);
+    const int p0 = FindExtremeVertex(d);
+    const int p1 = FindExtremeVertex(-d);
     if (p0 < 0 || p1 < 0 || p0 == p1 || points[p0] == points[p1])
         return false;
     const V3d b0 = points[p0] - points[p1];
     const V3d c1 = V3d(1.0f, 0.02f, 0.0f).Cross(b0);
     const V3d c2 = V3d(-0.02f, 1.0f, 0.0f).Cross(b0);
     const V3d b1 = Normalized(Magnitude(c1) > Magnitude(c2) ? c1 : c2);
-    int p2 = FindExtremeVertex(points, b1);
+    int p2 = FindExtremeVertex(b1);
     if (p2 == p0 || p2 == p1)
-        p2 = FindExtremeVertex(points, -b1);
+        p2 = FindExtremeVertex(-b1);
     if (p2 < 0 || p2 == p0 || p2 == p1)
         return false;
     const V3d b2 = Normalized((points[p2] - points[p0]).Cross(b0));
-    int p3 = FindExtremeVertex(points, b2);
+    int p3 = FindExtremeVertex(b2);
     if (p3 == p0 || p3 == p1 || p3 == p2)
-        p3 = FindExtremeVertex(points, -b2);
+        p3 = FindExtremeVertex(-b2);
     if (p3 < 0 || p3 == p0 || p3 == p1 || p3 == p2)
         return false;
     if ((points[p3] - points[p0]).Dot((points[p1] - points[p0]).Cross(points[p2] - points[p0])) < 0.0f)
@@ -434,15 +568,17 @@ bool ConvexHullBuilder::FindSimplex(const std::vector<V3d>& points, int simplex[
     return true;
 }
 
-int ConvexHullBuilder::FindExtremeVertex(const std::vector<V3d>& points, const V3d& direction)
+int ConvexHullBuilder::FindExtremeVertex(const V3d& direction)
 {
     // A point extreme only by a hair is checked by tilting the direction around it; one that does
     // not stay extreme is dropped as a candidate.
     for (;;)
     {
-        const int m = MaxAlong(points, direction, &allowed_);
-        if (m < 0 || allowed_[m] == 3)
-            return m;
+        const int m = candidates_.MaxAlongAllowed(direction);
+        if (m < 0)
+            return -1;
+        if (candidates_.GetState(m) == HullCandidates::Confirmed)
+            return candidates_.Index(m);
         const V3d ua = direction.Cross(V3d(0.0f, 0.0f, 1.0f));
         const V3d ub = direction.Cross(V3d(0.0f, 1.0f, 0.0f));
         const V3d u = Normalized(Magnitude(ua) > Magnitude(ub) ? ua : ub);
@@ -451,7 +587,7 @@ int ConvexHullBuilder::FindExtremeVertex(const std::vector<V3d>& points, const V
         {
             const double radians = SPM::DegreesToRadians(degrees);
             const V3d tilt = u * float(std::sin(radians)) + w * float(std::cos(radians));
-            return MaxAlong(points, direction + tilt * 0.025f, &allowed_);
+            return candidates_.MaxAlongAllowed(direction + tilt * 0.025f);
         };
         int ma = -1;
         for (float x = 0.0f; x <= 360.0f; x += 45.0f)
@@ -459,8 +595,8 @@ int ConvexHullBuilder::FindExtremeVertex(const std::vector<V3d>& points, const V
             const int mb = sample(x);
             if (ma == m && mb == m)
             {
-                allowed_[m] = 3;
-                return m;
+                candidates_.SetState(m, HullCandidates::Confirmed);
+                return candidates_.Index(m);
             }
             if (ma != -1 && ma != mb)
             {
@@ -470,15 +606,15 @@ int ConvexHullBuilder::FindExtremeVertex(const std::vector<V3d>& points, const V
                     const int md = sample(xx);
                     if (mc == m && md == m)
                     {
-                        allowed_[m] = 3;
-                        return m;
+                        candidates_.SetState(m, HullCandidates::Confirmed);
+                        return candidates_.Index(m);
                     }
                     mc = md;
                 }
             }
             ma = mb;
         }
-        allowed_[m] = 0;
+        candidates_.SetState(m, HullCandidates::Dropped);
     }
 }
 
@@ -503,8 +639,8 @@ bool ConvexHullBuilder::BuildPlanes(const std::vector<V3d>& points, unsigned ver
                 continue;
             // A sharp edge gets a bevel plane so that inflating does not leave a long spike.
             const V3d bevel = Normalized(sn + n);
-            const int extreme = MaxAlong(points, bevel, nullptr);
-            planes_.push_back({bevel, -bevel.Dot(points[extreme])});
+            const V3d extreme = candidates_.Point(candidates_.MaxAlong(bevel));
+            planes_.push_back({bevel, -bevel.Dot(extreme)});
         }
     }
     triangles_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/CLN/ConvexSolid.h"
+#include "math/CLN/HullCandidates.h"
 
 #include <vector>
 
@@ -69,8 +70,9 @@ private:
     bool ComputeHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float inflation,
                      std::vector<SPM::V3d>& hullVertices, std::vector<int>& hullIndices);
     bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
+    void DropInteriorPoints(const std::vector<SPM::V3d>& points, float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
-    int FindExtremeVertex(const std::vector<SPM::V3d>& points, const SPM::V3d& direction);
+    int FindExtremeVertex(const SPM::V3d& direction);
     bool BuildPlanes(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float bevelDegrees);
     bool CropCube(const std::vector<SPM::V3d>& points, float inflation, ConvexSolid& solid);
 
@@ -83,9 +85,9 @@ private:
 
     std::vector<HullTriangle> triangles_;
     std::vector<SolidPlane> planes_;
-    // 0 no longer a candidate, 1 a candidate, 3 confirmed extreme.
-    std::vector<unsigned char> allowed_;
     std::vector<bool> onHull_;
+    // Points that may still be extreme along some direction, in index order.
+    HullCandidates candidates_;
     float planeTolerance_ = 0.0f;
 };
 
