@@ -106,6 +106,19 @@ TEST_F(EngineScriptsTest, GlobalsCheckTheirArguments)
     EXPECT_EQ(RunLua(lua_, "gccollect()"), "");
 }
 
+TEST_F(EngineScriptsTest, DumpStringGivesLuaTextWithWindowsLineEnds)
+{
+    EXPECT_EQ(EvalLua(lua_, "dumpString(nil, 'nothing')"), "");
+    ASSERT_EQ(RunLua(lua_, "text = dumpString({b = 1, a = 'x'}, 'settings')"), "");
+    const std::string text = EvalLua(lua_, "text");
+    EXPECT_NE(text.find("settings"), std::string::npos);
+    EXPECT_LT(text.find("a"), text.find("b"));
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_EQ(EvalLua(lua_, "text:find('[^\\r]\\n')"), "nil");
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_NE(RunLua(lua_, "dumpString({}, 3)").find("bad argument"), std::string::npos);
+}
+
 TEST_F(EngineScriptsTest, EffectPassLimitIsTruncatedAndNeverGoesBelowZero)
 {
     RunLua(lua_, "GameEngine:SetNbrMaxFxPasses(2.7)");

@@ -1,13 +1,15 @@
 #include "GameFrameworkFixture.h"
 #include "core/GAF/CommandLineOptions.h"
-#include "core/SYS/SystemStartup.h"
 #include "core/SYS/Paths.h"
+#include "core/SYS/SystemStartup.h"
+#include "core/XML/Platform.h"
 #include "platform/lua/LuaState.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <libintl.h>
 
 namespace
 {
@@ -169,5 +171,83 @@ TEST_F(ConfigurationTest, HomeDirectoryIsTheUserFolderJoinedWithTheTitle)
     EXPECT_EQ(home, (std::filesystem::path(SYS::GetUserDataFolder()) / "ZephConfigTest").string());
     EXPECT_TRUE(std::filesystem::is_directory(home));
     std::filesystem::remove(home);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ConfigurationTest, SurfacesFollowTheShadowSizeAndShareDepthOnlyWithoutMultisampling)
+{
+    Write("zeph.cfg", "[SURFACES/SURFACE0]\r\nname = shadows\r\nwidth = 512\r\nheight = 512\r\n"
+                      "[SURFACES/SURFACE1]\r\nname = glow\r\nwidth = 2048\r\nheight = 1536\r\nshare_depth = 1\r\n"
+                      "[SURFACES/SURFACE3]\r\nname = unread\r\n");
+    ASSERT_TRUE(initializer_.ReadConfiguration());
+    GAF::StartSettings& settings = initializer_.Settings();
+    settings.width = 1024;
+    settings.height = 768;
+    initializer_.ReadSurfaces(true);
+    ASSERT_EQ(settings.surfaces.size(), 4u);
+    EXPECT_EQ(settings.surfaces[0].type, 1);
+    EXPECT_EQ(settings.surfaces[1].type, 2);
+    EXPECT_TRUE(settings.shadowsEnabled);
+    EXPECT_EQ(settings.shadowMapSize, 512u);
+    ASSERT_NE(GAF::FindSurfaceDescription(initializer_, "glow"), nullptr);
+    EXPECT_TRUE(GAF::FindSurfaceDescription(initializer_, "glow")->shareDepth);
+    EXPECT_EQ(GAF::FindSurfaceDescription(initializer_, "unread"), nullptr);
+    // The main depth surface grows to the largest surface that shares it.
+    EXPECT_EQ(settings.surfaces[1].width, 2048u);
+    EXPECT_EQ(settings.surfaces[1].height, 1536u);
+
+    GafTest::TestInitializer multisampled;
+    multisampled.Settings().multisampleCount = 4;
+    multisampled.Settings().shadowMapSize = 256;
+    ASSERT_TRUE(multisampled.ReadConfiguration());
+    multisampled.ReadSurfaces(true);
+    EXPECT_FALSE(GAF::FindSurfaceDescription(multisampled, "glow")->shareDepth);
+    EXPECT_EQ(multisampled.Settings().surfaces[1].width, 0u);
+    EXPECT_EQ(GAF::FindSurfaceDescription(multisampled, "shadows")->width, 256u);
+
+    GafTest::TestInitializer noShaders;
+    ASSERT_TRUE(noShaders.ReadConfiguration());
+    noShaders.ReadSurfaces(false);
+    EXPECT_EQ(noShaders.Settings().surfaces.size(), 2u);
+}
+
+TEST_F(ConfigurationTest, LanguageCBindsNoTextDomainAndAnUnknownLocaleIsDropped)
+{
+    textdomain("messages");
+    initializer_.Settings().language = "C";
+    initializer_.StartLanguage();
+    EXPECT_STREQ(textdomain(nullptr), "messages");
+    EXPECT_EQ(initializer_.Locale(), std::locale::classic());
+
+    initializer_.Settings().language = "xx_NOWHERE.UTF-8";
+    initializer_.StartLanguage();
+    EXPECT_EQ(initializer_.Settings().language, "");
+    EXPECT_STREQ(textdomain(nullptr), "Game");
+}
+} // namespace
+
+namespace
+{
+TEST_F(ConfigurationTest, XmlFunctionsTransformFilesInsideTheDataFolderOnly)
+{
+    ASSERT_TRUE(XML::Initialize());
+    GafTest::Journal journal;
+    GafTest::RecordingMenus menus(journal);
+    GafTest::RecordingEngine engine(initializer_, &menus, journal);
+    engine.SetUp();
+    Write("upper.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                       "<xsl:template match=\"/\"><out>[<xsl:value-of select=\"/in\"/>]</out></xsl:template>"
+                       "</xsl:stylesheet>");
+    Write("in.xml", "<in>text</in>");
+    lua_State* lua = initializer_.LuaState()->GetCState();
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXMLWithExternalStyleSheet('in.xml', 'upper.xsl')"), "[text]");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('in.xml')"), "text");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXMLStringWithExternalStyleSheet('<in>s</in>', 'upper.xsl')"),
+              "[s]");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('missing.xml')"), "nil");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('/etc/hostname')"), "nil");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('../in.xml')"), "nil");
 }
 } // namespace

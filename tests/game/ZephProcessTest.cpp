@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,13 +55,17 @@ protected:
 
     void TearDown() override
     {
+        // A child that a failed check left running.
+        for (pid_t pid : started_)
+            if (kill(pid, SIGKILL) == 0)
+                waitpid(pid, nullptr, 0);
         if (display_)
             XCloseDisplay(display_);
         fs::remove_all(scratch_);
     }
 
     // Starts zeph in folder with the video driver given; its standard error is kept.
-    Child Start(const fs::path& folder, const char* videoDriver)
+    Child Start(const fs::path& folder, const char* videoDriver, const std::string& program = ZEPH_EXECUTABLE)
     {
         int pipeEnds[2];
         EXPECT_EQ(pipe(pipeEnds), 0);
@@ -72,11 +77,15 @@ protected:
             setenv("XDG_DATA_HOME", (scratch_ / "home").c_str(), 1);
             setenv("SDL_VIDEODRIVER", videoDriver, 1);
             if (chdir(folder.c_str()) == 0)
-                execl(ZEPH_EXECUTABLE, ZEPH_EXECUTABLE, static_cast<char*>(nullptr));
+                execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);
-        return {pid, pipeEnds[0]};
+        started_.push_back(pid);
+        Child child;
+        child.pid = pid;
+        child.errorOutput = pipeEnds[0];
+        return child;
     }
 
     // The exit code, or -1 when the child did not end normally in time (it is then killed).
@@ -166,6 +175,7 @@ protected:
 
     fs::path scratch_;
     Display* display_ = nullptr;
+    std::vector<pid_t> started_;
 };
 
 TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindowIsClosed)
@@ -174,8 +184,24 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
         GTEST_SKIP() << "no X display";
     Child child = Start(ZEPH_DATA, "x11");
     const Window window = WaitForWindow(child, "Zeph");
-    ASSERT_NE(window, 0u) << ReadAll(child.errorOutput);
+    ASSERT_NE(window, 0u);
     // Only the main loop's message pump answers the close request.
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, ConfigurationBesideTheProgramIsFoundFromAnotherFolder)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    const fs::path folder = scratch_ / "program";
+    fs::create_directories(folder);
+    fs::copy_file(ZEPH_EXECUTABLE, folder / "zeph");
+    std::ofstream(folder / "zeph.cfg") << "[General]\r\nTitle = Beside\r\n";
+    Child child = Start(scratch_ / "data", "x11", (folder / "zeph").string());
+    const Window window = WaitForWindow(child, "Beside");
+    ASSERT_NE(window, 0u);
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);

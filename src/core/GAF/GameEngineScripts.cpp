@@ -4,10 +4,13 @@
 #include "core/GAF/GameInitializer.h"
 #include "core/GAF/ModuleStubs.h"
 #include "core/LUA/Binding.h"
+#include "core/LUA/LuaStateOutFileString.h"
 #include "core/SYS/Clock.h"
 #include "core/SYS/Date.h"
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
+#include "core/XML/Dom.h"
+#include "core/XML/Interpret.h"
 #include "platform/lua/LuaState.h"
 
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <gc/gc.h>
 #include <libintl.h>
 #include <system_error>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace GAF
 {
@@ -45,6 +50,83 @@ void Print(const std::string&) {}
 void CollectGarbage()
 {
     GC_gcollect();
+}
+
+// The string argument at index; "bad argument" when it is none.
+std::string StringArgument(lua_State* lua, int index)
+{
+    if (!LUA::Argument<std::string>::Check(lua, index))
+        luaL_argerror(lua, index, "bad argument");
+    return LUA::Argument<std::string>::Get(lua, index);
+}
+
+// A file named by a script, inside the data or home folder; empty when refused.
+std::string ScriptFile(const std::string& path)
+{
+    std::string resolved;
+    return SYS::ResolveDataPath(path, resolved) ? resolved : std::string();
+}
+
+// The text of the document's root element, or nil when there is no document.
+int PushDocumentText(lua_State* lua, xercesc::DOMDocument* document)
+{
+    if (!document)
+    {
+        lua_pushnil(lua);
+        return 1;
+    }
+    std::string text;
+    XML::GetText(document->getDocumentElement(), text);
+    document->release();
+    lua_pushstring(lua, text.c_str());
+    return 1;
+}
+
+int InterpretXmlWithExternalStyleSheet(lua_State* lua)
+{
+    const std::string xml = ScriptFile(StringArgument(lua, 2));
+    const std::string xsl = ScriptFile(StringArgument(lua, 3));
+    return PushDocumentText(lua, xml.empty() || xsl.empty() ? nullptr : XML::InterpretWithExternalStyleSheet(xml, xsl));
+}
+
+int InterpretXml(lua_State* lua)
+{
+    const std::string xml = ScriptFile(StringArgument(lua, 2));
+    return PushDocumentText(lua, xml.empty() ? nullptr : XML::Interpret(xml));
+}
+
+int InterpretXmlStringWithExternalStyleSheet(lua_State* lua)
+{
+    const std::string text = StringArgument(lua, 2);
+    const std::string xsl = ScriptFile(StringArgument(lua, 3));
+    std::string result;
+    if (xsl.empty() || !XML::InterpretStringWithExternalStyleSheet(text, xsl, result))
+        lua_pushnil(lua);
+    else
+        lua_pushstring(lua, result.c_str());
+    return 1;
+}
+
+// The value as Lua text under the name, with Windows line ends and no line feed at the end.
+int DumpString(lua_State* lua)
+{
+    const std::string name = StringArgument(lua, 2);
+    if (lua_isnil(lua, 1))
+    {
+        lua_pushstring(lua, "");
+        return 1;
+    }
+    LuaPlus::LuaState* state = LuaPlus::LuaState::CastState(lua);
+    LUA::LuaStateOutFileString output;
+    state->DumpObject(output, name.c_str(), LuaPlus::LuaObject(state, 1), LuaPlus::LuaState::DUMP_ALPHABETICAL, 0,
+                      LuaPlus::LuaState::kNoMaximumDepth);
+    std::string text;
+    for (char c : output.GetText())
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    lua_pushlstring(lua, text.data(), text.size());
+    return 1;
 }
 } // namespace
 
@@ -91,6 +173,9 @@ void GameEngine::RegisterLuaTable()
     LUA::RegisterMethod<T>(table, "DecreaseNbrMaxFxPasses", &T::DecreaseNbrMaxFxPasses);
     // The shadow map comes with the display.
     LUA::RegisterFunction(table, "ClearShadowMap", Nothing);
+    table.Register("InterpretXMLWithExternalStyleSheet", InterpretXmlWithExternalStyleSheet);
+    table.Register("InterpretXML", InterpretXml);
+    table.Register("InterpretXMLStringWithExternalStyleSheet", InterpretXmlStringWithExternalStyleSheet);
     LUA::RegisterMethod<T>(table, "GetCommands", &T::GetCommands);
     LUA::RegisterMethod<T>(table, "GetBugReport", &T::GetBugReport);
     LUA::RegisterMethod<T>(table, "SetWindowTitleSuffix", &T::SetWindowTitleSuffix);
@@ -103,6 +188,7 @@ void GameEngine::RegisterLuaGlobals(const LuaPlus::LuaObject& globals)
 {
     LUA::RegisterFunction(globals, "gettext", GetText);
     LUA::RegisterFunction(globals, "print", Print);
+    globals.Register("dumpString", DumpString);
     LUA::RegisterFunction(globals, "gccollect", CollectGarbage);
     globals.SetBoolean("__release", true);
 }

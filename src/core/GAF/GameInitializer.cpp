@@ -15,6 +15,7 @@
 #include "core/SYS/Report.h"
 #include "core/SYS/SystemStartup.h"
 #include "core/SYS/Window.h"
+#include "core/XML/Platform.h"
 #include "platform/lua/LuaState.h"
 
 #include <boost/format.hpp>
@@ -78,6 +79,18 @@ std::string ProcessCommandLine()
     return text;
 }
 
+// The user's default locale; the classic one when the environment names none we know.
+std::locale UserLocale()
+{
+    try
+    {
+        return std::locale("");
+    }
+    catch (const std::runtime_error&)
+    {
+        return std::locale::classic();
+    }
+}
 } // namespace
 
 GameInitializer::GameInitializer()
@@ -132,7 +145,7 @@ bool GameInitializer::Initialize()
     ParseCommandLine();
     StartPreloading();
     StartLanguage();
-    if (!ModuleStubs::StartXml() || !StartDisplay() || !StartEffects())
+    if (!XML::Initialize() || !StartDisplay() || !StartEffects())
         return false;
     StartModels();
     ModuleStubs::CreateInputDevices(*this);
@@ -341,7 +354,7 @@ void GameInitializer::StartLanguage()
     }
     catch (const std::runtime_error&)
     {
-        locale_ = std::locale("");
+        locale_ = UserLocale();
         settings_.language.clear();
     }
     if (!settings_.language.empty())
@@ -354,6 +367,8 @@ void GameInitializer::StartLanguage()
             std::setlocale(category, "C");
     }
     bindtextdomain("Game", "Localization");
+    // Catalogues and interface texts are UTF-8 whatever the character-type locale.
+    bind_textdomain_codeset("Game", "UTF-8");
     textdomain("Game");
 }
 

@@ -5,11 +5,6 @@
 
 namespace GAF::ModuleStubs
 {
-bool StartXml()
-{
-    return true;
-}
-
 std::vector<DisplayMode> EnumerateDisplayModes()
 {
     return {};

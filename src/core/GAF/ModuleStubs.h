@@ -11,14 +11,10 @@ class GameEngine;
 } // namespace GAF
 
 // What the framework asks of the subsystems that are not built yet (display, effects,
-// models, input, sound, GUI, physics) and of the XML layer still on its way. Each
-// stub is the least that lets the program start, and none pretends to do work it
-// cannot do. Each subsystem replaces its own.
+// models, input, sound, GUI, physics). Each stub is the least that lets the program
+// start, and none pretends to do work it cannot do. Each subsystem replaces its own.
 namespace GAF::ModuleStubs
 {
-// XML layer: nothing to start.
-bool StartXml();
-
 // Display: no device and no mode list; only the bare application window (the
 // requested client size, windowed), or null when it cannot be opened.
 std::vector<DisplayMode> EnumerateDisplayModes();
