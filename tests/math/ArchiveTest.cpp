@@ -1,6 +1,7 @@
 #include "math/SPM/Archive.h"
 
 #include "MathTestSupport.h"
+#include "core/XML/Platform.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -12,7 +13,6 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 using namespace SPM;
 namespace xc = XERCES_CPP_NAMESPACE;
@@ -59,21 +59,16 @@ Mtx4 SampleTransform()
     return m;
 }
 
-// Parses text with Xerces and hands its document element to the reader.
+// Parses text and hands its document element to the reader.
 class XmlDocument
 {
 public:
     explicit XmlDocument(const std::string& text)
     {
-        xc::XMLPlatformUtils::Initialize();
+        EXPECT_TRUE(XML::Initialize());
         parser_ = std::make_unique<xc::XercesDOMParser>();
         xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "test");
         parser_->parse(source);
-    }
-    ~XmlDocument()
-    {
-        parser_.reset();
-        xc::XMLPlatformUtils::Terminate();
     }
     const xc::DOMElement* Root() const { return parser_->getDocument()->getDocumentElement(); }
 

@@ -1,6 +1,9 @@
 #include "math/SPM/Mtx3.h"
 
+#include "core/XML/Dom.h"
+
 #include <cmath>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace SPM
 {
@@ -19,6 +22,14 @@ CosSin CosSinOfDegrees(float degrees)
     return {float(std::cos(radians)), float(std::sin(radians))};
 }
 } // namespace
+
+bool Mtx3::ReadXml(Mtx3& m, const xercesc::DOMElement* element)
+{
+    V3d::ReadXml(m.right, XML::FindChildElement(element, "right"));
+    V3d::ReadXml(m.up, XML::FindChildElement(element, "up"));
+    V3d::ReadXml(m.at, XML::FindChildElement(element, "at"));
+    return true;
+}
 
 Mtx3& Mtx3::SetRotationX(float degrees)
 {

@@ -59,13 +59,7 @@ struct Mtx3
     float GetDeterminant() const { return right.Dot(up.Cross(at)); }
 
     // The rows from the children "right", "up", "at".
-    static bool ReadXml(Mtx3& m, const XmlElement* element)
-    {
-        V3d::ReadXml(m.right, FindChildXmlElement(element, "right"));
-        V3d::ReadXml(m.up, FindChildXmlElement(element, "up"));
-        V3d::ReadXml(m.at, FindChildXmlElement(element, "at"));
-        return true;
-    }
+    static bool ReadXml(Mtx3& m, const xercesc::DOMElement* element);
     // Nine little-endian floats, row after row; m is kept unless all nine are read.
     template <class Stream> static Stream& Read(Mtx3& m, Stream& stream)
     {

@@ -1,7 +1,18 @@
 #include "math/SPM/Mtx4.h"
 
+#include "core/XML/Dom.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+
 namespace SPM
 {
+
+bool Mtx4::ReadXml(Mtx4& m, const xercesc::DOMElement* element)
+{
+    Mtx3::ReadXml(m.rot, XML::FindChildElement(element, "rot"));
+    V3d::ReadXml(m.pos, XML::FindChildElement(element, "pos"));
+    return true;
+}
 
 Mtx4& Mtx4::Invert(const Mtx4& m)
 {

@@ -50,12 +50,7 @@ struct Mtx4
     }
 
     // The children "rot" and "pos".
-    static bool ReadXml(Mtx4& m, const XmlElement* element)
-    {
-        Mtx3::ReadXml(m.rot, FindChildXmlElement(element, "rot"));
-        V3d::ReadXml(m.pos, FindChildXmlElement(element, "pos"));
-        return true;
-    }
+    static bool ReadXml(Mtx4& m, const xercesc::DOMElement* element);
 
     // this = the inverse of m; the zero transform when m's rotation is singular.
     Mtx4& Invert(const Mtx4& m);

@@ -2,9 +2,13 @@
 
 #include "math/SPM/InvSqrt.h"
 #include "math/SPM/Scalar.h"
-#include "math/SPM/XmlText.h"
 
 #include <cmath>
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
 
 namespace SPM
 {
@@ -91,13 +95,7 @@ struct V3d
     }
 
     // Reads the children "x", "y", "z"; a missing or unreadable one leaves its component as it was.
-    static bool ReadXml(V3d& v, const XmlElement* element)
-    {
-        ReadChildXmlFloat(element, "x", v.x);
-        ReadChildXmlFloat(element, "y", v.y);
-        ReadChildXmlFloat(element, "z", v.z);
-        return true;
-    }
+    static bool ReadXml(V3d& v, const xercesc::DOMElement* element);
 
     static V3d Lerp(const V3d& a, const V3d& b, float t) { return LerpWithExactEnds(a, b, t); }
 };
