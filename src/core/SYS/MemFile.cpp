@@ -69,7 +69,7 @@ uint32_t SYS_MemFile::ReadBytes(void* buffer, uint32_t size)
 
 namespace SYS
 {
-ReadOnlyMemFile::ReadOnlyMemFile() : SYS_MemFile(SYS_File::kRead)
+ReadOnlyMemFile::ReadOnlyMemFile() : SYS_MemFile(SYS_File::kRead), bytes_(std::make_shared<const ByteVector>())
 {
     position_ = static_cast<uint32_t>(-1);
 }
@@ -81,17 +81,15 @@ ReadOnlyMemFile::ReadOnlyMemFile(const ReadOnlyMemFile& other) : SYS_MemFile(SYS
 
 bool ReadOnlyMemFile::Load(const std::string& path, SYS_FileSystem& fileSystem)
 {
-    bytes_.clear();
+    bytes_ = std::make_shared<const ByteVector>();
     const std::unique_ptr<SYS_File> file(SYS_FileSystem::OpenFile(fileSystem, path, SYS_File::kRead));
     if (!file)
         return false;
-    const uint32_t size = file->GetSize();
-    if (size > 0)
-    {
-        bytes_.resize(size);
-        // A file that shrank meanwhile keeps what could be read.
-        bytes_.resize(file->Read(bytes_.data(), size));
-    }
+    auto bytes = std::make_shared<ByteVector>(file->GetSize());
+    // A file that shrank meanwhile keeps what could be read.
+    if (!bytes->empty())
+        bytes->resize(file->Read(bytes->data(), static_cast<uint32_t>(bytes->size())));
+    bytes_ = std::move(bytes);
     name_ = path;
     position_ = 0;
     return true;

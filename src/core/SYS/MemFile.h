@@ -3,6 +3,7 @@
 #include "core/SYS/File.h"
 
 #include <gc/gc_allocator.h>
+#include <memory>
 #include <vector>
 
 class SYS_FileSystem;
@@ -54,7 +55,8 @@ class ReadOnlyMemFile : public SYS_MemFile
 {
 public:
     ReadOnlyMemFile();
-    // Its own copy of the bytes and the name, at position 0.
+    // Another file over the same bytes, with its own position 0. The bytes are
+    // never written, so openings share them instead of copying them.
     explicit ReadOnlyMemFile(const ReadOnlyMemFile& other);
 
     // Reads the whole file through fileSystem.
@@ -65,9 +67,9 @@ public:
     bool Flush() override { return true; }
 
 private:
-    const ByteVector& Bytes() const override { return bytes_; }
+    const ByteVector& Bytes() const override { return *bytes_; }
 
-    ByteVector bytes_;
+    std::shared_ptr<const ByteVector> bytes_;
 };
 
 // Bytes gathered in memory and written back to disk whole. The write-back goes to
