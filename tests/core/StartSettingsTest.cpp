@@ -251,3 +251,26 @@ TEST_F(ConfigurationTest, XmlFunctionsTransformFilesInsideTheDataFolderOnly)
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('../in.xml')"), "nil");
 }
 } // namespace
+
+namespace
+{
+TEST_F(ConfigurationTest, ShadowOptionsComeFromTheirSectionOrStayAsTheyWere)
+{
+    GafTest::Journal journal;
+    GafTest::RecordingMenus menus(journal);
+    GafTest::RecordingEngine engine(initializer_, &menus, journal);
+    Write("zeph.cfg", "[General]\r\n");
+    ASSERT_TRUE(initializer_.ReadConfiguration());
+    engine.ReadShadowOptions(initializer_.Configuration());
+    EXPECT_EQ(engine.GetShadowOptions().samplerStage, 5);
+    EXPECT_FALSE(engine.GetShadowOptions().pcf);
+
+    Write("zeph.cfg", "[Shadows]\r\nPCF = true\r\nStage = 7\r\nSlopeBias = 0.5f\r\nConstantBias = 0.25f\r\n");
+    ASSERT_TRUE(initializer_.ReadConfiguration());
+    engine.ReadShadowOptions(initializer_.Configuration());
+    EXPECT_TRUE(engine.GetShadowOptions().pcf);
+    EXPECT_EQ(engine.GetShadowOptions().samplerStage, 7);
+    EXPECT_EQ(engine.GetShadowOptions().slopeBias, 0.5f);
+    EXPECT_EQ(engine.GetShadowOptions().constantBias, 0.25f);
+}
+} // namespace

@@ -25,7 +25,6 @@ public:
 GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
     : initializer_(initializer), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
 {
-    ReadShadowOptions();
     LoadSoundConfiguration();
 }
 
@@ -111,9 +110,8 @@ void GameEngine::SwitchPause()
         Pause();
 }
 
-void GameEngine::ReadShadowOptions()
+void GameEngine::ReadShadowOptions(SYS_Option& configuration)
 {
-    SYS_Option& configuration = initializer_.Configuration();
     if (!configuration.SetSection("Shadows"))
         return;
     shadows_.pcf = configuration.GetBool("PCF", false);

@@ -12,6 +12,8 @@ namespace LuaPlus
 class LuaObject;
 }
 
+class SYS_Option;
+
 namespace SYS
 {
 class Date;
@@ -71,7 +73,8 @@ public:
     Menus* GetMenus() const { return menus_; }
 
     void ReloadCommands();
-    void ReadShadowOptions();
+    // The section "Shadows" of the configuration, for the derived engines' shadow pass.
+    void ReadShadowOptions(SYS_Option& configuration);
 
     // Script services.
     void Pause();

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct lua_State;
+class DPY_Surface;
 class SYS_Option;
 class SYS_Window;
 
@@ -24,7 +25,7 @@ class GameEngine;
 struct SurfaceDescription
 {
     std::string name;
-    void* surface = nullptr;
+    DPY_Surface* surface = nullptr;
     int32_t type = 4;
     int32_t format = 0;
     uint32_t width = 0;

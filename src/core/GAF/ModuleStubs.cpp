@@ -17,7 +17,11 @@ SYS_Window* StartDisplay(GameInitializer& initializer)
     const int height = settings.height != 0 ? static_cast<int>(settings.height) : Win::CW_USEDEFAULT;
     auto* window = new SYS_Window(width, height, settings.titleBar.c_str(), 0);
     if (window->handle)
+    {
+        if (settings.fullScreen)
+            window->handle->SetFullscreen(true);
         return window;
+    }
     delete window;
     return nullptr;
 }

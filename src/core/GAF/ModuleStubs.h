@@ -15,8 +15,8 @@ class GameEngine;
 // start, and none pretends to do work it cannot do. Each subsystem replaces its own.
 namespace GAF::ModuleStubs
 {
-// Display: no device and no mode list; only the bare application window (the
-// requested client size, windowed), or null when it cannot be opened.
+// Display: no device and no mode list; only the bare application window at the
+// requested client size, full screen when asked, or null when it cannot be opened.
 std::vector<DisplayMode> EnumerateDisplayModes();
 SYS_Window* StartDisplay(GameInitializer& initializer);
 int32_t SurfaceTypeFromString(const std::string& type);
