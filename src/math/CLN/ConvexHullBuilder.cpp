@@ -50,15 +50,16 @@ void GetBounds(const std::vector<V3d>& points, V3d& min, V3d& max)
     }
 }
 
-// Finds near-duplicates in a grid of cells twice as wide as the tolerance: a match lies in the cell
-// of the point or in the neighbour on the side of the cell the point is nearer to, on each axis.
+// Finds near-duplicates in a grid of cells twice as wide as the tolerance (never finer than a millionth
+// of the unit box, so cell numbers stay small): a match lies in the cell of the point or in the
+// neighbour on the side of the cell the point is nearer to, on each axis.
 // Cells live in an open-addressed table and chain their points through one array, so nothing is
 // allocated per point.
 class DuplicateGrid
 {
 public:
     DuplicateGrid(float tolerance, const V3d& origin, std::size_t capacity)
-        : tolerance_(tolerance), width_(2.0f * tolerance), origin_(origin)
+        : tolerance_(tolerance), width_(std::max(2.0f * tolerance, 0.000001f)), origin_(origin)
     {
         std::size_t slots = 16;
         while (slots < 2 * capacity)
