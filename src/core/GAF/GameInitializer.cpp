@@ -6,7 +6,6 @@
 #include "core/GAF/ModuleStubs.h"
 #include "core/LUA/Binding.h"
 #include "core/SYS/Clock.h"
-#include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/File.h"
 #include "core/SYS/MemFileSystem.h"
 #include "core/SYS/Option.h"
@@ -24,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <libintl.h>
-#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -136,6 +134,9 @@ void GameInitializer::DeclareOptions(po::options_description& description)
 
 bool GameInitializer::Initialize()
 {
+    // Without the global Lua state neither the settings table nor the profile can work.
+    if (!lua_)
+        return false;
     SetDefaultGamePaths();
     if (!StartPlatform() || !ReadConfiguration())
         return false;

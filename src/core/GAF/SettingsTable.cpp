@@ -51,6 +51,8 @@ void GameInitializer::SetShadowMapSize(unsigned size)
 void GameInitializer::RegisterLuaSettings()
 {
     using T = GameInitializer;
+    if (!lua_)
+        return;
     settingsTable_ = lua_->GetGlobals().CreateTable("Settings");
     const LuaPlus::LuaObject& table = settingsTable_;
     LUA::PublishObject<T>(table, this);
