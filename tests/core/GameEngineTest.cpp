@@ -4,6 +4,8 @@
 #include "core/SYS/Date.h"
 #include "core/SYS/GlobalSignals.h"
 
+#include <algorithm>
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -166,6 +168,34 @@ TEST_F(GameEngineTest, RunFrameEndsTheLoopWhenTheEngineMustExit)
     GAF::Application.engine = &engine_;
     engine_.SetMustExit();
     EXPECT_FALSE(GAF::RunFrame());
+}
+
+// Objects with a finalizer that writes to the journal, made in a frame of their own
+// so that no live stack slot keeps their addresses.
+__attribute__((noinline)) void MakeFinalizedGarbage(Journal& journal)
+{
+    for (int i = 0; i < 64; ++i)
+        GC_REGISTER_FINALIZER(
+            GC_MALLOC(32), [](void*, void* data) { static_cast<Journal*>(data)->push_back("Finalized"); }, &journal,
+            nullptr, nullptr);
+}
+
+TEST_F(GameEngineTest, MainLoopRunsPendingFinalizersAfterTheFrame)
+{
+    GAF::Application.engine = &engine_;
+    journal_.clear();
+    MakeFinalizedGarbage(journal_);
+    GC_gcollect();
+    // Finalizers run on demand only: the collection itself runs none.
+    EXPECT_TRUE(journal_.empty());
+    if (!GC_should_invoke_finalizers())
+        GTEST_SKIP() << "the collector conservatively kept every object";
+
+    EXPECT_TRUE(SYS::RunMainLoopFrame());
+    const auto firstFinalized = std::find(journal_.begin(), journal_.end(), "Finalized");
+    ASSERT_NE(firstFinalized, journal_.end());
+    EXPECT_EQ(Journal(journal_.begin(), firstFinalized), (Journal{"Engine.Present", "Engine.Render"}));
+    EXPECT_FALSE(GC_should_invoke_finalizers());
 }
 
 TEST_F(GameEngineTest, UnhandledExceptionGivesANonZeroExitCode)

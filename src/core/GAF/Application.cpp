@@ -1,6 +1,9 @@
 #include "core/GAF/Application.h"
 
+#include "core/GAF/FrameGate.h"
 #include "core/GAF/GameEngine.h"
+#include "core/SYS/GlobalSignals.h"
+#include "core/SYS/Memory.h"
 #include "platform/window/MessageBox.h"
 
 #include <new>
@@ -71,3 +74,15 @@ void ExitImmediately()
     _exit(Application.exitCode);
 }
 } // namespace GAF
+
+namespace SYS
+{
+bool RunMainLoopFrame()
+{
+    WaitForFrame();
+    FrameSignal();
+    const bool keepRunning = GAF::RunFrame();
+    RunFinalizers();
+    return keepRunning;
+}
+} // namespace SYS

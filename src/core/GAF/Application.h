@@ -50,6 +50,8 @@ namespace SYS
 {
 // The application main: start-up, then the main loop until the engine asks to exit.
 void RunApplication();
-// Blocks until a frame may start; returns at once when there is no frame period.
-bool WaitForFrame();
+// One turn of the main loop: waits for the frame gate, emits the per-frame signal,
+// runs the frame, then the finalizers of what the collector found unreachable, so
+// that GL and OpenAL objects go on the main thread. False when the engine asks to exit.
+bool RunMainLoopFrame();
 } // namespace SYS

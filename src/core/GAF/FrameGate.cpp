@@ -3,7 +3,9 @@
 #include "core/SYS/Clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace SYS
 {
@@ -35,5 +37,16 @@ uint32_t FrameClock()
 {
     const float narrowed = static_cast<float>(GetAccurateTime());
     return static_cast<uint32_t>(std::nearbyint(narrowed));
+}
+
+bool WaitForFrame()
+{
+    for (;;)
+    {
+        const uint32_t now = FrameClock();
+        if (MainFrameGate.TryOpen(now))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(MainFrameGate.TimeToWait(now)));
+    }
 }
 } // namespace SYS

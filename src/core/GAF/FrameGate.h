@@ -33,4 +33,6 @@ extern FrameGate MainFrameGate;
 // The millisecond clock value the gate compares: the accurate clock narrowed to
 // single precision, then rounded to the nearest integer.
 uint32_t FrameClock();
+// Blocks until the main gate lets a frame start; returns at once when there is no period.
+bool WaitForFrame();
 } // namespace SYS

@@ -1,11 +1,8 @@
 #include "core/GAF/Application.h"
-#include "core/GAF/FrameGate.h"
 #include "core/GAF/GameEngine.h"
 #include "core/GAF/GameInitializer.h"
 #include "core/SYS/GlobalSignals.h"
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 namespace Orvane
@@ -43,21 +40,8 @@ void RunApplication()
     if (!GAF::Initialize())
         return;
     ConnectOnExit(GAF::ExitImmediately);
-    do
+    while (RunMainLoopFrame())
     {
-        WaitForFrame();
-        FrameSignal();
-    } while (GAF::RunFrame());
-}
-
-bool WaitForFrame()
-{
-    for (;;)
-    {
-        const uint32_t now = FrameClock();
-        if (MainFrameGate.TryOpen(now))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(MainFrameGate.TimeToWait(now)));
     }
 }
 } // namespace SYS
