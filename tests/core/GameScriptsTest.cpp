@@ -1,6 +1,8 @@
 #include "GameFrameworkFixture.h"
+#include "core/GAF/Application.h"
 #include "platform/lua/LuaState.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,31 @@ TEST_F(EngineScriptsTest, ScreenshotWithoutADisplayWritesNoFileButKeepsTheName)
     ASSERT_EQ(RunLua(lua_, "GameEngine:TakeScreenshot('shot.png')"), "");
     EXPECT_EQ(engine_.LastScreenshotName(), "shot.png");
     EXPECT_FALSE(std::ifstream("shot.png").good());
+}
+
+TEST_F(EngineScriptsTest, UnreachableScreenshotFolderGivesNoNameAndABoxOnlyWhenBoxesAreEnabled)
+{
+    initializer_.Settings().screenshotFolder = "../outside";
+    // Without a display the box goes to standard error, where the test reads it.
+    const std::string savedDriver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const bool enabled : {false, true})
+    {
+        GAF::Application.messageBoxesEnabled = enabled;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(EvalLua(lua_, "GameEngine:GenerateScreenshotFilename()"), "");
+        ASSERT_EQ(RunLua(lua_, "GameEngine:TakeScreenshot('')"), "");
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.find("Screenshot Error: Could not access screenshot directory:\n../outside\n") !=
+                      std::string::npos,
+                  enabled);
+    }
+    EXPECT_EQ(engine_.LastScreenshotName(), "");
+    GAF::Application.messageBoxesEnabled = false;
+    if (savedDriver.empty())
+        unsetenv("SDL_VIDEODRIVER");
+    else
+        setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
 }
 
 TEST_F(EngineScriptsTest, MenuMethodsReachTheDerivedMenus)

@@ -30,6 +30,12 @@ void ShowErrorBox(const std::string& text, const std::string& caption)
     Win::MessageBox(nullptr, text, caption, Win::MB_ICONERROR);
 }
 
+void ShowErrorBoxWhenEnabled(const std::string& text, const std::string& caption)
+{
+    if (Application.messageBoxesEnabled)
+        ShowErrorBox(text, caption);
+}
+
 bool RunFrame()
 {
     InputDevices* devices = Application.deviceManager;

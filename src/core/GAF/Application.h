@@ -35,6 +35,8 @@ extern ApplicationRecord Application;
 
 // An error box with the error icon; standard error when there is no display.
 void ShowErrorBox(const std::string& text, const std::string& caption);
+// The same box, shown only when the application enables message boxes.
+void ShowErrorBoxWhenEnabled(const std::string& text, const std::string& caption);
 // The entry's guard: runs the application main; an allocation failure or any other
 // exception shows its error box and makes the exit code 1. Returns the exit code.
 int RunGuarded(void (*applicationMain)());

@@ -8,9 +8,9 @@
 #include "core/SYS/Clock.h"
 #include "core/SYS/Date.h"
 #include "core/SYS/Paths.h"
-#include "core/SYS/Report.h"
 #include "core/XML/Dom.h"
 #include "core/XML/Interpret.h"
+#include "core/XML/Platform.h"
 #include "platform/lua/LuaState.h"
 
 #include <cstdio>
@@ -247,7 +247,7 @@ std::string GameEngine::GetScreenshotDirectory()
     if (!SYS::ResolveDataPath(settings.screenshotFolder, folder) || !CreateFolder(folder) ||
         !CreateFolder(fs::path(folder) / settings.title))
     {
-        SYS::Report(SYS::Error, 0, "Could not access screenshot directory:\n%s", settings.screenshotFolder.c_str());
+        XML::ShowError("Screenshot Error", "Could not access screenshot directory:\n" + settings.screenshotFolder);
         return {};
     }
     return (fs::path(folder) / settings.title).string();

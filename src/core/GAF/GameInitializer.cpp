@@ -33,13 +33,6 @@ namespace
 namespace fs = std::filesystem;
 namespace po = boost::program_options;
 
-// Error boxes of the start-up steps show only when the application enables them.
-void ShowStartupError(const std::string& text, const std::string& caption)
-{
-    if (Application.messageBoxesEnabled)
-        ShowErrorBox(text, caption);
-}
-
 // The folder of the running program.
 std::string ProgramFolder()
 {
@@ -180,7 +173,7 @@ bool GameInitializer::StartPlatform()
 {
     if (!SYS::Initialize())
     {
-        ShowStartupError("Application could not initialized", settings_.title);
+        ShowErrorBoxWhenEnabled("Application could not initialized", settings_.title);
         return false;
     }
     SYS::GameClock.maximumStep = settings_.maxClockStep;
@@ -209,8 +202,8 @@ bool GameInitializer::ReadConfiguration()
     }
     if (!configuration_->Open(kFile))
     {
-        ShowStartupError((boost::format("Configuration file %1% cannot be read.") % kFile).str(),
-                         "Invalid configuration file");
+        ShowErrorBoxWhenEnabled((boost::format("Configuration file %1% cannot be read.") % kFile).str(),
+                                "Invalid configuration file");
         return false;
     }
     settings_.titleBar = "Zeph";
@@ -409,7 +402,7 @@ bool GameInitializer::StartDisplay()
     displayWindow_ = ModuleStubs::StartDisplay(*this);
     if (!displayWindow_)
     {
-        ShowStartupError("No display window", settings_.title);
+        ShowErrorBoxWhenEnabled("No display window", settings_.title);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "core/XML/Platform.h"
 
+#include "core/GAF/Application.h"
 #include "core/SYS/Report.h"
 #include "core/XML/Memory.h"
 
@@ -37,6 +38,11 @@ bool Initialize()
 void ReportError(const std::string& text)
 {
     SYS::ReportMessage("#XML# " + text, SYS::Error, 0);
+}
+
+void ShowError(const std::string& caption, const std::string& text)
+{
+    GAF::ShowErrorBoxWhenEnabled(text, caption);
 }
 
 std::string GetExceptionMessage(const xercesc::DOMException& exception)

@@ -15,6 +15,8 @@ bool Initialize();
 
 // Reports "#XML# " and the text as an error, code 0.
 void ReportError(const std::string& text);
+// An error box, shown only when the application enables message boxes.
+void ShowError(const std::string& caption, const std::string& text);
 
 std::string GetExceptionMessage(const xercesc::DOMException& exception);
 
