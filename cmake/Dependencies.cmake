@@ -9,6 +9,12 @@ pkg_check_modules(BDWGC REQUIRED IMPORTED_TARGET bdw-gc)
 find_library(GCCPP_LIBRARY gccpp REQUIRED)
 add_library(zeph_gc INTERFACE)
 target_link_libraries(zeph_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC Threads::Threads)
+# AddressSanitizer brings its own operator new, which is not scanned by the
+# collector: every program of such a build takes the collector's back.
+if(ZEPH_SANITIZE)
+  target_sources(zeph_gc INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_SOURCE_DIR}/src/platform/gc/SanitizerMemory.cpp>)
+endif()
 
 # The C++ build of Lua, so that a Lua error unwinds C++ frames.
 find_path(LUA51_INCLUDE_DIR lua.h PATH_SUFFIXES lua5.1 REQUIRED)
