@@ -147,11 +147,12 @@ int SpatialBinaryTree::CollectSubtree(int index, TreeElementList& list, int slot
              {
                  if (cell.IsEmpty())
                      return false;
-                 for (TreeElement* element : cell.elements)
-                 {
-                     element->MarkVisible(slot, frame);
-                     list.push_back(element);
-                 }
+                 cell.ForEachElement(
+                     [&](TreeElement& element)
+                     {
+                         element.MarkVisible(slot, frame);
+                         list.push_back(&element);
+                     });
                  appended += static_cast<int>(cell.elements.size());
                  return cell.descendantCount > 0;
              });

@@ -4,6 +4,7 @@
 #include "math/CLN/AABox.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,30 @@ struct TreeCell
     std::int32_t descendantCount = 0;
 
     bool IsEmpty() const { return elements.empty() && descendantCount == 0; }
+
+    // Elements lie scattered on the heap: fetching the next several while one is handled
+    // overlaps the cache misses that a plain walk of the list takes one after another.
+    template <class Visit> void ForEachElement(Visit&& visit) const
+    {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t count = elements.size();
+        for (std::size_t i = 0; i < count && i < kAhead; ++i)
+            Prefetch(elements[i]);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (i + kAhead < count)
+                Prefetch(elements[i + kAhead]);
+            visit(*elements[i]);
+        }
+    }
+
+private:
+    static void Prefetch(const TreeElement* element)
+    {
+        const char* bytes = reinterpret_cast<const char*>(element);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+    }
 };
 
 // A complete binary tree of boxes over the level bounds, built once per level: each element

@@ -69,8 +69,7 @@ public:
         default:
         {
             const std::int32_t frame = CurrentFrame();
-            for (TreeElement* element : cell.elements)
-                VisitElement(*element, frame);
+            cell.ForEachElement([&](TreeElement& element) { VisitElement(element, frame); });
             return true;
         }
         }
@@ -116,7 +115,7 @@ private:
             return;
         }
         ++elementsTested_;
-        if (CLN::TestVisibility(frustum_, element.GetBoundingVolume()) != TreeCell::Outside)
+        if (CLN::ClassifyVolume(frustum_, element.GetBoundingVolume()) != TreeCell::Outside)
         {
             element.MarkConfirmed(slot_, frame);
             visible_.push_back(&element);

@@ -2,8 +2,6 @@
 
 #include "math/SPM/Camera.h"
 
-#include <cmath>
-
 namespace CLN
 {
 bool Frustum::Contains(const SPM::V3d& point) const
@@ -12,45 +10,6 @@ bool Frustum::Contains(const SPM::V3d& point) const
         if (!(plane.Normal.Dot(point) >= plane.Distance))
             return false;
     return true;
-}
-
-int Frustum::ClassifySphere(const Frustum& frustum, const Sphere& sphere)
-{
-    int result = kInside;
-    for (const SPM::Plane& plane : frustum.Plane)
-    {
-        const float s = plane.Normal.Dot(sphere.Center) - plane.Distance;
-        const float reach = sphere.Radius + 0.0001f;
-        if (s < -reach)
-            return kOutside;
-        if (s <= reach)
-            result = kIntersecting;
-    }
-    return result;
-}
-
-int Frustum::ClassifyAABox(const AABox& box, const Frustum& frustum)
-{
-    const int bySphere = ClassifySphere(frustum, box.BoundingSphere);
-    if (bySphere != kIntersecting)
-        return bySphere;
-
-    // The corner farthest along a plane's normal is outside only when all eight are, and
-    // the nearest one is inside only when all eight are.
-    const SPM::V3d& c = box.GetCenter();
-    const SPM::V3d& h = box.HalfSize;
-    int fullPlanes = 0;
-    for (const SPM::Plane& plane : frustum.Plane)
-    {
-        const SPM::V3d& n = plane.Normal;
-        const float s = n.Dot(c) - plane.Distance;
-        const float reach = std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z;
-        if (s + reach < 0.0f)
-            return kOutside;
-        if (s - reach >= 0.0f)
-            ++fullPlanes;
-    }
-    return fullPlanes == 6 ? kInside : kIntersecting;
 }
 
 void Frustum::SetFromCamera(Frustum& frustum, SPM::Camera& camera)

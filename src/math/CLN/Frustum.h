@@ -3,6 +3,8 @@
 #include "math/CLN/AABox.h"
 #include "math/SPM/Plane.h"
 
+#include <cmath>
+
 namespace SPM
 {
 class Camera;
@@ -34,6 +36,7 @@ public:
 
     // The camera's current view; a camera without a viewport size leaves the frustum as it was.
     static void SetFromCamera(Frustum& frustum, SPM::Camera& camera);
+    // Inline: culling calls these for every cell and element each frame.
     static int ClassifySphere(const Frustum& frustum, const Sphere& sphere);
     static int ClassifyAABox(const AABox& box, const Frustum& frustum);
 
@@ -41,4 +44,45 @@ public:
     SPM::V3d HalfSize;
     SPM::Plane Plane[6] = {};
 };
+
+inline int Frustum::ClassifySphere(const Frustum& frustum, const Sphere& sphere)
+{
+    int result = kInside;
+    const float reach = sphere.Radius + 0.0001f;
+#pragma GCC unroll 6
+    for (const SPM::Plane& plane : frustum.Plane)
+    {
+        const float s = plane.Normal.Dot(sphere.Center) - plane.Distance;
+        if (s < -reach)
+            return kOutside;
+        if (s <= reach)
+            result = kIntersecting;
+    }
+    return result;
+}
+
+inline int Frustum::ClassifyAABox(const AABox& box, const Frustum& frustum)
+{
+    const int bySphere = ClassifySphere(frustum, box.BoundingSphere);
+    if (bySphere != kIntersecting)
+        return bySphere;
+
+    // The corner farthest along a plane's normal is outside only when all eight are, and
+    // the nearest one is inside only when all eight are.
+    const SPM::V3d& c = box.BoundingSphere.Center;
+    const SPM::V3d& h = box.HalfSize;
+    int fullPlanes = 0;
+#pragma GCC unroll 6
+    for (const SPM::Plane& plane : frustum.Plane)
+    {
+        const SPM::V3d& n = plane.Normal;
+        const float s = n.Dot(c) - plane.Distance;
+        const float reach = std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z;
+        if (s + reach < 0.0f)
+            return kOutside;
+        if (s - reach >= 0.0f)
+            ++fullPlanes;
+    }
+    return fullPlanes == 6 ? kInside : kIntersecting;
+}
 } // namespace CLN

@@ -279,46 +279,43 @@ void IntersectionTester::VisitOBoxAABox(const OBox& first, const AABox& second)
 void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
 {
     Intersect = false;
-    const SPM::V3d* a[3] = {&first.Orientation.right, &first.Orientation.up, &first.Orientation.at};
-    const SPM::V3d* b[3] = {&second.Orientation.right, &second.Orientation.up, &second.Orientation.at};
-    const Components ha(first.HalfSize);
-    const Components hb(second.HalfSize);
+    const SPM::Mtx3& a = first.Orientation;
+    const SPM::Mtx3& b = second.Orientation;
+    const SPM::V3d& ha = first.HalfSize;
+    const SPM::V3d& hb = second.HalfSize;
     const SPM::V3d offset = second.BoundingSphere.Center - first.BoundingSphere.Center;
-    const float t[3] = {a[0]->Dot(offset), a[1]->Dot(offset), a[2]->Dot(offset)};
     auto separated = [](float ra, float rb, float distance) { return ra + rb < std::fabs(distance) - 0.0001f; };
 
-    // Each row of the rotation is tested as soon as it is known.
-    float r[3][3];
-    float absR[3][3];
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-        {
-            r[i][j] = a[i]->Dot(*b[j]);
-            absR[i][j] = std::fabs(r[i][j]);
-        }
-        if (separated(ha[i], hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2], t[i]))
-            return;
-    }
-    for (int j = 0; j < 3; ++j)
-    {
-        const float ra = ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j];
-        if (separated(ra, hb[j], t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]))
-            return;
-    }
-    // The nine edge axes a_i x b_j, written out so that every index is a constant.
-    auto edgeSeparates = [&](int i, int j)
-    {
-        const int i1 = kNextAxis[i];
-        const int i2 = kPreviousAxis[i];
-        const int j1 = kNextAxis[j];
-        const int j2 = kPreviousAxis[j];
-        const float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
-        const float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
-        return separated(ra, rb, t[i2] * r[i1][j] - t[i1] * r[i2][j]);
-    };
-    if (edgeSeparates(0, 0) || edgeSeparates(0, 1) || edgeSeparates(0, 2) || edgeSeparates(1, 0) ||
-        edgeSeparates(1, 1) || edgeSeparates(1, 2) || edgeSeparates(2, 0) || edgeSeparates(2, 1) || edgeSeparates(2, 2))
+    // The whole rotation at once, written out: straight-line code schedules better than rows
+    // computed between the tests.
+    const float t0 = a.right.Dot(offset);
+    const float t1 = a.up.Dot(offset);
+    const float t2 = a.at.Dot(offset);
+    const float r00 = a.right.Dot(b.right), r01 = a.right.Dot(b.up), r02 = a.right.Dot(b.at);
+    const float r10 = a.up.Dot(b.right), r11 = a.up.Dot(b.up), r12 = a.up.Dot(b.at);
+    const float r20 = a.at.Dot(b.right), r21 = a.at.Dot(b.up), r22 = a.at.Dot(b.at);
+    const float q00 = std::fabs(r00), q01 = std::fabs(r01), q02 = std::fabs(r02);
+    const float q10 = std::fabs(r10), q11 = std::fabs(r11), q12 = std::fabs(r12);
+    const float q20 = std::fabs(r20), q21 = std::fabs(r21), q22 = std::fabs(r22);
+
+    if (separated(ha.x, hb.x * q00 + hb.y * q01 + hb.z * q02, t0) ||
+        separated(ha.y, hb.x * q10 + hb.y * q11 + hb.z * q12, t1) ||
+        separated(ha.z, hb.x * q20 + hb.y * q21 + hb.z * q22, t2))
+        return;
+    if (separated(ha.x * q00 + ha.y * q10 + ha.z * q20, hb.x, t0 * r00 + t1 * r10 + t2 * r20) ||
+        separated(ha.x * q01 + ha.y * q11 + ha.z * q21, hb.y, t0 * r01 + t1 * r11 + t2 * r21) ||
+        separated(ha.x * q02 + ha.y * q12 + ha.z * q22, hb.z, t0 * r02 + t1 * r12 + t2 * r22))
+        return;
+    // The nine edge axes a_i x b_j, i major.
+    if (separated(ha.y * q20 + ha.z * q10, hb.y * q02 + hb.z * q01, t2 * r10 - t1 * r20) ||
+        separated(ha.y * q21 + ha.z * q11, hb.z * q00 + hb.x * q02, t2 * r11 - t1 * r21) ||
+        separated(ha.y * q22 + ha.z * q12, hb.x * q01 + hb.y * q00, t2 * r12 - t1 * r22) ||
+        separated(ha.z * q00 + ha.x * q20, hb.y * q12 + hb.z * q11, t0 * r20 - t2 * r00) ||
+        separated(ha.z * q01 + ha.x * q21, hb.z * q10 + hb.x * q12, t0 * r21 - t2 * r01) ||
+        separated(ha.z * q02 + ha.x * q22, hb.x * q11 + hb.y * q10, t0 * r22 - t2 * r02) ||
+        separated(ha.x * q10 + ha.y * q00, hb.y * q22 + hb.z * q21, t1 * r00 - t0 * r10) ||
+        separated(ha.x * q11 + ha.y * q01, hb.z * q20 + hb.x * q22, t1 * r01 - t0 * r11) ||
+        separated(ha.x * q12 + ha.y * q02, hb.x * q21 + hb.y * q20, t1 * r02 - t0 * r12))
         return;
     Intersect = true;
 }

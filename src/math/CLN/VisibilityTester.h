@@ -2,6 +2,8 @@
 
 #include "math/CLN/Volumes.h"
 
+#include <typeinfo>
+
 namespace CLN
 {
 // How a volume lies against a frustum (Visibility), from either side of the pair;
@@ -25,4 +27,13 @@ public:
 };
 
 int TestVisibility(const GeometricObject_ABC& a, const GeometricObject_ABC& b);
+
+// TestVisibility(frustum, volume) without the double dispatch, for culling loops: only a box
+// looks past its bounding sphere.
+inline int ClassifyVolume(const Frustum& frustum, const Volume_ABC& volume)
+{
+    if (typeid(volume) == typeid(AABox))
+        return Frustum::ClassifyAABox(static_cast<const AABox&>(volume), frustum);
+    return Frustum::ClassifySphere(frustum, volume.GetBoundingSphere());
+}
 } // namespace CLN

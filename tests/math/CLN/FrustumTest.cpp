@@ -42,6 +42,31 @@ TEST(Frustum, BoxClassificationByCorners)
     EXPECT_EQ(CLN::TestVisibility(corner, wedge), CLN::kOutside);
 }
 
+// The culling shortcut answers as the visitor does for every volume type, on every side of a plane.
+TEST(Frustum, ClassifyVolumeAgreesWithTheVisitor)
+{
+    const ShapeSet shapes;
+    int answers[3] = {};
+    for (const float half : {0.3f, 1.0f, 3.0f})
+        for (float x = -4.0f; x <= 4.0f; x += 0.25f)
+            for (const float y : {-1.0f, 0.05f, 0.7f})
+            {
+                Frustum frustum = MakeBoxFrustum({half, 1.5f * half, 2.0f * half});
+                const V3d shift(x, y, 0.5f * x);
+                for (SPM::Plane& plane : frustum.Plane)
+                    plane.Distance += plane.Normal.Dot(shift);
+                for (int type = 2; type < 8; ++type)
+                {
+                    const auto& volume = static_cast<const CLN::Volume_ABC&>(shapes[type]);
+                    const int expected = CLN::TestVisibility(frustum, volume);
+                    EXPECT_EQ(CLN::ClassifyVolume(frustum, volume), expected) << type << " " << half << " " << x;
+                    ++answers[expected];
+                }
+            }
+    for (const int count : answers)
+        EXPECT_GT(count, 50);
+}
+
 SPM::Camera MakeCamera()
 {
     SPM::Camera camera;
