@@ -1,5 +1,6 @@
 #include "core/SYS/ArchiveInputStream.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -41,6 +42,17 @@ TEST(ArchiveInputStream, TellsXmlFromBinaryAndRewinds)
         }
         std::remove(path.c_str());
     }
+}
+
+TEST(ArchiveInputStream, NamesFromWindowsDataAreResolved)
+{
+    const std::string path = WriteTemporary("<?xml version=\"1.0\"?><x/>");
+    std::string windowsName = path;
+    windowsName.replace(windowsName.rfind('/'), 1, "\\");
+    for (char& c : windowsName)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(SYS::ArchiveInputStream(windowsName).IsXml());
+    std::remove(path.c_str());
 }
 
 TEST(ArchiveInputStream, MissingFileThrows)
