@@ -80,6 +80,13 @@ TEST_F(MemFileTest, WritableFileGrowsInStepsAndWritesBackAtFlush)
     file.reset();
     EXPECT_EQ(ReadFile("out.bin"), "1ab456");
 
+    // Opened for writing and closed with nothing written: emptied, but only at the close.
+    file.reset(SYS_FileSystem::OpenFile(Memory(), Path("out.bin"), SYS_File::kWrite));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadFile("out.bin"), "1ab456");
+    file.reset();
+    EXPECT_EQ(ReadFile("out.bin"), "");
+
     EXPECT_EQ(SYS_FileSystem::OpenFile(Memory(), Path("no/such/dir.bin"), SYS_File::kWrite), nullptr);
 }
 } // namespace

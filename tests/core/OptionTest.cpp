@@ -92,6 +92,9 @@ TEST(OptionHandleTest, ReadsValuesFromText)
     EXPECT_EQ(four[0] + four[1] * 10 + four[2] * 100 + four[3] * 1000, 321);
     set("");
     EXPECT_FALSE(handle.Read("k", SYS::kOptionInt32Array, four, 0));
+    set("5");
+    EXPECT_TRUE(handle.Read("k", SYS::kOptionInt32Array, four, 0));
+    EXPECT_EQ(four[0], 1);
 
     uint8_t raw[3] = {};
     set("AB 1f zz");
@@ -209,6 +212,12 @@ TEST_F(OptionFileTest, WritesReplaceTheFileOnlyWhenComplete)
     ASSERT_TRUE(option.GetHandle()->Flush());
     EXPECT_EQ(ReadFile("zeph.cfg"), "[General]\r\nScale = 3.f\r\nSound = true\r\nTitle = \"My Game\"\r\n\r\n");
     EXPECT_FALSE(boost::filesystem::exists(Path("zeph.cfg.tmp")));
+
+    // A new store left empty still replaces what the file held.
+    ASSERT_TRUE(option.Open(Path("zeph.cfg"), SYS::kOptionCreate));
+    EXPECT_NE(ReadFile("zeph.cfg"), "");
+    ASSERT_TRUE(option.GetHandle()->Flush());
+    EXPECT_EQ(ReadFile("zeph.cfg"), "");
 }
 
 TEST_F(OptionFileTest, AFailedFlushStaysDirtyAndCanBeRetried)

@@ -124,6 +124,9 @@ bool WritableMemFile::Open(const std::string& path, SYS_FileSystem& fileSystem)
     name_ = path;
     position_ = 0;
     fileSystem_ = &fileSystem;
+    // Opening for writing empties the file: the write-back replaces its content even
+    // when nothing is written.
+    dirty_ = mode_ == kWrite;
     return true;
 }
 

@@ -85,8 +85,8 @@ public:
     // Writes back pending bytes.
     ~WritableMemFile() override;
 
-    // kWrite checks that the file can be written without emptying it; kReadWrite
-    // reads what it holds.
+    // kWrite checks that the file can be written and replaces its content at the
+    // write-back (nothing written gives an empty file); kReadWrite reads what it holds.
     bool Open(const std::string& path, SYS_FileSystem& fileSystem);
 
     uint32_t Read(void* buffer, uint32_t size) override { return ReadBytes(buffer, size); }

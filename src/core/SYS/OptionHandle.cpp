@@ -135,7 +135,8 @@ bool ReadArray(const std::string& text, uint32_t type, void* destination, uint32
             std::memcpy(element, &value, size); // the low bytes: little-endian
         }
     }
-    std::memcpy(destination, values.data(), values.size());
+    if (!values.empty())
+        std::memcpy(destination, values.data(), values.size());
     return true;
 }
 
@@ -341,8 +342,9 @@ SYS_OptionHandle* SYS_FileOptionHandler::Open(const std::string& path, uint32_t 
     auto handle = std::make_unique<SYS_FileOptionHandle>(path);
     if (mode == SYS::kOptionCreate)
     {
-        // The file keeps its content until the new store is flushed whole.
-        if (!std::unique_ptr<SYS_File>(SYS_FileSystem::OpenFile(memFileSystem, path, SYS_File::kWrite)))
+        // The file keeps its content until the new store is flushed whole: it is
+        // only checked to be writable here.
+        if (!std::unique_ptr<SYS_File>(SYS_FileSystem::OpenFile(memFileSystem, path, SYS_File::kReadWrite)))
             return nullptr;
         handle->MarkDirty();
         return handle.release();
