@@ -3,6 +3,7 @@
 #include "core/SYS/Clock.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/FpsCounter.h"
+#include "core/SYS/OptionHandle.h"
 
 namespace SYS
 {
@@ -15,6 +16,7 @@ bool Initialize()
     InitializeClocks();
     ConnectFpsCounter();
     InitializeFileSystem();
+    CurrentOptionHandler = &SYS_FileOptionHandler::instance;
     return true;
 }
 } // namespace SYS
