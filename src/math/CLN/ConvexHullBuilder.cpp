@@ -315,6 +315,7 @@ bool ConvexHullBuilder::ComputeHull(const std::vector<V3d>& points, unsigned ver
             if (t.Id >= 0)
                 hullIndices.insert(hullIndices.end(), {t.Vertex[0], t.Vertex[1], t.Vertex[2]});
         triangles_.clear();
+        frames_.clear();
         hullVertices = points;
         return true;
     }
@@ -339,6 +340,12 @@ int ConvexHullBuilder::AddTriangle(int a, int b, int c)
     t.Vertex[2] = c;
     t.Id = int(triangles_.size());
     triangles_.push_back(t);
+    // A triangle's corners never change, so its normal is worked out once.
+    const std::vector<V3d>& points = *points_;
+    const V3d n = (points[b] - points[a]).Cross(points[c] - points[b]);
+    const float length = Magnitude(n);
+    const V3d normal = length == 0.0f ? V3d(1.0f, 0.0f, 0.0f) : n * (1.0f / length);
+    frames_.push_back({{normal, -normal.Dot(points[a])}, length});
     return t.Id;
 }
 
@@ -356,20 +363,10 @@ int& ConvexHullBuilder::NeighbourAcross(HullTriangle& t, int a, int b)
     return none;
 }
 
-V3d ConvexHullBuilder::Normal(const std::vector<V3d>& points, const HullTriangle& t) const
-{
-    const V3d& a = points[t.Vertex[0]];
-    const V3d& b = points[t.Vertex[1]];
-    const V3d& c = points[t.Vertex[2]];
-    const V3d n = (b - a).Cross(c - b);
-    const float length = Magnitude(n);
-    return length == 0.0f ? V3d(1.0f, 0.0f, 0.0f) : n * (1.0f / length);
-}
-
 bool ConvexHullBuilder::IsAbove(const std::vector<V3d>& points, const HullTriangle& t, const V3d& p,
                                 float epsilon) const
 {
-    return Normal(points, t).Dot(p - points[t.Vertex[0]]) > epsilon;
+    return Normal(t).Dot(p - points[t.Vertex[0]]) > epsilon;
 }
 
 void ConvexHullBuilder::RemoveBackToBack(int s, int t)
@@ -419,6 +416,8 @@ void ConvexHullBuilder::Extrude(int triangle, int v)
 bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertexLimit)
 {
     triangles_.clear();
+    frames_.clear();
+    points_ = &points;
     if (points.size() < 4)
         return false;
     if (vertexLimit == 0)
@@ -442,14 +441,14 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     }
     for (int p : simplex)
         onHull_[p] = true;
-    DropInteriorPoints(points, 0.001f * epsilon);
+    DropInteriorPoints(0.001f * epsilon);
     std::size_t hullVertices = 4;
     std::size_t nextPruning = 5;
     for (HullTriangle& t : triangles_)
     {
-        t.FarPoint = FindExtremeVertex(Normal(points, t));
+        t.FarPoint = FindExtremeVertex(Normal(t));
         if (t.FarPoint >= 0)
-            t.Rise = Normal(points, t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
+            t.Rise = Normal(t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
     }
 
     for (unsigned budget = vertexLimit - 4; budget > 0; --budget)
@@ -464,7 +463,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
         onHull_[v] = true;
         if (++hullVertices == nextPruning)
         {
-            DropInteriorPoints(points, 0.001f * epsilon);
+            DropInteriorPoints(0.001f * epsilon);
             nextPruning += std::max<std::size_t>(1, nextPruning / 4);
         }
 
@@ -480,10 +479,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
                 continue;
             if (!t.HasVertex(v))
                 break;
-            const V3d& a = points[t.Vertex[0]];
-            const V3d& b = points[t.Vertex[1]];
-            const V3d& c = points[t.Vertex[2]];
-            const bool sliver = Magnitude((b - a).Cross(c - b)) < epsilon * epsilon * 0.1f;
+            const bool sliver = frames_[j].CrossLength < epsilon * epsilon * 0.1f;
             const int outer = t.Neighbour[0];
             if ((IsAbove(points, t, centre, 0.01f * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
             {
@@ -499,7 +495,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
                 continue;
             if (t.FarPoint >= 0)
                 break;
-            const V3d n = Normal(points, t);
+            const V3d n = Normal(t);
             const int far = FindExtremeVertex(n);
             if (far >= 0 && !onHull_[far])
             {
@@ -511,29 +507,39 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     return true;
 }
 
-void ConvexHullBuilder::DropInteriorPoints(const std::vector<V3d>& points, float margin)
+void ConvexHullBuilder::DropInteriorPoints(float margin)
 {
-    // A point strictly inside the current hull is never the extreme one along any direction.
-    struct FacePlane
-    {
-        V3d normal;
-        float offset;
-    };
-    std::vector<FacePlane> faces;
+    // A point strictly inside the current hull is never the extreme one along any direction. A point
+    // is kept by the first face it is not inside; that face's plane never changes, so while the face
+    // lives the point stays kept without another test.
+    liveFaces_.clear();
     for (const HullTriangle& t : triangles_)
         if (t.Id >= 0)
-        {
-            const V3d n = Normal(points, t);
-            faces.push_back({n, n.Dot(points[t.Vertex[0]])});
-        }
+            liveFaces_.push_back(t.Id);
+    const auto keeps = [&](const V3d& p, int face) { return frames_[face].Plane.Distance(p) >= -margin; };
+    int lastKeeper = liveFaces_.empty() ? -1 : liveFaces_[0];
     candidates_.RemoveIf(
-        [&](const V3d& p, int index)
+        [&](int slot)
         {
-            if (onHull_[index])
+            if (onHull_[candidates_.Index(slot)])
                 return false;
-            for (const FacePlane& f : faces)
-                if (f.normal.Dot(p) - f.offset >= -margin)
+            const int keeper = candidates_.Tag(slot);
+            if (keeper >= 0 && triangles_[keeper].Id >= 0)
+                return false;
+            const V3d p = candidates_.Point(slot);
+            // Neighbouring points tend to be kept by the same face.
+            if (lastKeeper >= 0 && keeps(p, lastKeeper))
+            {
+                candidates_.SetTag(slot, lastKeeper);
+                return false;
+            }
+            for (int face : liveFaces_)
+                if (keeps(p, face))
+                {
+                    candidates_.SetTag(slot, face);
+                    lastKeeper = face;
                     return false;
+                }
             return true;
         });
 }
@@ -629,13 +635,13 @@ bool ConvexHullBuilder::BuildPlanes(const std::vector<V3d>& points, unsigned ver
     {
         if (t.Id < 0)
             continue;
-        const V3d n = Normal(points, t);
+        const V3d n = Normal(t);
         planes_.push_back({n, -n.Dot(points[t.Vertex[0]])});
         for (int neighbour : t.Neighbour)
         {
             if (neighbour < t.Id || triangles_[neighbour].Id < 0)
                 continue;
-            const V3d sn = Normal(points, triangles_[neighbour]);
+            const V3d sn = Normal(triangles_[neighbour]);
             if (sn.Dot(n) >= sharp)
                 continue;
             // A sharp edge gets a bevel plane so that inflating does not leave a long spike.
@@ -645,6 +651,7 @@ bool ConvexHullBuilder::BuildPlanes(const std::vector<V3d>& points, unsigned ver
         }
     }
     triangles_.clear();
+    frames_.clear();
     return true;
 }
 

@@ -70,7 +70,7 @@ private:
     bool ComputeHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float inflation,
                      std::vector<SPM::V3d>& hullVertices, std::vector<int>& hullIndices);
     bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
-    void DropInteriorPoints(const std::vector<SPM::V3d>& points, float margin);
+    void DropInteriorPoints(float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
     int FindExtremeVertex(const SPM::V3d& direction);
     bool BuildPlanes(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float bevelDegrees);
@@ -80,11 +80,24 @@ private:
     int& NeighbourAcross(HullTriangle& t, int a, int b);
     void Extrude(int triangle, int v);
     void RemoveBackToBack(int s, int t);
-    SPM::V3d Normal(const std::vector<SPM::V3d>& points, const HullTriangle& t) const;
+    // Of a triangle in the list: its unit normal ((1, 0, 0) when it has no area).
+    const SPM::V3d& Normal(const HullTriangle& t) const { return frames_[t.Id].Plane.Normal; }
     bool IsAbove(const std::vector<SPM::V3d>& points, const HullTriangle& t, const SPM::V3d& p, float epsilon) const;
 
     std::vector<HullTriangle> triangles_;
+    // Per triangle slot: its plane, the normal being (b - a) x (c - b) of its corners normalised, and
+    // that cross product's length.
+    struct Frame
+    {
+        SolidPlane Plane;
+        float CrossLength;
+    };
+    std::vector<Frame> frames_;
+    // The points of the hull being grown.
+    const std::vector<SPM::V3d>* points_ = nullptr;
     std::vector<SolidPlane> planes_;
+    // The triangles in the list, while interior points are dropped.
+    std::vector<int> liveFaces_;
     std::vector<bool> onHull_;
     // Points that may still be extreme along some direction, in index order.
     HullCandidates candidates_;

@@ -1,5 +1,7 @@
 #include "math/CLN/HullCandidates.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace CLN
@@ -18,71 +20,229 @@ Float4 Load(const float* p)
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
+
+Int4 LoadInt(const int* p)
+{
+    Int4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Ten bits spread to every third bit.
+std::uint32_t Spread(std::uint32_t v)
+{
+    v = (v | (v << 16)) & 0x030000FFu;
+    v = (v | (v << 8)) & 0x0300F00Fu;
+    v = (v | (v << 4)) & 0x030C30C3u;
+    v = (v | (v << 2)) & 0x09249249u;
+    return v;
+}
+
+std::uint32_t Quantize(float value, float origin, float scale)
+{
+    return std::uint32_t(std::min(1023.0f, std::max(0.0f, (value - origin) * scale)));
+}
 } // namespace
+
+// Each lane keeps its best dot and, on ties, the smallest point index.
+struct HullCandidates::Best
+{
+    Float4 dot = {kExcluded, kExcluded, kExcluded, kExcluded};
+    Int4 index = {-1, -1, -1, -1};
+    Int4 slot = {-1, -1, -1, -1};
+
+    float Value() const { return std::max(std::max(dot[0], dot[1]), std::max(dot[2], dot[3])); }
+    int Slot() const
+    {
+        int lane = -1;
+        for (int k = 0; k < 4; ++k)
+            if (index[k] >= 0 && (lane < 0 || dot[k] > dot[lane] || (dot[k] == dot[lane] && index[k] < index[lane])))
+                lane = k;
+        return lane < 0 ? -1 : slot[lane];
+    }
+};
 
 void HullCandidates::Reset(const std::vector<SPM::V3d>& points)
 {
     size_ = points.size();
+    SPM::V3d min(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                 std::numeric_limits<float>::max());
+    SPM::V3d max = -min;
+    for (const SPM::V3d& p : points)
+    {
+        min.Minimize(p);
+        max.Maximize(p);
+    }
+    const SPM::V3d extent = max - min;
+    const auto scaleOf = [](float e) { return e > 0.0f ? 1023.0f / e : 0.0f; };
+    const float sx = scaleOf(extent.x), sy = scaleOf(extent.y), sz = scaleOf(extent.z);
+    order_.resize(size_);
+    for (std::size_t i = 0; i < size_; ++i)
+    {
+        const SPM::V3d& p = points[i];
+        const std::uint32_t key = Spread(Quantize(p.x, min.x, sx)) | Spread(Quantize(p.y, min.y, sy)) << 1 |
+                                  Spread(Quantize(p.z, min.z, sz)) << 2;
+        order_[i] = std::uint64_t(key) << 32 | i;
+    }
+    std::sort(order_.begin(), order_.end());
+
     x_.resize(size_);
     y_.resize(size_);
     z_.resize(size_);
     bias_.assign(size_, 0.0f);
     index_.resize(size_);
     state_.assign(size_, Searched);
+    tag_.assign(size_, -1);
     for (std::size_t i = 0; i < size_; ++i)
     {
-        x_[i] = points[i].x;
-        y_[i] = points[i].y;
-        z_[i] = points[i].z;
-        index_[i] = int(i);
+        const int index = int(order_[i] & 0xFFFFFFFFu);
+        x_[i] = points[index].x;
+        y_[i] = points[index].y;
+        z_[i] = points[index].z;
+        index_[i] = index;
     }
     Pad();
 }
 
 void HullCandidates::Pad()
 {
-    const std::size_t padded = (size_ + 3) / 4 * 4;
+    const std::size_t padded = (size_ + kBlock - 1) / kBlock * kBlock;
     for (auto* v : {&x_, &y_, &z_})
+    {
+        v->resize(size_);
         v->resize(padded, 0.0f);
+    }
     bias_.resize(size_);
     bias_.resize(padded, kExcluded);
     index_.resize(size_);
     index_.resize(padded, -1);
+    state_.resize(size_);
     state_.resize(padded, Dropped);
+    tag_.resize(padded, -1);
+    ComputeBlockBounds();
 }
 
-void HullCandidates::SetState(int position, State state)
+void HullCandidates::Boxes::Resize(std::size_t count)
 {
-    state_[position] = state;
-    bias_[position] = state == Dropped ? kExcluded : 0.0f;
+    for (auto* v : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ})
+        v->resize(count);
+}
+
+void HullCandidates::Boxes::Set(std::size_t i, const float low[3], const float high[3])
+{
+    minX[i] = low[0];
+    minY[i] = low[1];
+    minZ[i] = low[2];
+    maxX[i] = high[0];
+    maxY[i] = high[1];
+    maxZ[i] = high[2];
+}
+
+void HullCandidates::ComputeBlockBounds()
+{
+    const std::size_t blocks = x_.size() / kBlock;
+    const std::size_t groups = (blocks + kGroup - 1) / kGroup;
+    blocks_.Resize(blocks);
+    groups_.Resize(groups);
+    float groupLow[3], groupHigh[3];
+    for (std::size_t block = 0; block < blocks; ++block)
+    {
+        const std::size_t first = block * kBlock, end = std::min(size_, first + kBlock);
+        float low[3] = {x_[first], y_[first], z_[first]};
+        float high[3] = {low[0], low[1], low[2]};
+        for (std::size_t i = first + 1; i < end; ++i)
+        {
+            const float p[3] = {x_[i], y_[i], z_[i]};
+            for (int k = 0; k < 3; ++k)
+            {
+                low[k] = std::min(low[k], p[k]);
+                high[k] = std::max(high[k], p[k]);
+            }
+        }
+        blocks_.Set(block, low, high);
+        for (int k = 0; k < 3; ++k)
+        {
+            groupLow[k] = block % kGroup == 0 ? low[k] : std::min(groupLow[k], low[k]);
+            groupHigh[k] = block % kGroup == 0 ? high[k] : std::max(groupHigh[k], high[k]);
+        }
+        groups_.Set(block / kGroup, groupLow, groupHigh);
+    }
+}
+
+void HullCandidates::SetState(int slot, State state)
+{
+    state_[slot] = state;
+    bias_[slot] = state == Dropped ? kExcluded : 0.0f;
+}
+
+void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const
+{
+    const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
+    const std::size_t first = block * kBlock;
+    Int4 slot = {int(first), int(first) + 1, int(first) + 2, int(first) + 3};
+    const Int4 step = {4, 4, 4, 4};
+    for (std::size_t i = first; i < first + kBlock; i += 4, slot += step)
+    {
+        const Float4 dot = (Load(&x_[i]) * dx + Load(&y_[i]) * dy + Load(&z_[i]) * dz) + Load(&bias_[i]);
+        const Int4 index = LoadInt(&index_[i]);
+        const Int4 better = (dot > best.dot) | ((dot == best.dot) & (index < best.index));
+        best.dot = better ? dot : best.dot;
+        best.index = better ? index : best.index;
+        best.slot = better ? slot : best.slot;
+    }
 }
 
 int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
 {
-    // Each lane keeps its first best position; across lanes the smallest position wins a tie, so the
-    // result is the first best point, as a plain scan would give.
-    const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
-    Float4 best = {kExcluded, kExcluded, kExcluded, kExcluded};
-    Int4 bestPosition = {-1, -1, -1, -1};
-    Int4 position = {0, 1, 2, 3};
-    const Int4 step = {4, 4, 4, 4};
-    for (std::size_t i = 0; i < x_.size(); i += 4, position += step)
+    // Rounding is monotonic, so the dot product of a box's farthest corner, computed the same way,
+    // bounds every dot product of the points inside: a group or block whose bound is below the best
+    // found so far holds neither a better point nor a tie.
+    const std::size_t blocks = blocks_.minX.size();
+    if (blocks == 0)
+        return -1;
+    const bool px = d.x >= 0.0f, py = d.y >= 0.0f, pz = d.z >= 0.0f;
+    const auto bound = [&](const Boxes& boxes, std::size_t i)
     {
-        const Float4 dot = (Load(&x_[i]) * dx + Load(&y_[i]) * dy + Load(&z_[i]) * dz) + Load(&bias_[i]);
-        const Int4 greater = dot > best;
-        best = greater ? dot : best;
-        bestPosition = greater ? position : bestPosition;
-    }
-    int result = -1;
-    float value = kExcluded;
-    for (int lane = 0; lane < 4; ++lane)
-        if (bestPosition[lane] >= 0 &&
-            (result < 0 || best[lane] > value || (best[lane] == value && bestPosition[lane] < result)))
+        return (px ? boxes.maxX[i] : boxes.minX[i]) * d.x + (py ? boxes.maxY[i] : boxes.minY[i]) * d.y +
+               (pz ? boxes.maxZ[i] : boxes.minZ[i]) * d.z;
+    };
+    const std::size_t groups = groups_.minX.size();
+    std::size_t topGroup = 0;
+    float topBound = bound(groups_, 0);
+    for (std::size_t g = 1; g < groups; ++g)
+    {
+        const float b = bound(groups_, g);
+        if (b > topBound)
         {
-            result = bestPosition[lane];
-            value = best[lane];
+            topGroup = g;
+            topBound = b;
         }
-    return result;
+    }
+    // The best block of the best group gives the first threshold.
+    const std::size_t first = topGroup * kGroup, end = std::min(blocks, first + kGroup);
+    std::size_t topBlock = first;
+    topBound = bound(blocks_, first);
+    for (std::size_t b = first + 1; b < end; ++b)
+        if (bound(blocks_, b) > topBound)
+        {
+            topBlock = b;
+            topBound = bound(blocks_, b);
+        }
+    Best best;
+    ScanBlock(topBlock, d, best);
+    float threshold = best.Value();
+    for (std::size_t g = 0; g < groups; ++g)
+    {
+        if (bound(groups_, g) < threshold)
+            continue;
+        for (std::size_t b = g * kGroup; b < std::min(blocks, (g + 1) * kGroup); ++b)
+            if (b != topBlock && bound(blocks_, b) >= threshold)
+            {
+                ScanBlock(b, d, best);
+                threshold = best.Value();
+            }
+    }
+    return best.Slot();
 }
 
 int HullCandidates::MaxAlong(const SPM::V3d& d) const
@@ -92,7 +252,7 @@ int HullCandidates::MaxAlong(const SPM::V3d& d) const
     for (std::size_t i = 0; i < size_; ++i)
     {
         const float dot = Point(int(i)).Dot(d);
-        if (best < 0 || dot > bestDot)
+        if (best < 0 || dot > bestDot || (dot == bestDot && index_[i] < index_[best]))
         {
             best = int(i);
             bestDot = dot;

@@ -7,8 +7,10 @@
 namespace CLN
 {
 
-// The points a hull search may still return, in index order, stored by coordinate so that the search
-// for the extreme one along a direction runs four points at a time.
+// The points a hull search may still return. They are stored by coordinate in small blocks of nearby
+// points (a space-filling-curve order), each block with its bounding box, so that the search for the
+// extreme point along a direction reads only the few blocks whose box can reach the best point found.
+// Slots are positions in that order; ties are broken by the point's index, as a plain scan would.
 class HullCandidates
 {
 public:
@@ -19,30 +21,49 @@ public:
         Confirmed = 3,
     };
 
+    static constexpr std::size_t kBlock = 16;
+    // Blocks per group: the search bounds groups first, then the blocks of the groups that can reach.
+    static constexpr std::size_t kGroup = 16;
+
     void Reset(const std::vector<SPM::V3d>& points);
-    // Keeps the order of the others.
+    // remove (slot) tells whether the point in that slot goes; the others keep their order.
     template <class Predicate> void RemoveIf(Predicate remove);
 
-    // The position of the point not dropped with the largest dot product with d, the first on ties;
-    // -1 when every point is dropped.
+    // The slot of the point not dropped with the largest dot product with d, the first in index order on
+    // ties; -1 when every point is dropped.
     int MaxAlongAllowed(const SPM::V3d& d) const;
     // The same over every point, dropped or not.
     int MaxAlong(const SPM::V3d& d) const;
 
-    int Index(int position) const { return index_[position]; }
-    SPM::V3d Point(int position) const { return {x_[position], y_[position], z_[position]}; }
-    State GetState(int position) const { return State(state_[position]); }
-    void SetState(int position, State state);
+    int Index(int slot) const { return index_[slot]; }
+    SPM::V3d Point(int slot) const { return {x_[slot], y_[slot], z_[slot]}; }
+    State GetState(int slot) const { return State(state_[slot]); }
+    void SetState(int slot, State state);
+    // A number the caller keeps with each point, -1 after Reset.
+    int Tag(int slot) const { return tag_[slot]; }
+    void SetTag(int slot, int tag) { tag_[slot] = tag; }
 
 private:
+    struct Best;
+    struct Boxes
+    {
+        std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
+        void Resize(std::size_t count);
+        void Set(std::size_t i, const float low[3], const float high[3]);
+    };
+    void ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const;
     void Pad();
+    void ComputeBlockBounds();
 
     std::vector<float> x_, y_, z_;
     // 0 for a point searched or confirmed, minus infinity for a dropped point and the padding.
     std::vector<float> bias_;
     std::vector<int> index_;
     std::vector<unsigned char> state_;
+    std::vector<int> tag_;
     std::size_t size_ = 0;
+    Boxes blocks_, groups_;
+    std::vector<unsigned long long> order_;
 };
 
 template <class Predicate> void HullCandidates::RemoveIf(Predicate remove)
@@ -50,7 +71,7 @@ template <class Predicate> void HullCandidates::RemoveIf(Predicate remove)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < size_; ++i)
     {
-        if (remove(Point(int(i)), index_[i]))
+        if (remove(int(i)))
             continue;
         x_[kept] = x_[i];
         y_[kept] = y_[i];
@@ -58,6 +79,7 @@ template <class Predicate> void HullCandidates::RemoveIf(Predicate remove)
         bias_[kept] = bias_[i];
         index_[kept] = index_[i];
         state_[kept] = state_[i];
+        tag_[kept] = tag_[i];
         ++kept;
     }
     size_ = kept;
