@@ -50,119 +50,6 @@ void GetBounds(const std::vector<V3d>& points, V3d& min, V3d& max)
     }
 }
 
-// Finds near-duplicates in a grid of cells twice as wide as the tolerance (never finer than a millionth
-// of the unit box, so cell numbers stay small): a match lies in the cell of the point or in the
-// neighbour on the side of the cell the point is nearer to, on each axis.
-// Cells live in an open-addressed table and chain their points through one array, so nothing is
-// allocated per point.
-class DuplicateGrid
-{
-public:
-    DuplicateGrid(float tolerance, const V3d& origin, std::size_t capacity)
-        : tolerance_(tolerance), width_(std::max(2.0f * tolerance, 0.000001f)), origin_(origin)
-    {
-        std::size_t slots = 16;
-        while (slots < 2 * capacity)
-            slots *= 2;
-        slots_.assign(slots, Slot());
-        next_.reserve(capacity);
-    }
-
-    // The first kept point (in keeping order) within tolerance of p on every axis, or -1.
-    int Find(const std::vector<V3d>& kept, const V3d& p) const
-    {
-        const Range x = RangeOf(p.x, origin_.x), y = RangeOf(p.y, origin_.y), z = RangeOf(p.z, origin_.z);
-        int first = -1;
-        for (std::int64_t cx = x.first; cx <= x.last; ++cx)
-            for (std::int64_t cy = y.first; cy <= y.last; ++cy)
-                for (std::int64_t cz = z.first; cz <= z.last; ++cz)
-                    for (int q = slots_[SlotOf({cx, cy, cz})].head; q >= 0; q = next_[q])
-                        if ((first < 0 || q < first) && std::fabs(kept[q].x - p.x) < tolerance_ &&
-                            std::fabs(kept[q].y - p.y) < tolerance_ && std::fabs(kept[q].z - p.z) < tolerance_)
-                            first = q;
-        return first;
-    }
-
-    // Points are added in index order: index is the number added before.
-    void Add(const V3d& p, int index)
-    {
-        Slot& slot = slots_[SlotOf(CellOf(p))];
-        slot.cell = CellOf(p);
-        slot.used = true;
-        next_.push_back(slot.head);
-        slot.head = index;
-    }
-
-    void Move(const V3d& from, const V3d& to, int index)
-    {
-        const Cell a = CellOf(from), b = CellOf(to);
-        if (a == b)
-            return;
-        int* link = &slots_[SlotOf(a)].head;
-        while (*link != index)
-            link = &next_[*link];
-        *link = next_[index];
-        Slot& slot = slots_[SlotOf(b)];
-        slot.cell = b;
-        slot.used = true;
-        next_[index] = slot.head;
-        slot.head = index;
-    }
-
-private:
-    struct Cell
-    {
-        std::int64_t x, y, z;
-        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
-    };
-    struct Slot
-    {
-        Cell cell{};
-        int head = -1;
-        bool used = false;
-    };
-    struct Range
-    {
-        std::int64_t first, last;
-    };
-
-    // The slot holding the cell, or the empty slot where it would go.
-    std::size_t SlotOf(const Cell& c) const
-    {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i =
-            (std::size_t(c.x) * 73856093u ^ std::size_t(c.y) * 19349663u ^ std::size_t(c.z) * 83492791u) & mask;
-        while (slots_[i].used && !(slots_[i].cell == c))
-            i = (i + 1) & mask;
-        return i;
-    }
-
-    std::int64_t CellIndex(float value, float origin) const
-    {
-        return std::int64_t(std::floor((value - origin) / width_));
-    }
-
-    // Near the middle of a cell rounding could hide which neighbour matters, so both are searched.
-    Range RangeOf(float value, float origin) const
-    {
-        const float scaled = (value - origin) / width_;
-        const std::int64_t cell = std::int64_t(std::floor(scaled));
-        const float fraction = scaled - std::floor(scaled);
-        return {fraction > 0.51f ? cell : cell - 1, fraction < 0.49f ? cell : cell + 1};
-    }
-
-    Cell CellOf(const V3d& p) const
-    {
-        return {CellIndex(p.x, origin_.x), CellIndex(p.y, origin_.y), CellIndex(p.z, origin_.z)};
-    }
-
-    float tolerance_;
-    float width_;
-    V3d origin_;
-    std::vector<Slot> slots_;
-    std::vector<int> next_;
-};
-
 // The eight corners of centre +- extents, a zero extent replaced so the box never flattens.
 void BoxFallback(const V3d& min, const V3d& max, bool countsFromTiny, std::vector<V3d>& out)
 {
@@ -200,7 +87,7 @@ int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resul
 {
     if (desc.VertexCount == 0 || !desc.Vertices)
         return 1;
-    std::vector<V3d> points;
+    std::vector<V3d>& points = cleaned_;
     points.reserve(std::max(desc.VertexCount, 8u));
     V3d scale;
     if (!CleanupVertices(desc, points, scale))
@@ -209,24 +96,22 @@ int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resul
         p = Multiply(p, scale);
 
     const float inflation = (desc.Flags & ConvexHullDesc::ApplySkinWidth) ? desc.SkinWidth : 0.0f;
-    std::vector<V3d> hullVertices;
-    std::vector<int> hullIndices;
-    if (!ComputeHull(points, desc.MaxVertices, inflation, hullVertices, hullIndices))
+    const std::vector<V3d>* hullVertices = nullptr;
+    std::vector<int>& indices = hullIndices_;
+    if (!ComputeHull(points, desc.MaxVertices, inflation, hullVertices, indices))
         return 1;
 
     // Only the vertices the triangles use, numbered in order of first use.
-    std::vector<int> newIndex(hullVertices.size(), -1);
+    newIndex_.assign(hullVertices->size(), -1);
     std::vector<V3d> used;
-    std::vector<unsigned> indices;
-    indices.reserve(hullIndices.size());
-    for (int index : hullIndices)
+    for (int& index : indices)
     {
-        if (newIndex[index] < 0)
+        if (newIndex_[index] < 0)
         {
-            newIndex[index] = int(used.size());
-            used.push_back(hullVertices[index]);
+            newIndex_[index] = int(used.size());
+            used.push_back((*hullVertices)[index]);
         }
-        indices.push_back(unsigned(newIndex[index]));
+        index = newIndex_[index];
     }
 
     const bool reverse = desc.Flags & ConvexHullDesc::ReverseWinding;
@@ -240,7 +125,7 @@ int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resul
     result.Indices.reserve(triangleCount * 4);
     for (std::size_t t = 0; t < triangleCount; ++t)
     {
-        const unsigned a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
+        const unsigned a = unsigned(indices[3 * t]), b = unsigned(indices[3 * t + 1]), c = unsigned(indices[3 * t + 2]);
         if (!triangles)
             result.Indices.push_back(3);
         if (reverse)
@@ -255,7 +140,8 @@ int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resul
 bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<V3d>& points, V3d& scale)
 {
     scale = {1.0f, 1.0f, 1.0f};
-    std::vector<V3d> source(desc.VertexCount);
+    std::vector<V3d>& source = source_;
+    source.resize(desc.VertexCount);
     const auto* bytes = reinterpret_cast<const unsigned char*>(desc.Vertices);
     for (unsigned i = 0; i < desc.VertexCount; ++i)
     {
@@ -279,7 +165,9 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
     const V3d centre = Multiply(min + scale * 0.5f, inverseScale);
     points.clear();
     const bool merge = desc.NormalEpsilon > 0.0f;
-    DuplicateGrid grid(merge ? desc.NormalEpsilon : 1.0f, Multiply(min, inverseScale), merge ? source.size() : 0);
+    DuplicateGrid& grid = grid_;
+    if (merge)
+        grid.Reset(desc.NormalEpsilon, Multiply(min, inverseScale), source.size());
     for (const V3d& s : source)
     {
         const V3d p = Multiply(s, inverseScale);
@@ -304,7 +192,7 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
 }
 
 bool ConvexHullBuilder::ComputeHull(const std::vector<V3d>& points, unsigned vertexLimit, float inflation,
-                                    std::vector<V3d>& hullVertices, std::vector<int>& hullIndices)
+                                    const std::vector<V3d>*& hullVertices, std::vector<int>& hullIndices)
 {
     hullIndices.clear();
     if (inflation <= 0.0f)
@@ -316,7 +204,7 @@ bool ConvexHullBuilder::ComputeHull(const std::vector<V3d>& points, unsigned ver
                 hullIndices.insert(hullIndices.end(), {t.Vertex[0], t.Vertex[1], t.Vertex[2]});
         triangles_.clear();
         frames_.clear();
-        hullVertices = points;
+        hullVertices = &points;
         return true;
     }
 
@@ -328,7 +216,8 @@ bool ConvexHullBuilder::ComputeHull(const std::vector<V3d>& points, unsigned ver
     for (const ConvexSolid::Face& face : solid.Faces)
         for (std::size_t k = 2; k < face.Loop.size(); ++k)
             hullIndices.insert(hullIndices.end(), {face.Loop[0], face.Loop[k - 1], face.Loop[k]});
-    hullVertices = solid.Vertices;
+    solidVertices_ = std::move(solid.Vertices);
+    hullVertices = &solidVertices_;
     return true;
 }
 
@@ -464,7 +353,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
         if (++hullVertices == nextPruning)
         {
             DropInteriorPoints(0.001f * epsilon);
-            nextPruning += std::max<std::size_t>(1, nextPruning / 4);
+            nextPruning += std::max<std::size_t>(1, nextPruning / 2);
         }
 
         for (int j = int(triangles_.size()) - 1; j >= 0; --j)
@@ -513,18 +402,20 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
     // is kept by the first face it is not inside; that face's plane never changes, so while the face
     // lives the point stays kept without another test.
     liveFaces_.clear();
-    for (const HullTriangle& t : triangles_)
-        if (t.Id >= 0)
-            liveFaces_.push_back(t.Id);
+    alive_.resize(triangles_.size());
+    for (std::size_t t = 0; t < triangles_.size(); ++t)
+    {
+        alive_[t] = triangles_[t].Id >= 0;
+        if (alive_[t])
+            liveFaces_.push_back(int(t));
+    }
     const auto keeps = [&](const V3d& p, int face) { return frames_[face].Plane.Distance(p) >= -margin; };
     int lastKeeper = liveFaces_.empty() ? -1 : liveFaces_[0];
     candidates_.RemoveIf(
         [&](int slot)
         {
-            if (onHull_[candidates_.Index(slot)])
-                return false;
             const int keeper = candidates_.Tag(slot);
-            if (keeper >= 0 && triangles_[keeper].Id >= 0)
+            if ((keeper >= 0 && alive_[keeper]) || onHull_[candidates_.Index(slot)])
                 return false;
             const V3d p = candidates_.Point(slot);
             // Neighbouring points tend to be kept by the same face.

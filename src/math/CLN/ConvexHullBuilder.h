@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/CLN/ConvexSolid.h"
+#include "math/CLN/DuplicateGrid.h"
 #include "math/CLN/HullCandidates.h"
 
 #include <vector>
@@ -68,7 +69,7 @@ public:
 private:
     bool CleanupVertices(const ConvexHullDesc& desc, std::vector<SPM::V3d>& points, SPM::V3d& scale);
     bool ComputeHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float inflation,
-                     std::vector<SPM::V3d>& hullVertices, std::vector<int>& hullIndices);
+                     const std::vector<SPM::V3d>*& hullVertices, std::vector<int>& hullIndices);
     bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
     void DropInteriorPoints(float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
@@ -84,6 +85,11 @@ private:
     const SPM::V3d& Normal(const HullTriangle& t) const { return frames_[t.Id].Plane.Normal; }
     bool IsAbove(const std::vector<SPM::V3d>& points, const HullTriangle& t, const SPM::V3d& p, float epsilon) const;
 
+    // Working arrays of Build, kept so that a builder in use allocates little.
+    std::vector<SPM::V3d> source_, cleaned_, solidVertices_;
+    std::vector<int> hullIndices_, newIndex_;
+    DuplicateGrid grid_;
+
     std::vector<HullTriangle> triangles_;
     // Per triangle slot: its plane, the normal being (b - a) x (c - b) of its corners normalised, and
     // that cross product's length.
@@ -98,7 +104,8 @@ private:
     std::vector<SolidPlane> planes_;
     // The triangles in the list, while interior points are dropped.
     std::vector<int> liveFaces_;
-    std::vector<bool> onHull_;
+    std::vector<unsigned char> alive_;
+    std::vector<unsigned char> onHull_;
     // Points that may still be extreme along some direction, in index order.
     HullCandidates candidates_;
     float planeTolerance_ = 0.0f;

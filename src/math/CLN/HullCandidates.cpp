@@ -84,7 +84,19 @@ void HullCandidates::Reset(const std::vector<SPM::V3d>& points)
                                   Spread(Quantize(p.z, min.z, sz)) << 2;
         order_[i] = std::uint64_t(key) << 32 | i;
     }
-    std::sort(order_.begin(), order_.end());
+    // Three passes of a radix sort on the ten bits of each axis.
+    scratch_.resize(size_);
+    for (int shift = 32; shift < 62; shift += 10)
+    {
+        std::size_t start[1025] = {};
+        for (std::uint64_t item : order_)
+            ++start[((item >> shift) & 1023u) + 1];
+        for (std::size_t digit = 1; digit <= 1024; ++digit)
+            start[digit] += start[digit - 1];
+        for (std::uint64_t item : order_)
+            scratch_[start[(item >> shift) & 1023u]++] = item;
+        order_.swap(scratch_);
+    }
 
     x_.resize(size_);
     y_.resize(size_);
@@ -108,16 +120,14 @@ void HullCandidates::Pad()
 {
     const std::size_t padded = (size_ + kBlock - 1) / kBlock * kBlock;
     for (auto* v : {&x_, &y_, &z_})
-    {
-        v->resize(size_);
-        v->resize(padded, 0.0f);
-    }
+        v->resize(padded);
     bias_.resize(size_);
     bias_.resize(padded, kExcluded);
     index_.resize(size_);
     index_.resize(padded, -1);
     state_.resize(size_);
     state_.resize(padded, Dropped);
+    tag_.resize(size_);
     tag_.resize(padded, -1);
     ComputeBlockBounds();
 }
@@ -144,20 +154,31 @@ void HullCandidates::ComputeBlockBounds()
     const std::size_t groups = (blocks + kGroup - 1) / kGroup;
     blocks_.Resize(blocks);
     groups_.Resize(groups);
+    // The padding repeats the block's first point so that it changes no bound.
+    for (std::size_t i = size_; i < x_.size(); ++i)
+    {
+        const std::size_t first = i / kBlock * kBlock;
+        x_[i] = x_[first];
+        y_[i] = y_[first];
+        z_[i] = z_[first];
+    }
     float groupLow[3], groupHigh[3];
     for (std::size_t block = 0; block < blocks; ++block)
     {
-        const std::size_t first = block * kBlock, end = std::min(size_, first + kBlock);
-        float low[3] = {x_[first], y_[first], z_[first]};
-        float high[3] = {low[0], low[1], low[2]};
-        for (std::size_t i = first + 1; i < end; ++i)
+        float low[3], high[3];
+        const std::vector<float>* axes[3] = {&x_, &y_, &z_};
+        for (int k = 0; k < 3; ++k)
         {
-            const float p[3] = {x_[i], y_[i], z_[i]};
-            for (int k = 0; k < 3; ++k)
+            const float* v = axes[k]->data() + block * kBlock;
+            Float4 lo = Load(v), hi = lo;
+            for (std::size_t i = 4; i < kBlock; i += 4)
             {
-                low[k] = std::min(low[k], p[k]);
-                high[k] = std::max(high[k], p[k]);
+                const Float4 p = Load(v + i);
+                lo = p < lo ? p : lo;
+                hi = p > hi ? p : hi;
             }
+            low[k] = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+            high[k] = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
         }
         blocks_.Set(block, low, high);
         for (int k = 0; k < 3; ++k)
@@ -231,17 +252,20 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
     Best best;
     ScanBlock(topBlock, d, best);
     float threshold = best.Value();
-    for (std::size_t g = 0; g < groups; ++g)
+    // The best group first: its blocks most likely raise the threshold that the others must reach.
+    const auto scanGroup = [&](std::size_t g)
     {
-        if (bound(groups_, g) < threshold)
-            continue;
         for (std::size_t b = g * kGroup; b < std::min(blocks, (g + 1) * kGroup); ++b)
             if (b != topBlock && bound(blocks_, b) >= threshold)
             {
                 ScanBlock(b, d, best);
                 threshold = best.Value();
             }
-    }
+    };
+    scanGroup(topGroup);
+    for (std::size_t g = 0; g < groups; ++g)
+        if (g != topGroup && bound(groups_, g) >= threshold)
+            scanGroup(g);
     return best.Slot();
 }
 

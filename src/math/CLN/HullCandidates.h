@@ -63,7 +63,7 @@ private:
     std::vector<int> tag_;
     std::size_t size_ = 0;
     Boxes blocks_, groups_;
-    std::vector<unsigned long long> order_;
+    std::vector<unsigned long long> order_, scratch_;
 };
 
 template <class Predicate> void HullCandidates::RemoveIf(Predicate remove)
@@ -73,6 +73,11 @@ template <class Predicate> void HullCandidates::RemoveIf(Predicate remove)
     {
         if (remove(int(i)))
             continue;
+        if (kept == i)
+        {
+            ++kept;
+            continue;
+        }
         x_[kept] = x_[i];
         y_[kept] = y_[i];
         z_[kept] = z_[i];
