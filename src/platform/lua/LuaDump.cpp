@@ -143,7 +143,9 @@ private:
             file_.Print("nil --[[cycle]]");
             return;
         }
-        if (depth >= maxDepth_)
+        // Each level holds a key and a value on the stack: a table nested
+        // deeper than the stack can grow is cut like one past the limit.
+        if (depth >= maxDepth_ || !lua_checkstack(state_, 3))
         {
             file_.Print("nil --[[deeper than the dump's limit]]");
             return;
@@ -234,8 +236,8 @@ private:
 
     void WriteIndent(int indent)
     {
-        for (int i = 0; i < indent; ++i)
-            file_.Print("\t");
+        if (indent > 0)
+            file_.Print("%s", std::string(static_cast<size_t>(indent), '\t').c_str());
     }
 
     lua_State* state_;

@@ -142,4 +142,12 @@ TEST_F(LuaStateTest, DumpIsLuaThatRebuildsTheValue)
     ASSERT_TRUE(state_->DumpObject(file, "n", state_->GetGlobal("missing")));
     EXPECT_EQ(file.text, "n = nil\n");
 }
+
+TEST_F(LuaStateTest, TablesDeeperThanTheStackAreCutNotOverflowed)
+{
+    ASSERT_EQ(state_->DoString("deep = {} local t = deep for i = 1, 20000 do t.next = {} t = t.next end"), 0);
+    TextFile file;
+    ASSERT_TRUE(state_->DumpObject(file, "copy", state_->GetGlobal("deep")));
+    EXPECT_NE(file.text.find("nil --[[deeper"), std::string::npos);
+}
 } // namespace
