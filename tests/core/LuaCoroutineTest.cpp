@@ -1,3 +1,4 @@
+#include "core/LUA/Binding.h"
 #include "core/LUA/Coroutine.h"
 #include "core/LUA/LuaStateOutFileString.h"
 #include "platform/lua/LuaObject.h"
@@ -59,6 +60,29 @@ TEST_F(LuaCoroutineTest, MissingScriptChangesNothing)
     EXPECT_EQ(coroutine_->GetThreadState(), thread);
     coroutine_->Resume();
     EXPECT_EQ(Steps(), 2);
+}
+
+TEST_F(LuaCoroutineTest, ScriptChosenByTheRunningScriptRunsNext)
+{
+    struct Chooser
+    {
+        int Choose(lua_State* lua)
+        {
+            coroutine->SetScript(lua_tostring(lua, 1));
+            return 0;
+        }
+        LUA::Coroutine* coroutine;
+    };
+    coroutine_ = std::make_unique<FixtureScripts>(state_);
+    Chooser chooser{coroutine_.get()};
+    LUA::RegisterCallee(state_->GetGlobals(), "chooseScript", &chooser, &Chooser::Choose);
+    coroutine_->SetScript("handover");
+    coroutine_->Resume();
+    EXPECT_TRUE(state_->GetGlobal("handedOver").GetBoolean());
+    EXPECT_EQ(coroutine_->GetScriptName(), "steps");
+    coroutine_->Resume();
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_EQ(ErrorReports(), 0u);
 }
 
 TEST_F(LuaCoroutineTest, ErrorsAreReportedOnceAndEndTheScript)

@@ -50,7 +50,7 @@ void Coroutine::Resume()
                 started_ = true;
             else
             {
-                OnError(ThreadMessage());
+                OnError(ThreadMessage(threadState_));
                 pendingPath_.clear();
             }
         }
@@ -63,18 +63,23 @@ void Coroutine::Resume()
     if (!started_)
         return;
 
-    const int status = threadState_->CoResume(0);
+    // The script may choose the next script while it runs: the local copy
+    // keeps its own thread alive until it stops, and the choice stays pending.
+    const LuaPlus::LuaObject running = thread_;
+    LuaPlus::LuaState* runningState = threadState_;
+    const int status = runningState->CoResume(0);
     if (status == LUA_YIELD)
         return;
-    // A finished script is not resumed again: that would only report a dead coroutine.
     if (status != 0)
-        OnError(ThreadMessage());
-    Stop();
+        OnError(ThreadMessage(runningState));
+    // A finished script is not resumed again: that would only report a dead coroutine.
+    if (thread_ == running)
+        Stop();
 }
 
-std::string Coroutine::ThreadMessage() const
+std::string Coroutine::ThreadMessage(LuaPlus::LuaState* thread)
 {
-    const char* message = lua_tostring(threadState_->GetCState(), -1);
+    const char* message = lua_tostring(thread->GetCState(), -1);
     return message ? message : "(error object is not a string)";
 }
 
