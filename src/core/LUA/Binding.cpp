@@ -1,7 +1,5 @@
 #include "core/LUA/Binding.h"
 
-#include <cmath>
-
 namespace LUA
 {
 void* GetObjectArgument(lua_State* state)
@@ -29,27 +27,6 @@ void* GetObjectArgument(lua_State* state)
 
 std::string GetStringArgument(int index, lua_State* state)
 {
-    if (lua_type(state, index) != LUA_TSTRING)
-        return {};
-    size_t length = 0;
-    const char* text = lua_tolstring(state, index, &length);
-    return std::string(text, length);
-}
-
-int64_t TruncateToInt64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (value <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-int TruncateToInt(double value)
-{
-    const int64_t wide = TruncateToInt64(value);
-    return wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
+    return LPCD::Get<std::string>(state, index);
 }
 } // namespace LUA

@@ -6,11 +6,9 @@
 // Lua type ("bad argument" at the first wrong one) before anything is called.
 
 #include "core/LUA/LiveObjects.h"
+#include "platform/lua/LuaCallDispatch.h"
 #include "platform/lua/LuaObject.h"
-#include "platform/lua/LuaPush.h"
 
-#include <climits>
-#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -43,60 +41,47 @@ template <class T> void PublishObject(const LuaPlus::LuaObject& table, T* object
     LiveObjects::Add(object, TypeTagOf<T>());
 }
 
-// Number conversions that stay defined for any double: out-of-range values
-// saturate, NaN gives 0.
-int TruncateToInt(double value);
-int64_t TruncateToInt64(double value);
-
-// The Lua type each native parameter requires, and its conversion.
+// The Lua type each native parameter requires; the conversion is LPCD::Get's.
 template <class T, class Enable = void> struct Argument;
 
-template <> struct Argument<float>
+template <class T> struct ArgumentOfType
+{
+    static T Get(lua_State* state, int index) { return LPCD::Get<T>(state, index); }
+};
+template <class T> struct NumberArgument : ArgumentOfType<T>
 {
     static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
-    static float Get(lua_State* state, int index) { return static_cast<float>(lua_tonumber(state, index)); }
 };
-template <> struct Argument<double>
+template <class T> struct StringArgument : ArgumentOfType<T>
 {
-    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
-    static double Get(lua_State* state, int index) { return lua_tonumber(state, index); }
+    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TSTRING; }
 };
-template <> struct Argument<int>
+
+template <> struct Argument<float> : NumberArgument<float>
 {
-    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
-    static int Get(lua_State* state, int index) { return TruncateToInt(lua_tonumber(state, index)); }
 };
-template <> struct Argument<unsigned int>
+template <> struct Argument<double> : NumberArgument<double>
 {
-    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
-    static unsigned int Get(lua_State* state, int index)
-    {
-        return static_cast<unsigned int>(TruncateToInt64(lua_tonumber(state, index)));
-    }
 };
-template <> struct Argument<unsigned short>
+template <> struct Argument<int> : NumberArgument<int>
 {
-    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
-    static unsigned short Get(lua_State* state, int index)
-    {
-        return static_cast<unsigned short>(TruncateToInt64(lua_tonumber(state, index)));
-    }
 };
-template <> struct Argument<bool>
+template <> struct Argument<unsigned int> : NumberArgument<unsigned int>
+{
+};
+template <> struct Argument<unsigned short> : NumberArgument<unsigned short>
+{
+};
+template <> struct Argument<bool> : ArgumentOfType<bool>
 {
     static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TBOOLEAN; }
-    static bool Get(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 };
-template <> struct Argument<std::string>
+template <> struct Argument<std::string> : StringArgument<std::string>
 {
-    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TSTRING; }
-    static std::string Get(lua_State* state, int index) { return GetStringArgument(index, state); }
 };
 // Valid for the call only: it points into the Lua string.
-template <> struct Argument<const char*>
+template <> struct Argument<const char*> : StringArgument<const char*>
 {
-    static bool Check(lua_State* state, int index) { return lua_type(state, index) == LUA_TSTRING; }
-    static const char* Get(lua_State* state, int index) { return lua_tostring(state, index); }
 };
 
 namespace Detail

@@ -3,7 +3,7 @@
 #include "platform/lua/LuaAutoBlock.h"
 #include "platform/lua/LuaException.h"
 #include "platform/lua/LuaObject.h"
-#include "platform/lua/LuaPush.h"
+#include "platform/lua/LuaCallDispatch.h"
 
 #include <type_traits>
 
