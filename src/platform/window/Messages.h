@@ -20,6 +20,8 @@ enum MessageId : uint32_t
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014,
+    // A system setting changed; the desktop here sends no such notice.
+    WM_WININICHANGE = 0x001A,
     WM_SETCURSOR = 0x0020,
     WM_CONTEXTMENU = 0x007B,
     WM_NCHITTEST = 0x0084,
@@ -57,6 +59,9 @@ enum : uint32_t
     WA_ACTIVE = 1,
     WA_CLICKACTIVE = 2,
 };
+
+// WM_WININICHANGE, wParam: the setting that changed.
+constexpr uint32_t SPI_SETWHEELSCROLLLINES = 0x0069;
 
 // WM_SIZE, wParam.
 enum : uint32_t
