@@ -16,7 +16,7 @@ public:
     void SetPair(const std::string& a, int b) { text = a + ":" + std::to_string(b); }
     void SetText(const char* value) { text = value; }
     void SetShort(unsigned short value) { number = value; }
-    float Sum(float a, float b, float c) const { return a + b + c; }
+    float Sum(float a, float b, float c) const noexcept { return a + b + c; }
     std::string WithZero() const { return std::string("ab\0cd", 5); }
     unsigned int Big() const { return 4000000000u; }
     void Throw() { throw std::runtime_error("native failure"); }

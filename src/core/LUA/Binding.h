@@ -96,6 +96,13 @@ template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...)>
 template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...) const> : MethodTraits<R (C::*)(A...)>
 {
 };
+template <class C, class R, class... A> struct MethodTraits<R (C::*)(A...) noexcept> : MethodTraits<R (C::*)(A...)>
+{
+};
+template <class C, class R, class... A>
+struct MethodTraits<R (C::*)(A...) const noexcept> : MethodTraits<R (C::*)(A...)>
+{
+};
 
 template <class F> struct FunctionTraits;
 template <class R, class... A> struct FunctionTraits<R (*)(A...)>
