@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 #include "support/LuaStateFixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -14,12 +15,17 @@ class FixtureScripts : public LUA::Coroutine
 {
 public:
     using LUA::Coroutine::Coroutine;
-    std::string GetScriptDirectory() const override { return ZEPH_FIXTURES "/lua"; }
+    std::string GetScriptDirectory() const override { return "lua"; }
 };
 
+// Scripts are found inside the data folder, the current directory.
 class LuaCoroutineTest : public ZephTest::LuaStateFixture
 {
 protected:
+    LuaCoroutineTest() { std::filesystem::current_path(ZEPH_FIXTURES); }
+    ~LuaCoroutineTest() override { std::filesystem::current_path(previous_); }
+
+    const std::filesystem::path previous_ = std::filesystem::current_path();
     int Steps() { return state_->GetGlobal("steps").GetInteger(); }
     size_t ErrorReports() const
     {
@@ -56,6 +62,8 @@ TEST_F(LuaCoroutineTest, MissingScriptChangesNothing)
     coroutine_->Resume();
     LuaPlus::LuaState* thread = coroutine_->GetThreadState();
     coroutine_->SetScript("missing");
+    // The file exists, but outside the data folder.
+    coroutine_->SetScript("../../fixtures/lua/steps");
     EXPECT_EQ(coroutine_->GetScriptName(), "steps");
     EXPECT_EQ(coroutine_->GetThreadState(), thread);
     coroutine_->Resume();

@@ -32,8 +32,10 @@ void Coroutine::Reset()
 
 void Coroutine::SetScript(const std::string& name)
 {
-    const std::string path = SYS::ResolvePath(GetScriptDirectory() + "/" + name + "." + GetScriptExtension());
-    if (!IsFile(path))
+    // Script names come from scripts and levels: a path that leaves the data
+    // and home folders is refused like a missing file.
+    std::string path;
+    if (!SYS::ResolveDataPath(GetScriptDirectory() + "/" + name + "." + GetScriptExtension(), path) || !IsFile(path))
         return;
     scriptName_ = name;
     Reset();

@@ -27,7 +27,8 @@ public:
     // A fresh thread, nothing pending.
     void Reset();
     // Directory/name.extension becomes the pending script when that file
-    // exists; otherwise nothing changes and a running script keeps running.
+    // exists inside the data or home folder; otherwise nothing changes and a
+    // running script keeps running.
     void SetScript(const std::string& name);
     void Resume();
 
