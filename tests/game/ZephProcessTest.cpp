@@ -25,6 +25,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPatience = std::chrono::seconds(20);
 
+// The child makes and destroys windows of its own while the test walks the window tree
+// (a probe window during its GL start-up), so a window listed a moment ago may be gone
+// when it is asked about: the query then fails instead of ending the test process.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 struct Child
 {
     // True once the child has ended; its status is kept.
@@ -119,6 +127,8 @@ protected:
     bool OpenDisplay()
     {
         display_ = XOpenDisplay(nullptr);
+        if (display_)
+            XSetErrorHandler(IgnoreXError);
         return display_ != nullptr;
     }
 
@@ -147,12 +157,20 @@ protected:
         return found;
     }
 
-    Window WaitForWindow(Child& child, const std::string& title)
+    bool IsMapped(Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The window named title, once it is on screen when asked; 0 when none comes.
+    Window WaitForWindow(Child& child, const std::string& title, bool onScreen = true)
     {
         const auto deadline = Clock::now() + kPatience;
         while (Clock::now() < deadline && !child.Ended())
         {
-            if (Window window = FindWindow(DefaultRootWindow(display_), title))
+            Window window = FindWindow(DefaultRootWindow(display_), title);
+            if (window && (!onScreen || IsMapped(window)))
                 return window;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -185,7 +203,7 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
     Child child = Start(ZEPH_DATA, "x11");
     const Window window = WaitForWindow(child, "Zeph");
     ASSERT_NE(window, 0u);
-    // Only the main loop's message pump answers the close request.
+    // Only the main loop's message pump answers the close request; the user closes a window they see.
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
@@ -223,7 +241,7 @@ TEST_F(ZephProcessTest, AFailingStartUpStepEndsWithOneAndOpensNoWindow)
     std::ofstream(scratch_ / "data" / "zeph.cfg") << "[General\r\nTitle = Broken\r\n";
     std::ofstream(scratch_ / "data" / "load-profile.lua") << "error('must not run')\n";
     Child child = Start(scratch_ / "data", "x11");
-    EXPECT_EQ(WaitForWindow(child, "Zeph"), 0u);
+    EXPECT_EQ(WaitForWindow(child, "Zeph", false), 0u);
     EXPECT_EQ(WaitForExit(child), 1);
     close(child.errorOutput);
 }
