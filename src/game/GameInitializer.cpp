@@ -1,12 +1,16 @@
 #include "game/GameInitializer.h"
 
+#include "core/GAF/IconResource.h"
+#include "game/GameIcon.h"
+
 #include <new>
 
 namespace Orvane
 {
 Initializer::Initializer()
 {
-    Settings().iconResource = 101;
+    GAF::RegisterIconResource(kIconResource, DrawGameIcon);
+    Settings().iconResource = kIconResource;
     Settings().maxClockStep = 250;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -177,6 +178,27 @@ protected:
         return 0;
     }
 
+    // The width and height of the window's icon, or 0 x 0 when it has none.
+    std::pair<long, long> IconSize(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        std::pair<long, long> size{0, 0};
+        if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 2, False,
+                               AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+            data && format == 32 && count == 2)
+        {
+            const long* values = reinterpret_cast<const long*>(data);
+            size = {values[0], values[1]};
+        }
+        if (data)
+            XFree(data);
+        return size;
+    }
+
     // What a window manager sends when the user clicks the close button.
     void RequestClose(Window window)
     {
@@ -203,6 +225,8 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
     Child child = Start(ZEPH_DATA, "x11");
     const Window window = WaitForWindow(child, "Zeph");
     ASSERT_NE(window, 0u);
+    // The start-up's last step gave it the game's icon.
+    EXPECT_EQ(IconSize(window), std::make_pair(32L, 32L));
     // Only the main loop's message pump answers the close request; the user closes a window they see.
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);

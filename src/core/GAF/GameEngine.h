@@ -100,6 +100,9 @@ public:
     void DecreaseNbrMaxFxPasses();
     int GetCommands(lua_State* lua);
     int GetBugReport(lua_State* lua) { return current_->GetBugReport(lua); }
+    // For the derived engines' Lua tables.
+    void RenderCurrentState() { current_->Render(); }
+    bool IsInGameState() { return current_->IsInGameState(); }
     void SetWindowTitleSuffix(const std::string& text);
 
     uint32_t AccumulatedTime() const { return accumulatedTime_; }

@@ -3,6 +3,7 @@
 #include "core/GAF/Application.h"
 #include "core/GAF/CommandLineOptions.h"
 #include "core/GAF/FrameGate.h"
+#include "core/GAF/IconResource.h"
 #include "core/GAF/ModuleStubs.h"
 #include "core/LUA/Binding.h"
 #include "core/SYS/Clock.h"
@@ -148,7 +149,7 @@ bool GameInitializer::Initialize()
     ModuleStubs::StartPhysics(*this);
     if (!InitializeGame())
         return false;
-    ModuleStubs::SetWindowIcon(*this);
+    SetWindowIcon();
     return true;
 }
 
@@ -475,6 +476,17 @@ bool GameInitializer::StartSound()
     return true;
 }
 
+void GameInitializer::SetWindowIcon()
+{
+    if (!displayWindow_ || !displayWindow_->handle)
+        return;
+    // A window has one icon here, which the desktop scales to its small size: the large one.
+    constexpr int kIconSize = 32;
+    const std::vector<uint32_t> icon = LoadIconResource(settings_.iconResource, kIconSize);
+    if (!icon.empty())
+        displayWindow_->handle->SetIcon(kIconSize, kIconSize, icon.data());
+}
+
 void GameInitializer::SetWindowTitleSuffix(const std::string& text)
 {
     if (displayWindow_)
@@ -499,7 +511,7 @@ void CreateLuaState(LuaPlus::LuaState*& state)
     {
         state = LuaPlus::LuaState::Create();
     }
-    catch (const std::exception&)
+    catch (...)
     {
         state = nullptr;
     }

@@ -127,6 +127,8 @@ public:
     void ReadSurfaces(bool shadersOn);
     void FitDepthSurface(uint32_t width, uint32_t height);
     void SetWindowTitleSuffix(const std::string& text);
+    // The icon of the icon resource number, when the program has one.
+    void SetWindowIcon();
 
     // A GamePaths entry; an absent key reads as empty (and is added).
     std::string& GamePath(const std::string& key) { return settings_.gamePaths[key]; }

@@ -20,6 +20,8 @@ SYS_Window* StartDisplay(GameInitializer& initializer)
     {
         if (settings.fullScreen)
             window->handle->SetFullscreen(true);
+        if (!settings.hiddenWindow)
+            window->handle->Show(Win::SW_SHOW);
         return window;
     }
     delete window;
@@ -35,8 +37,6 @@ int32_t SurfaceFormatFromString(const std::string&)
 {
     return SurfaceDescription().format;
 }
-
-void SetWindowIcon(GameInitializer&) {}
 
 bool SaveScreenshot(const std::string& path)
 {

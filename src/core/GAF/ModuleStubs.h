@@ -16,12 +16,11 @@ class GameEngine;
 namespace GAF::ModuleStubs
 {
 // Display: no device and no mode list; only the bare application window at the
-// requested client size, full screen when asked, or null when it cannot be opened.
+// requested client size, full screen when asked, shown unless hidden; null when it cannot be opened.
 std::vector<DisplayMode> EnumerateDisplayModes();
 SYS_Window* StartDisplay(GameInitializer& initializer);
 int32_t SurfaceTypeFromString(const std::string& type);
 int32_t SurfaceFormatFromString(const std::string& format);
-void SetWindowIcon(GameInitializer& initializer);
 // Screenshots need the display's surfaces: reports and returns false.
 bool SaveScreenshot(const std::string& path);
 
