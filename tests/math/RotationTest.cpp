@@ -39,6 +39,29 @@ TEST(Conventions, RotationsAreRightHandedAndProductsApplyTheLeftFactorFirst)
     ExpectNear(rz, axisAngle);
 }
 
+// The four-wide product must give the very floats of the row formula, also when it writes over a factor.
+TEST(Conventions, TransformProductIsExactlyTheRowFormulaAlsoInPlace)
+{
+    Mtx4 a, b;
+    a.rot.SetPitchYawRoll(10.0f, 20.0f, 30.0f);
+    a.pos = {1.0f, -2.0f, 3.0f};
+    b.rot.SetAxisAngle({1.0f, 2.0f, 3.0f}, 0.7f);
+    b.rot *= 1.7f;
+    b.pos = {-4.0f, 5.0f, 0.25f};
+    const Mtx4 expected(
+        Mtx3(b.rot.TransformVector(a.rot.right), b.rot.TransformVector(a.rot.up), b.rot.TransformVector(a.rot.at)),
+        b.rot.TransformVector(a.pos) + b.pos);
+    const auto exact = [&](const Mtx4& m) { return m.rot == expected.rot && m.pos == expected.pos; };
+    EXPECT_TRUE(exact(Mtx4().Multiply(a, b)));
+    EXPECT_TRUE(exact(a * b));
+    Mtx4 left = a;
+    EXPECT_TRUE(exact(left.Multiply(left, b)));
+    Mtx4 right = b;
+    EXPECT_TRUE(exact(right.Multiply(a, right)));
+    Mtx4 pre = b;
+    EXPECT_TRUE(exact(pre.PreMultiply(a)));
+}
+
 TEST(Conventions, BasisIsRightHandedAndTransformTimesInverseIsIdentity)
 {
     Mtx3 basis;
