@@ -1,6 +1,7 @@
 #include "math/CLN/HullCandidates.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -221,50 +222,57 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
     const std::size_t blocks = blocks_.minX.size();
     if (blocks == 0)
         return -1;
-    const bool px = d.x >= 0.0f, py = d.y >= 0.0f, pz = d.z >= 0.0f;
-    const auto bound = [&](const Boxes& boxes, std::size_t i)
+    const auto corners = [&](const Boxes& boxes)
     {
-        return (px ? boxes.maxX[i] : boxes.minX[i]) * d.x + (py ? boxes.maxY[i] : boxes.minY[i]) * d.y +
-               (pz ? boxes.maxZ[i] : boxes.minZ[i]) * d.z;
+        return std::array<const float*, 3>{d.x >= 0.0f ? boxes.maxX.data() : boxes.minX.data(),
+                                           d.y >= 0.0f ? boxes.maxY.data() : boxes.minY.data(),
+                                           d.z >= 0.0f ? boxes.maxZ.data() : boxes.minZ.data()};
     };
+    const auto groupCorner = corners(groups_), blockCorner = corners(blocks_);
+    const auto blockBound = [&](std::size_t b)
+    { return blockCorner[0][b] * d.x + blockCorner[1][b] * d.y + blockCorner[2][b] * d.z; };
+
     const std::size_t groups = groups_.minX.size();
-    std::size_t topGroup = 0;
-    float topBound = bound(groups_, 0);
-    for (std::size_t g = 1; g < groups; ++g)
+    groupBound_.resize(groups);
+    float* groupBound = groupBound_.data();
+    const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
+    std::size_t g = 0;
+    for (; g + 4 <= groups; g += 4)
     {
-        const float b = bound(groups_, g);
-        if (b > topBound)
-        {
-            topGroup = g;
-            topBound = b;
-        }
+        const Float4 bound =
+            Load(groupCorner[0] + g) * dx + Load(groupCorner[1] + g) * dy + Load(groupCorner[2] + g) * dz;
+        __builtin_memcpy(groupBound + g, &bound, sizeof bound);
     }
+    for (; g < groups; ++g)
+        groupBound[g] = groupCorner[0][g] * d.x + groupCorner[1][g] * d.y + groupCorner[2][g] * d.z;
+    const std::size_t topGroup = std::size_t(std::max_element(groupBound, groupBound + groups) - groupBound);
+
     // The best block of the best group gives the first threshold.
     const std::size_t first = topGroup * kGroup, end = std::min(blocks, first + kGroup);
     std::size_t topBlock = first;
-    topBound = bound(blocks_, first);
+    float topBound = blockBound(first);
     for (std::size_t b = first + 1; b < end; ++b)
-        if (bound(blocks_, b) > topBound)
+        if (blockBound(b) > topBound)
         {
             topBlock = b;
-            topBound = bound(blocks_, b);
+            topBound = blockBound(b);
         }
     Best best;
     ScanBlock(topBlock, d, best);
     float threshold = best.Value();
     // The best group first: its blocks most likely raise the threshold that the others must reach.
-    const auto scanGroup = [&](std::size_t g)
+    const auto scanGroup = [&](std::size_t group)
     {
-        for (std::size_t b = g * kGroup; b < std::min(blocks, (g + 1) * kGroup); ++b)
-            if (b != topBlock && bound(blocks_, b) >= threshold)
+        for (std::size_t b = group * kGroup; b < std::min(blocks, (group + 1) * kGroup); ++b)
+            if (b != topBlock && blockBound(b) >= threshold)
             {
                 ScanBlock(b, d, best);
                 threshold = best.Value();
             }
     };
     scanGroup(topGroup);
-    for (std::size_t g = 0; g < groups; ++g)
-        if (g != topGroup && bound(groups_, g) >= threshold)
+    for (g = 0; g < groups; ++g)
+        if (g != topGroup && groupBound[g] >= threshold)
             scanGroup(g);
     return best.Slot();
 }

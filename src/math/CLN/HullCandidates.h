@@ -63,6 +63,7 @@ private:
     std::vector<int> tag_;
     std::size_t size_ = 0;
     Boxes blocks_, groups_;
+    mutable std::vector<float> groupBound_;
     std::vector<unsigned long long> order_, scratch_;
 };
 
