@@ -330,6 +330,9 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     }
     for (int p : simplex)
         onHull_[p] = true;
+    live_.clear();
+    liveKnown_ = 0;
+    UpdateLiveTriangles();
     DropInteriorPoints(0.001f * epsilon);
     std::size_t hullVertices = 4;
     std::size_t nextPruning = 5;
@@ -343,9 +346,12 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     for (unsigned budget = vertexLimit - 4; budget > 0; --budget)
     {
         int best = -1;
-        for (const HullTriangle& t : triangles_)
-            if (t.Id >= 0 && t.FarPoint >= 0 && t.Rise > epsilon && (best < 0 || t.Rise > triangles_[best].Rise))
-                best = t.Id;
+        for (int j : live_)
+        {
+            const HullTriangle& t = triangles_[j];
+            if (t.FarPoint >= 0 && t.Rise > epsilon && (best < 0 || t.Rise > triangles_[best].Rise))
+                best = j;
+        }
         if (best < 0)
             break;
         const int v = triangles_[best].FarPoint;
@@ -356,13 +362,19 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
             nextPruning += std::max<std::size_t>(1, nextPruning / 2);
         }
 
-        for (int j = int(triangles_.size()) - 1; j >= 0; --j)
+        // Triangles added on the way are not visited; the list is brought up to date after.
+        for (std::size_t k = live_.size(); k-- > 0;)
+        {
+            const int j = live_[k];
             if (triangles_[j].Id >= 0 && IsAbove(points, triangles_[j], points[v], 0.01f * epsilon))
                 Extrude(j, v);
+        }
+        UpdateLiveTriangles();
 
         // Repair: new triangles that face inwards or are slivers are folded into their outer neighbour.
-        for (int j = int(triangles_.size()) - 1; j >= 0; --j)
+        for (std::size_t k = live_.size(); k-- > 0;)
         {
+            const int j = live_[k];
             const HullTriangle& t = triangles_[j];
             if (t.Id < 0)
                 continue;
@@ -373,12 +385,14 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
             if ((IsAbove(points, t, centre, 0.01f * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
             {
                 Extrude(outer, v);
-                j = int(triangles_.size());
+                UpdateLiveTriangles();
+                k = live_.size();
             }
         }
 
-        for (int j = int(triangles_.size()) - 1; j >= 0; --j)
+        for (std::size_t k = live_.size(); k-- > 0;)
         {
+            const int j = live_[k];
             HullTriangle& t = triangles_[j];
             if (t.Id < 0)
                 continue;
@@ -396,21 +410,32 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     return true;
 }
 
+void ConvexHullBuilder::UpdateLiveTriangles()
+{
+    std::size_t kept = 0;
+    for (int t : live_)
+        if (triangles_[t].Id >= 0)
+            live_[kept++] = t;
+    live_.resize(kept);
+    for (std::size_t t = liveKnown_; t < triangles_.size(); ++t)
+        if (triangles_[t].Id >= 0)
+            live_.push_back(int(t));
+    liveKnown_ = triangles_.size();
+}
+
 void ConvexHullBuilder::DropInteriorPoints(float margin)
 {
     // A point strictly inside the current hull is never the extreme one along any direction. A point
     // is kept by the first face it is not inside; that face's plane never changes, so while the face
     // lives the point stays kept without another test.
-    liveFaces_.clear();
-    alive_.resize(triangles_.size());
-    for (std::size_t t = 0; t < triangles_.size(); ++t)
-    {
-        alive_[t] = triangles_[t].Id >= 0;
-        if (alive_[t])
-            liveFaces_.push_back(int(t));
-    }
+    alive_.assign(triangles_.size(), 0);
+    for (int t : live_)
+        alive_[t] = 1;
     const auto keeps = [&](const V3d& p, int face) { return frames_[face].Plane.Distance(p) >= -margin; };
-    int lastKeeper = liveFaces_.empty() ? -1 : liveFaces_[0];
+    int lastKeeper = live_.empty() ? -1 : live_[0];
+    // Rounding is monotonic, so a face that the farthest corner of a block's box, computed the same
+    // way, is inside of keeps none of the block's points: each block tests only the others.
+    int faceBlock = -1;
     candidates_.RemoveIf(
         [&](int slot)
         {
@@ -424,7 +449,21 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
                 candidates_.SetTag(slot, lastKeeper);
                 return false;
             }
-            for (int face : liveFaces_)
+            if (candidates_.BlockOf(slot) != faceBlock)
+            {
+                faceBlock = candidates_.BlockOf(slot);
+                V3d min, max;
+                candidates_.GetBlockBox(faceBlock, min, max);
+                blockFaces_.clear();
+                for (int face : live_)
+                {
+                    const V3d& n = frames_[face].Plane.Normal;
+                    if (keeps({n.x >= 0.0f ? max.x : min.x, n.y >= 0.0f ? max.y : min.y, n.z >= 0.0f ? max.z : min.z},
+                              face))
+                        blockFaces_.push_back(face);
+                }
+            }
+            for (int face : blockFaces_)
                 if (keeps(p, face))
                 {
                     candidates_.SetTag(slot, face);

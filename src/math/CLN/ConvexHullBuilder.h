@@ -71,6 +71,7 @@ private:
     bool ComputeHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float inflation,
                      const std::vector<SPM::V3d>*& hullVertices, std::vector<int>& hullIndices);
     bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
+    void UpdateLiveTriangles();
     void DropInteriorPoints(float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
     int FindExtremeVertex(const SPM::V3d& direction);
@@ -102,8 +103,12 @@ private:
     // The points of the hull being grown.
     const std::vector<SPM::V3d>* points_ = nullptr;
     std::vector<SolidPlane> planes_;
-    // The triangles in the list, while interior points are dropped.
-    std::vector<int> liveFaces_;
+    // The slots of the triangles not deleted, in list order, as of the last update, and how many slots
+    // that update saw.
+    std::vector<int> live_;
+    std::size_t liveKnown_ = 0;
+    // The live triangles that may keep some point of one block of candidates.
+    std::vector<int> blockFaces_;
     std::vector<unsigned char> alive_;
     std::vector<unsigned char> onHull_;
     // Points that may still be extreme along some direction, in index order.

@@ -36,6 +36,13 @@ public:
     int MaxAlong(const SPM::V3d& d) const;
 
     int Index(int slot) const { return index_[slot]; }
+    // Slots come in blocks of nearby points, each with its bounding box.
+    int BlockOf(int slot) const { return slot / int(kBlock); }
+    void GetBlockBox(int block, SPM::V3d& min, SPM::V3d& max) const
+    {
+        min = {blocks_.minX[block], blocks_.minY[block], blocks_.minZ[block]};
+        max = {blocks_.maxX[block], blocks_.maxY[block], blocks_.maxZ[block]};
+    }
     SPM::V3d Point(int slot) const { return {x_[slot], y_[slot], z_[slot]}; }
     State GetState(int slot) const { return State(state_[slot]); }
     void SetState(int slot, State state);
