@@ -2,6 +2,8 @@
 
 #include "platform/lua/LuaObject.h"
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 // Native values to and from the Lua stack, shared by the call dispatchers and
@@ -50,13 +52,62 @@ inline void Push(lua_State* state, const LuaPlus::LuaObject& value)
 // saturate at the type's range (NaN reads as 0); unsigned types keep the low
 // bits of the truncated value. A text is valid while the value is on the stack.
 template <class T> T Get(lua_State* state, int index);
-template <> double Get<double>(lua_State* state, int index);
-template <> float Get<float>(lua_State* state, int index);
-template <> long long Get<long long>(lua_State* state, int index);
-template <> int Get<int>(lua_State* state, int index);
-template <> unsigned int Get<unsigned int>(lua_State* state, int index);
-template <> unsigned short Get<unsigned short>(lua_State* state, int index);
-template <> bool Get<bool>(lua_State* state, int index);
-template <> const char* Get<const char*>(lua_State* state, int index);
-template <> std::string Get<std::string>(lua_State* state, int index);
+
+template <> inline double Get<double>(lua_State* state, int index)
+{
+    return lua_tonumber(state, index);
+}
+
+template <> inline float Get<float>(lua_State* state, int index)
+{
+    return static_cast<float>(lua_tonumber(state, index));
+}
+
+template <> inline long long Get<long long>(lua_State* state, int index)
+{
+    const double value = lua_tonumber(state, index);
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return LLONG_MAX;
+    if (value <= -9223372036854775808.0)
+        return LLONG_MIN;
+    return static_cast<long long>(value);
+}
+
+template <> inline int Get<int>(lua_State* state, int index)
+{
+    const long long wide = Get<long long>(state, index);
+    return wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : static_cast<int>(wide);
+}
+
+template <> inline unsigned int Get<unsigned int>(lua_State* state, int index)
+{
+    return static_cast<unsigned int>(Get<long long>(state, index));
+}
+
+template <> inline unsigned short Get<unsigned short>(lua_State* state, int index)
+{
+    return static_cast<unsigned short>(Get<long long>(state, index));
+}
+
+template <> inline bool Get<bool>(lua_State* state, int index)
+{
+    return lua_toboolean(state, index) != 0;
+}
+
+template <> inline const char* Get<const char*>(lua_State* state, int index)
+{
+    // Only a string: converting a number would change the value on the stack.
+    return lua_type(state, index) == LUA_TSTRING ? lua_tostring(state, index) : nullptr;
+}
+
+template <> inline std::string Get<std::string>(lua_State* state, int index)
+{
+    if (lua_type(state, index) != LUA_TSTRING)
+        return {};
+    size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return std::string(text, length);
+}
 } // namespace LPCD
