@@ -17,6 +17,7 @@
 
 // After the test framework: Xlib's macros (None, Bool, Status) would clash with it.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 // clang-format on
 
 namespace
@@ -199,6 +200,16 @@ protected:
         return size;
     }
 
+    // True when the window tells the window manager that its size is fixed.
+    bool HasFixedSize(Window window)
+    {
+        XSizeHints hints{};
+        long supplied = 0;
+        return XGetWMNormalHints(display_, window, &hints, &supplied) && (hints.flags & PMinSize) &&
+               (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+               hints.min_height == hints.max_height;
+    }
+
     // What a window manager sends when the user clicks the close button.
     void RequestClose(Window window)
     {
@@ -227,6 +238,7 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
     ASSERT_NE(window, 0u);
     // The start-up's last step gave it the game's icon.
     EXPECT_EQ(IconSize(window), std::make_pair(32L, 32L));
+    EXPECT_TRUE(HasFixedSize(window));
     // Only the main loop's message pump answers the close request; the user closes a window they see.
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);

@@ -15,7 +15,11 @@ SYS_Window* StartDisplay(GameInitializer& initializer)
     const StartSettings& settings = initializer.Settings();
     const int width = settings.width != 0 ? static_cast<int>(settings.width) : Win::CW_USEDEFAULT;
     const int height = settings.height != 0 ? static_cast<int>(settings.height) : Win::CW_USEDEFAULT;
-    auto* window = new SYS_Window(width, height, settings.titleBar.c_str(), 0);
+    // The display's fixed-size window unless the settings ask for a resizable one.
+    const uint32_t style = settings.resizableWindow
+                               ? Win::WS_OVERLAPPEDWINDOW
+                               : Win::WS_OVERLAPPEDWINDOW & ~(Win::WS_THICKFRAME | Win::WS_MAXIMIZEBOX);
+    auto* window = new SYS_Window(width, height, settings.titleBar.c_str(), style);
     if (window->handle)
     {
         if (settings.fullScreen)

@@ -16,7 +16,8 @@ class GameEngine;
 namespace GAF::ModuleStubs
 {
 // Display: no device and no mode list; only the bare application window at the
-// requested client size, full screen when asked, shown unless hidden; null when it cannot be opened.
+// requested client size, resizable or full screen when asked, shown unless hidden; null when
+// it cannot be opened.
 std::vector<DisplayMode> EnumerateDisplayModes();
 SYS_Window* StartDisplay(GameInitializer& initializer);
 int32_t SurfaceTypeFromString(const std::string& type);
