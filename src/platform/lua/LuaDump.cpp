@@ -88,6 +88,8 @@ std::string NumberText(double number)
     return text;
 }
 
+constexpr unsigned kLoadableDepth = 190;
+
 class Dumper
 {
 public:
@@ -143,9 +145,10 @@ private:
             file_.Print("nil --[[cycle]]");
             return;
         }
-        // Each level holds a key and a value on the stack: a table nested
-        // deeper than the stack can grow is cut like one past the limit.
-        if (depth >= maxDepth_ || !lua_checkstack(state_, 3))
+        // Lua's parser reads back only about 200 nested constructors, so a
+        // deeper table is cut: the text stays loadable and the recursion
+        // shallow. Each level also holds a key and a value on the stack.
+        if (depth >= maxDepth_ || depth >= kLoadableDepth || !lua_checkstack(state_, 3))
         {
             file_.Print("nil --[[deeper than the dump's limit]]");
             return;

@@ -143,11 +143,14 @@ TEST_F(LuaStateTest, DumpIsLuaThatRebuildsTheValue)
     EXPECT_EQ(file.text, "n = nil\n");
 }
 
-TEST_F(LuaStateTest, TablesDeeperThanTheStackAreCutNotOverflowed)
+TEST_F(LuaStateTest, DeepTablesAreCutWhereLuaCanStillReadThemBack)
 {
     ASSERT_EQ(state_->DoString("deep = {} local t = deep for i = 1, 20000 do t.next = {} t = t.next end"), 0);
     TextFile file;
     ASSERT_TRUE(state_->DumpObject(file, "copy", state_->GetGlobal("deep")));
     EXPECT_NE(file.text.find("nil --[[deeper"), std::string::npos);
+    std::string error;
+    EXPECT_EQ(state_->DoString(file.text.c_str(), &error), 0) << error;
+    EXPECT_EQ(state_->DoString("assert(copy.next.next.next)"), 0);
 }
 } // namespace
