@@ -167,7 +167,9 @@ void IntersectionCalculator::VisitSegmentCapsule(const Segment& segment, const C
     const float a = vPerp.SquareLength();
     const float b = 2.0f * vPerp.Dot(mPerp);
     const float disc = b * b - 4.0f * a * cTerm;
-    if (disc < 0.0f)
+    // A segment along the axis never crosses the side: like a miss of the side, it meets a cap
+    // only from inside.
+    if (disc < 0.0f || !(a > 0.0f))
     {
         if (inside)
             hitCap(capSign(q));

@@ -270,6 +270,25 @@ TEST(Contact, SegmentAgainstBoxesAndTriangle)
     EXPECT_NEAR(c[0].Depth, 2.0f, 1e-5f);
 }
 
+// A segment parallel to a capsule's axis never crosses its side: it meets a cap or nothing.
+TEST(Contact, SegmentAlongACapsuleAxisMeetsOnlyACap)
+{
+    const CLN::Capsule upright = MakeCapsule({0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, 0.5f);
+    const V3d down(0.0f, -1.0f, 0.0f);
+
+    EXPECT_TRUE(Contacts(CLN::Segment({2.0f, 5.0f, 0.0f}, down, 10.0f), upright).empty()) << "beside it";
+
+    auto c = Contacts(CLN::Segment({0.2f, 5.0f, 0.0f}, down, 10.0f), upright);
+    ASSERT_EQ(c.size(), 1u) << "from above";
+    EXPECT_NEAR(c[0].Position.y, 2.0f + std::sqrt(0.25f - 0.04f), 1e-4f);
+
+    // From inside, towards the cap it runs to.
+    c = Contacts(CLN::Segment({0.2f, 1.0f, 0.0f}, down, 10.0f), upright);
+    ASSERT_EQ(c.size(), 1u) << "from inside";
+    EXPECT_NEAR(V3d::SquareDistance(c[0].Position, {}), 0.25f, 1e-4f);
+    EXPECT_NEAR(c[0].Normal.Length(), 1.0f, 1e-4f);
+}
+
 TEST(Contact, CylinderCases)
 {
     const CLN::AACylinder lower = MakeCylinder({}, 2.0f, 1.0f);
