@@ -6,6 +6,7 @@
 #include "core/WLD/VisibilityQuery.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -52,13 +53,13 @@ TEST_F(EffectEltTest, IsPlacedOnlyOnceStarted)
     EXPECT_EQ(effect_.GetCell(), nullptr);
 
     effect_.state = 1;
-    effect_.TransformChanged();
+    effect_.UpdatePlacement();
     ASSERT_NE(effect_.GetCell(), nullptr);
     EXPECT_EQ(DepthOf(effect_), 12);
 
     // Moving follows the effect down to the deepest cell that holds it.
     effect_.sphere.Set({40.5f, 1.5f, 40.5f}, 0.25f);
-    effect_.TransformChanged();
+    effect_.UpdatePlacement();
     EXPECT_EQ(effect_.GetCell()->box.GetCenter(), SPM::V3d(40.5f, 5.0f, 40.5f));
     EXPECT_EQ(tree_.GetDepthCount(12), 1);
     EXPECT_EQ(tree_.GetCell(0).descendantCount, 1);
@@ -85,7 +86,7 @@ TEST_F(EffectEltTest, WithoutATreeNothingIsPlaced)
 {
     creator_.SetWorld(nullptr);
     effect_.state = 1;
-    effect_.TransformChanged();
+    effect_.UpdatePlacement();
     EXPECT_EQ(effect_.GetCell(), nullptr);
 }
 
@@ -112,7 +113,7 @@ TEST_F(EffectEltTest, IsOutOfViewOnlyWhenSkippableAndItsCellIsOutside)
     EXPECT_TRUE(effect_.IsInView());
 
     effect_.state = 1;
-    effect_.TransformChanged();
+    effect_.UpdatePlacement();
     WLD::Detail::VisibilityQuery<WLD::WLD2Traits> query;
     query.SetTree(&tree_);
     query.GetFrustum() = MakeBoxFrustum({30.0f, 0.0f, 30.0f}, {64.0f, 10.0f, 64.0f});
@@ -157,6 +158,31 @@ TEST(WorldTest, FillsTheEffectPoolWithItsCreatorAndForgetsDialogs)
         world.RemoveDialog(dialog);
         EXPECT_TRUE(world.DisplayedDialogs().empty());
     }
+    VFX_EffectHandler::Release();
+}
+TEST(WorldTest, PooledEffectsOutliveTheWorldAndPlayUnplaced)
+{
+    VFX_EffectHandler& handler = VFX_EffectHandler::Instance();
+    handler.poolSize = 2;
+    SpatialBinaryTree tree({0.0f, 0.0f, 0.0f}, {64.0f, 10.0f, 64.0f});
+    {
+        GAF::Detail::World<WLD::WLD2Traits> world;
+        world.GetEffectCreator()->SetWorld(&tree);
+    }
+    ASSERT_EQ(handler.pool.size(), 2u);
+    auto& effect = dynamic_cast<Effect&>(*handler.pool.front());
+
+    // The creator the pool points to still works, and has no tree any more.
+    Creator* creator = effect.GetCreator();
+    std::unique_ptr<VFX_EffectElt> another(creator->Create());
+    EXPECT_EQ(dynamic_cast<Effect&>(*another).GetCreator(), creator);
+    EXPECT_EQ(creator->GetTree(), nullptr);
+
+    VFX_EffectDefinition definition;
+    effect.stateAfterInit = 1;
+    EXPECT_TRUE(effect.Init(&definition, nullptr, 0, nullptr, 0, nullptr));
+    EXPECT_EQ(effect.GetCell(), nullptr);
+    EXPECT_EQ(tree.GetCell(0).descendantCount, 0);
     VFX_EffectHandler::Release();
 }
 } // namespace

@@ -33,7 +33,7 @@ public:
         state = 4;
     }
     virtual void Render() { ++renders; }
-    virtual void TransformChanged() {}
+    virtual void UpdatePlacement() {}
     virtual bool IsInView() { return true; }
 
     std::int32_t GetState() const { return state; }

@@ -5,6 +5,7 @@
 #include "core/WLD/SpatialBinaryTree.h"
 
 #include <cstdint>
+#include <gc/gc_cpp.h>
 #include <set>
 
 namespace GAF::Detail
@@ -18,7 +19,8 @@ public:
     using EffectCreator = WLD::Detail::EffectCreator<Traits>;
 
     // The effects start before any world, so the handler already exists; it is read without a reference.
-    World() : effectCreator_(new EffectCreator)
+    // The creator is collected: the handler's pooled elements outlive the world and point to it.
+    World() : effectCreator_(new (UseGC) EffectCreator)
     {
         using Handler = typename Traits::EffectHandler;
         if (Handler* handler = SYS::Singleton<Handler>::InstancePointer())
@@ -26,7 +28,8 @@ public:
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-    virtual ~World() { delete effectCreator_; }
+    // Effects played from the pool before the next world is built are placed in no tree.
+    virtual ~World() { effectCreator_->SetWorld(nullptr); }
 
     // Bound as the close callback of a dialog that a script displayed.
     void RemoveDialog(Dialog* dialog) { displayedDialogs_.erase(dialog); }

@@ -56,10 +56,9 @@ public:
             EffectBase::Render();
     }
 
-    void TransformChanged() override { UpdatePlacement(); }
-
-    // Only a started effect is placed, in the deepest cell that contains it.
-    void UpdatePlacement()
+    // Only a started effect is placed, in the deepest cell that contains it. The effect handler
+    // calls it whenever the effect moves.
+    void UpdatePlacement() override
     {
         SpatialBinaryTree* tree = creator_->GetTree();
         if (this->GetState() == Ready || !tree)
