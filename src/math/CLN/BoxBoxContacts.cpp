@@ -82,7 +82,7 @@ void LineClosestApproach(const SPM::V3d& pa, const SPM::V3d& ua, const SPM::V3d&
 }
 } // namespace
 
-void ComputeBoxBoxContacts(const OBox& first, const OBox& second, std::vector<Contact>& contacts)
+void ComputeBoxBoxContacts(const OBox& first, const OBox& second, ContactList& contacts)
 {
     const BoxFrame a(first.Orientation);
     const BoxFrame b(second.Orientation);

@@ -3,8 +3,6 @@
 #include "math/CLN/Contact.h"
 #include "math/CLN/Volumes.h"
 
-#include <vector>
-
 namespace CLN
 {
 // Where two shapes touch. Each implemented visit empties the list first; box pairs give
@@ -43,7 +41,7 @@ public:
     void VisitCapsuleCapsule(const Capsule& first, const Capsule& second) override;
 
     // Kept between visits so that the storage stops growing.
-    std::vector<Contact> Contacts;
+    ContactList Contacts;
 
 private:
     void Add(const SPM::V3d& position, const SPM::V3d& normal, float depth);

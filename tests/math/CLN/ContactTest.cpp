@@ -12,7 +12,7 @@ namespace
 {
 using SPM::V3d;
 
-std::vector<CLN::Contact> Contacts(const CLN::GeometricObject_ABC& a, const CLN::GeometricObject_ABC& b)
+CLN::ContactList Contacts(const CLN::GeometricObject_ABC& a, const CLN::GeometricObject_ABC& b)
 {
     CLN::IntersectionCalculator calculator;
     a.Accept(calculator, b);
@@ -74,7 +74,7 @@ TEST_P(PushOut, DepthAlongTheNormalSeparatesAndReversedPairNegates)
     const PushCase& c = GetParam();
     std::unique_ptr<CLN::Volume_ABC> first(c.first());
     std::unique_ptr<CLN::Volume_ABC> second(c.second());
-    const std::vector<CLN::Contact> contacts = Contacts(*first, *second);
+    const CLN::ContactList contacts = Contacts(*first, *second);
     ASSERT_FALSE(contacts.empty());
     float depth = 0.0f;
     for (const CLN::Contact& contact : contacts)
@@ -84,7 +84,7 @@ TEST_P(PushOut, DepthAlongTheNormalSeparatesAndReversedPairNegates)
         depth = std::max(depth, contact.Depth);
     }
 
-    const std::vector<CLN::Contact> reversed = Contacts(*second, *first);
+    const CLN::ContactList reversed = Contacts(*second, *first);
     ASSERT_FALSE(reversed.empty());
     if (contacts.size() == 1)
     {
@@ -375,7 +375,7 @@ TEST(OdeReference, BoxContactsAgreeWithDBoxBox)
         dContactGeom reference[8];
         dVector3 normal;
         const int count = OdeBoxContacts(OdeBox(a), OdeBox(b), reference, normal);
-        const std::vector<CLN::Contact> ours = Contacts(a, b);
+        const CLN::ContactList ours = Contacts(a, b);
         ASSERT_EQ(int(ours.size()), count) << "pair " << n;
         for (const CLN::Contact& contact : ours)
         {
