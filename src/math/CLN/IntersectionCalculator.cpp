@@ -53,6 +53,11 @@ void IntersectionCalculator::VisitSegmentTriangle(const Segment& segment, const 
 
 void IntersectionCalculator::VisitSegmentSphere(const Segment& segment, const Sphere& sphere)
 {
+    SegmentSphere(segment, sphere, false);
+}
+
+void IntersectionCalculator::SegmentSphere(const Segment& segment, const Sphere& sphere, bool leaving)
+{
     Contacts.clear();
     const SPM::V3d m = segment.Origin - sphere.Center;
     const float b = m.Dot(segment.Direction);
@@ -62,13 +67,13 @@ void IntersectionCalculator::VisitSegmentSphere(const Segment& segment, const Sp
         return;
     const float root = SPM::Sqrt(disc);
     float t = -b - root;
-    if (t < 0.0f)
+    if (leaving || t < 0.0f)
         t = root - b;
     if (t < 0.0f || t > segment.Length)
         return;
     const SPM::V3d position = segment.Origin + segment.Direction * t;
     SPM::V3d normal = position - sphere.Center;
-    if (k < 0.0f)
+    if (leaving || k < 0.0f)
         normal = -normal;
     Add(position, normal.Normalize(), t);
 }
@@ -152,9 +157,11 @@ void IntersectionCalculator::VisitSegmentCapsule(const Segment& segment, const C
     const SPM::V3d mPerp = axis * p - m;
     const float cTerm = mPerp.SquareLength() - squareRadius;
     auto capSign = [](float s) { return s < 0.0f ? -1.0f : 1.0f; };
-    auto hitCap = [&](float sign) { VisitSegmentSphere(segment, Sphere(c + axis * (sign * e), capsule.Radius)); };
-
     bool inside = false;
+    // From inside the capsule the segment leaves through the cap's sphere, even when it starts
+    // outside that sphere.
+    auto hitCap = [&](float sign) { SegmentSphere(segment, Sphere(c + axis * (sign * e), capsule.Radius), inside); };
+
     if (cTerm < 0.0f)
     {
         const float s = SPM::Clamp(p, -e, e);
@@ -179,12 +186,16 @@ void IntersectionCalculator::VisitSegmentCapsule(const Segment& segment, const C
     float t = (-b - root) / (2.0f * a);
     if (t < 0.0f)
         t = (root - b) / (2.0f * a);
-    if (t < 0.0f || t > segment.Length)
+    if (t < 0.0f)
         return;
     const SPM::V3d position = segment.Origin + segment.Direction * t;
     const float s = (position - c).Dot(axis);
+    // Past a cap the cap decides, and measures the length itself: a segment from inside can leave
+    // through a cap well before it would leave the side.
     if (s < -e || s > e)
         return hitCap(capSign(s));
+    if (t > segment.Length)
+        return;
     SPM::V3d normal = (position - (c + axis * s)).Normalize();
     if (inside)
         normal = -normal;

@@ -47,6 +47,8 @@ private:
     void Add(const SPM::V3d& position, const SPM::V3d& normal, float depth);
     // The contact of the reversed pair, with its normal turned round.
     void NegateNormals();
+    // The entry into the sphere, or with leaving the exit from it.
+    void SegmentSphere(const Segment& segment, const Sphere& sphere, bool leaving);
     void SegmentBox(const Segment& segment, const SPM::V3d& center, const SPM::Mtx3& axes, const SPM::V3d& halfSize);
     void SphereBox(const Sphere& sphere, const SPM::V3d& center, const SPM::Mtx3& axes, const SPM::V3d& halfSize);
 };

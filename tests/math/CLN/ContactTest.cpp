@@ -270,8 +270,8 @@ TEST(Contact, SegmentAgainstBoxesAndTriangle)
     EXPECT_NEAR(c[0].Depth, 2.0f, 1e-5f);
 }
 
-// A segment parallel to a capsule's axis never crosses its side: it meets a cap or nothing.
-TEST(Contact, SegmentAlongACapsuleAxisMeetsOnlyACap)
+// A segment along the axis never crosses the side; one from inside leaves through a cap.
+TEST(Contact, SegmentAlongACapsuleOrFromInsideMeetsItsCaps)
 {
     const CLN::Capsule upright = MakeCapsule({0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, 0.5f);
     const V3d down(0.0f, -1.0f, 0.0f);
@@ -282,11 +282,18 @@ TEST(Contact, SegmentAlongACapsuleAxisMeetsOnlyACap)
     ASSERT_EQ(c.size(), 1u) << "from above";
     EXPECT_NEAR(c[0].Position.y, 2.0f + std::sqrt(0.25f - 0.04f), 1e-4f);
 
-    // From inside, towards the cap it runs to.
-    c = Contacts(CLN::Segment({0.2f, 1.0f, 0.0f}, down, 10.0f), upright);
-    ASSERT_EQ(c.size(), 1u) << "from inside";
-    EXPECT_NEAR(V3d::SquareDistance(c[0].Position, {}), 0.25f, 1e-4f);
-    EXPECT_NEAR(c[0].Normal.Length(), 1.0f, 1e-4f);
+    // From inside, out through the cap it runs to, whether or not it starts within the cap's sphere.
+    for (const V3d& direction : {down, V3d(0.1f, -1.0f, 0.0f).GetNormalized()})
+        for (const float height : {1.0f, 0.1f})
+        {
+            const CLN::Segment fromInside({0.2f, height, 0.0f}, direction, 2.0f);
+            c = Contacts(fromInside, upright);
+            ASSERT_EQ(c.size(), 1u) << "from inside at " << height;
+            EXPECT_NEAR(V3d::SquareDistance(c[0].Position, {}), 0.25f, 1e-4f);
+            EXPECT_LT(c[0].Position.y, 0.0f);
+            EXPECT_GT(c[0].Normal.y, 0.0f); // back into the capsule
+            EXPECT_NEAR(c[0].Depth, fromInside.GetDistanceFromOrigin(c[0].Position), 1e-4f);
+        }
 }
 
 TEST(Contact, CylinderCases)
