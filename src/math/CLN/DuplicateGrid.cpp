@@ -2,16 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace CLN
 {
-
-namespace
-{
-// No cell of the unit box has this number.
-constexpr std::int32_t kUnused = std::numeric_limits<std::int32_t>::min();
-} // namespace
 
 void DuplicateGrid::Reset(float tolerance, const SPM::V3d& origin, std::size_t capacity)
 {
@@ -19,10 +12,12 @@ void DuplicateGrid::Reset(float tolerance, const SPM::V3d& origin, std::size_t c
     width_ = std::max(4.0f * tolerance, 0.000001f);
     reach_ = tolerance / width_ + 0.01f;
     origin_ = origin;
-    std::size_t slots = 16;
-    while (slots < 2 * capacity)
-        slots *= 2;
-    slots_.assign(slots, Slot{{kUnused, 0, 0}, -1});
+    std::size_t chains = 64;
+    while (chains < 2 * capacity)
+        chains *= 2;
+    heads_.assign(chains, -1);
+    // Eight bits per chain: few occupied cells share a bit.
+    occupied_.assign(chains / 8, 0);
     next_.clear();
     next_.reserve(capacity);
 }
@@ -34,18 +29,21 @@ int DuplicateGrid::Find(const std::vector<SPM::V3d>& kept, const SPM::V3d& p) co
     for (std::int32_t cx = x.first; cx <= x.last; ++cx)
         for (std::int32_t cy = y.first; cy <= y.last; ++cy)
             for (std::int32_t cz = z.first; cz <= z.last; ++cz)
-                for (int q = slots_[SlotOf({cx, cy, cz})].head; q >= 0; q = next_[q])
-                    if ((first < 0 || q < first) && std::fabs(kept[q].x - p.x) < tolerance_ &&
-                        std::fabs(kept[q].y - p.y) < tolerance_ && std::fabs(kept[q].z - p.z) < tolerance_)
-                        first = q;
+                if (MayBeOccupied({cx, cy, cz}))
+                    for (int q = heads_[ChainOf({cx, cy, cz})]; q >= 0; q = next_[q])
+                        if ((first < 0 || q < first) && std::fabs(kept[q].x - p.x) < tolerance_ &&
+                            std::fabs(kept[q].y - p.y) < tolerance_ && std::fabs(kept[q].z - p.z) < tolerance_)
+                            first = q;
     return first;
 }
 
 void DuplicateGrid::Add(const SPM::V3d& p, int index)
 {
-    Slot& slot = Claim(CellOf(p));
-    next_.push_back(slot.head);
-    slot.head = index;
+    const Cell c = CellOf(p);
+    int& head = heads_[ChainOf(c)];
+    next_.push_back(head);
+    head = index;
+    MarkOccupied(c);
 }
 
 void DuplicateGrid::Move(const SPM::V3d& from, const SPM::V3d& to, int index)
@@ -53,37 +51,44 @@ void DuplicateGrid::Move(const SPM::V3d& from, const SPM::V3d& to, int index)
     const Cell a = CellOf(from), b = CellOf(to);
     if (a == b)
         return;
-    int* link = &slots_[SlotOf(a)].head;
+    MarkOccupied(b);
+    if (ChainOf(a) == ChainOf(b))
+        return;
+    int* link = &heads_[ChainOf(a)];
     while (*link != index)
         link = &next_[*link];
     *link = next_[index];
-    Slot& slot = Claim(b);
-    next_[index] = slot.head;
-    slot.head = index;
+    int& head = heads_[ChainOf(b)];
+    next_[index] = head;
+    head = index;
 }
 
-std::size_t DuplicateGrid::SlotOf(const Cell& c) const
+std::size_t DuplicateGrid::Hash(const Cell& c)
 {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = (std::size_t(std::uint32_t(c.x)) * 73856093u ^ std::size_t(std::uint32_t(c.y)) * 19349663u ^
-                     std::size_t(std::uint32_t(c.z)) * 83492791u) &
-                    mask;
-    while (slots_[i].cell.x != kUnused && !(slots_[i].cell == c))
-        i = (i + 1) & mask;
-    return i;
+    return std::size_t(std::uint32_t(c.x)) * 73856093u ^ std::size_t(std::uint32_t(c.y)) * 19349663u ^
+           std::size_t(std::uint32_t(c.z)) * 83492791u;
 }
 
-DuplicateGrid::Slot& DuplicateGrid::Claim(const Cell& c)
+bool DuplicateGrid::MayBeOccupied(const Cell& c) const
 {
-    Slot& slot = slots_[SlotOf(c)];
-    slot.cell = c;
-    return slot;
+    const std::size_t bit = Hash(c) & (occupied_.size() * 64 - 1);
+    return (occupied_[bit / 64] >> (bit % 64)) & 1u;
+}
+
+void DuplicateGrid::MarkOccupied(const Cell& c)
+{
+    const std::size_t bit = Hash(c) & (occupied_.size() * 64 - 1);
+    occupied_[bit / 64] |= std::uint64_t(1) << (bit % 64);
 }
 
 // Points lie in the unit box, so cell numbers fit and the truncation below is a floor.
 std::int32_t DuplicateGrid::CellIndex(float value, float origin) const
 {
-    const float scaled = (value - origin) / width_;
+    return Floor((value - origin) / width_);
+}
+
+std::int32_t DuplicateGrid::Floor(float scaled)
+{
     const std::int32_t cell = std::int32_t(scaled);
     return float(cell) > scaled ? cell - 1 : cell;
 }
@@ -91,8 +96,9 @@ std::int32_t DuplicateGrid::CellIndex(float value, float origin) const
 // A match is less than a quarter cell away on each axis; the slack covers rounding.
 DuplicateGrid::Range DuplicateGrid::RangeOf(float value, float origin) const
 {
-    const std::int32_t cell = CellIndex(value, origin);
-    const float fraction = (value - origin) / width_ - float(cell);
+    const float scaled = (value - origin) / width_;
+    const std::int32_t cell = Floor(scaled);
+    const float fraction = scaled - float(cell);
     return {fraction < reach_ ? cell - 1 : cell, fraction > 1.0f - reach_ ? cell + 1 : cell};
 }
 

@@ -11,8 +11,10 @@ namespace CLN
 // Finds near-duplicates in a grid of cells four times as wide as the tolerance (never finer than a
 // millionth of the unit box, so cell numbers stay small): a match lies in the cell of the point, or
 // also in the neighbour on an axis where the point is within a quarter cell of that side.
-// Cells live in an open-addressed table and chain their points through one array, so nothing is
-// allocated per point, and the storage is kept from one use to the next.
+// Cells are hashed to chains of points through one array, several cells may share a chain, and every
+// point met is tested, so nothing is allocated per point and the storage is kept from one use to the
+// next. The chain heads take four bytes a slot and a bit per hashed cell marks where points went, so
+// that the random look-ups mostly stay in cache.
 class DuplicateGrid
 {
 public:
@@ -31,30 +33,29 @@ private:
         std::int32_t x, y, z;
         bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
     };
-    struct Slot
-    {
-        Cell cell;
-        int head;
-    };
     struct Range
     {
         std::int32_t first, last;
     };
 
-    // The slot holding the cell, or the empty slot where it would go.
-    std::size_t SlotOf(const Cell& c) const;
+    static std::size_t Hash(const Cell& c);
+    // False when no point was ever put in the cell.
+    bool MayBeOccupied(const Cell& c) const;
+    void MarkOccupied(const Cell& c);
+    std::size_t ChainOf(const Cell& c) const { return Hash(c) & (heads_.size() - 1); }
+    static std::int32_t Floor(float scaled);
     std::int32_t CellIndex(float value, float origin) const;
     Range RangeOf(float value, float origin) const;
     Cell CellOf(const SPM::V3d& p) const;
-    Slot& Claim(const Cell& c);
 
     float tolerance_ = 0.0f;
     float width_ = 1.0f;
     // The tolerance in cells, plus slack for rounding.
     float reach_ = 0.25f;
     SPM::V3d origin_;
-    std::vector<Slot> slots_;
+    std::vector<int> heads_;
     std::vector<int> next_;
+    std::vector<std::uint64_t> occupied_;
 };
 
 } // namespace CLN
