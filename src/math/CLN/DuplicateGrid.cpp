@@ -9,7 +9,7 @@ namespace CLN
 void DuplicateGrid::Reset(float tolerance, const SPM::V3d& origin, std::size_t capacity)
 {
     tolerance_ = tolerance;
-    width_ = std::max(4.0f * tolerance, 0.000001f);
+    width_ = std::max(8.0f * tolerance, 0.000001f);
     reach_ = tolerance / width_ + 0.01f;
     origin_ = origin;
     std::size_t chains = 64;
@@ -93,7 +93,7 @@ std::int32_t DuplicateGrid::Floor(float scaled)
     return float(cell) > scaled ? cell - 1 : cell;
 }
 
-// A match is less than a quarter cell away on each axis; the slack covers rounding.
+// A match is less than an eighth of a cell away on each axis; the slack covers rounding.
 DuplicateGrid::Range DuplicateGrid::RangeOf(float value, float origin) const
 {
     const float scaled = (value - origin) / width_;

@@ -8,9 +8,9 @@
 namespace CLN
 {
 
-// Finds near-duplicates in a grid of cells four times as wide as the tolerance (never finer than a
+// Finds near-duplicates in a grid of cells eight times as wide as the tolerance (never finer than a
 // millionth of the unit box, so cell numbers stay small): a match lies in the cell of the point, or
-// also in the neighbour on an axis where the point is within a quarter cell of that side.
+// also in the neighbour on an axis where the point is within an eighth of a cell of that side.
 // Cells are hashed to chains of points through one array, several cells may share a chain, and every
 // point met is tested, so nothing is allocated per point and the storage is kept from one use to the
 // next. The chain heads take four bytes a slot and a bit per hashed cell marks where points went, so
