@@ -175,3 +175,61 @@ TEST(TrackTCB, TwoKeysOneKeyAndModes)
     EXPECT_EQ(0, single.Evaluate(out, -7.0f, 0));
     EXPECT_EQ(b, out);
 }
+
+// Values on the x axis; the tangents worked out by hand from tension, continuity and bias.
+TEST(TrackTCB, ParametersScaleTheTangentsAndLoopingWrapsTheEnds)
+{
+    struct KeySpec
+    {
+        float time, value, tension, continuity, bias;
+        float in, out;
+    };
+    struct Case
+    {
+        const char* name;
+        bool loop;
+        std::vector<KeySpec> keys;
+    };
+    // Without looping the neighbours of the end keys take time factors 1 and the ends follow their
+    // neighbour's tangent; with looping the ends wrap round (times as stored) and the neighbours of
+    // the ends take the factors C and 2 - C. Unused end tangents are marked NaN.
+    const float unused = NAN;
+    const std::vector<Case> cases = {
+        {"open",
+         false,
+         {{0, 0, 0, 0, 0, unused, 0.81f}, {1, 1, 0.5f, 0.2f, -0.4f, 1.38f, 1.02f}, {3, 4, 0, 0, 0, 3.99f, unused}}},
+        {"looped",
+         true,
+         {{0, 0, 0, 0.5f, 0, 0.4583333f, -0.2083333f},
+          {1, 1, 0, 0.5f, 0, 0.875f, 1.875f},
+          {2, 3, 0, 0, 0, 0.0f, 1.0f},
+          {4, 2, 0, 0, 0, 3.0f, -6.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        TrackTCB<V3d> track;
+        track.Loop = c.loop;
+        for (const KeySpec& spec : c.keys)
+        {
+            KeyTCB<V3d> key;
+            key.Time = spec.time;
+            key.Value = {spec.value, 0, 0};
+            key.Tension = spec.tension;
+            key.Continuity = spec.continuity;
+            key.Bias = spec.bias;
+            track.Keys.push_back(key);
+        }
+        track.UpdateKeys();
+        for (std::size_t k = 0; k < c.keys.size(); ++k)
+        {
+            if (!std::isnan(c.keys[k].in))
+            {
+                EXPECT_NEAR(c.keys[k].in, track.Keys[k].InTangent.x, 1e-5f) << c.name << " key " << k;
+            }
+            if (!std::isnan(c.keys[k].out))
+            {
+                EXPECT_NEAR(c.keys[k].out, track.Keys[k].OutTangent.x, 1e-5f) << c.name << " key " << k;
+            }
+        }
+    }
+}
