@@ -343,7 +343,8 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
             t.Rise = Normal(t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
     }
 
-    for (unsigned budget = vertexLimit - 4; budget > 0; --budget)
+    // Signed: a limit below the starting tetrahedron's four vertices leaves no budget.
+    for (long long budget = static_cast<long long>(vertexLimit) - 4; budget > 0; --budget)
     {
         int best = -1;
         for (int j : live_)

@@ -160,12 +160,20 @@ TEST(ConvexHullBuilder, VertexLimitWindingAndPolygons)
     const std::vector<float> xyz = Flatten(cloud);
     ConvexHullBuilder builder;
 
-    ConvexHullDesc limited = Describe(xyz);
-    limited.MaxVertices = 5;
-    ConvexHullResult five;
-    ASSERT_EQ(0, builder.Build(limited, five));
-    EXPECT_EQ(5u, five.VertexCount);
-    EXPECT_EQ(6u, five.FaceCount);
+    // The starting tetrahedron is never cut down: limits below 4 give it whole.
+    const struct
+    {
+        unsigned limit, vertices, faces;
+    } limits[] = {{1, 4, 4}, {3, 4, 4}, {4, 4, 4}, {5, 5, 6}};
+    for (const auto& row : limits)
+    {
+        ConvexHullDesc limited = Describe(xyz);
+        limited.MaxVertices = row.limit;
+        ConvexHullResult hull;
+        ASSERT_EQ(0, builder.Build(limited, hull)) << row.limit;
+        EXPECT_EQ(row.vertices, hull.VertexCount) << row.limit;
+        EXPECT_EQ(row.faces, hull.FaceCount) << row.limit;
+    }
 
     ConvexHullResult forward, reversed, polygons;
     ASSERT_EQ(0, builder.Build(Describe(xyz), forward));
