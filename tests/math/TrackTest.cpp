@@ -179,7 +179,7 @@ TEST(TrackTCB, TwoKeysOneKeyAndModes)
 // Values on the x axis; the tangents worked out by hand from tension, continuity and bias.
 TEST(TrackTCB, ParametersScaleTheTangentsAndLoopingWrapsTheEnds)
 {
-    struct KeySpec
+    struct KeyRow
     {
         float time, value, tension, continuity, bias;
         float in, out;
@@ -188,7 +188,7 @@ TEST(TrackTCB, ParametersScaleTheTangentsAndLoopingWrapsTheEnds)
     {
         const char* name;
         bool loop;
-        std::vector<KeySpec> keys;
+        std::vector<KeyRow> keys;
     };
     // Without looping the neighbours of the end keys take time factors 1 and the ends follow their
     // neighbour's tangent; with looping the ends wrap round (times as stored) and the neighbours of
@@ -209,14 +209,14 @@ TEST(TrackTCB, ParametersScaleTheTangentsAndLoopingWrapsTheEnds)
     {
         TrackTCB<V3d> track;
         track.Loop = c.loop;
-        for (const KeySpec& spec : c.keys)
+        for (const KeyRow& row : c.keys)
         {
             KeyTCB<V3d> key;
-            key.Time = spec.time;
-            key.Value = {spec.value, 0, 0};
-            key.Tension = spec.tension;
-            key.Continuity = spec.continuity;
-            key.Bias = spec.bias;
+            key.Time = row.time;
+            key.Value = {row.value, 0, 0};
+            key.Tension = row.tension;
+            key.Continuity = row.continuity;
+            key.Bias = row.bias;
             track.Keys.push_back(key);
         }
         track.UpdateKeys();
