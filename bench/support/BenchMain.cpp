@@ -8,7 +8,8 @@
 namespace
 {
 // A pair of benchmarks named "<Name>/ours" and "<Name>/reference" (arguments may
-// follow) gets the line "<Name>: ours/reference = <ratio>" after the run.
+// follow) gets the line "<Name>: ours/reference = <ratio>" after the run. With
+// repetitions the ratio is of the medians, which are reported after the single runs.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -19,9 +20,10 @@ public:
         {
             if (run.error_occurred)
                 continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
-            Record(run.benchmark_name(), run.GetAdjustedRealTime());
+            // The run's name without the aggregate's suffix, so the median takes the single runs' place.
+            Record(run.run_name.str(), run.GetAdjustedRealTime());
         }
     }
 
