@@ -4,6 +4,7 @@
 #include "math/CLN/AABox.h"
 #include "math/CLN/Frustum.h"
 #include "math/CLN/VisibilityTester.h"
+#include "math/SPM/Camera.h"
 
 // Bullet's inlined plane classification trips -Wmaybe-uninitialized.
 #pragma GCC diagnostic push
@@ -49,55 +50,22 @@ std::vector<CLN::AABox> MakeBoxes(int count)
     return boxes;
 }
 
-// A 60-degree view from near the ground, clip distances 10 and 250, looking across the level.
+// The default camera (60-degree view, clip distances 10 and 250) near the ground, looking across the level.
 CLN::Frustum MakeViewFrustum()
 {
-    const SPM::V3d eye(300.0f, 20.0f, 250.0f);
-    const SPM::V3d at = SPM::V3d(0.6f, -0.05f, 0.8f).GetNormalized();
-    const SPM::V3d right = SPM::V3d(0.0f, 1.0f, 0.0f).Cross(at).GetNormalized();
-    const SPM::V3d up = at.Cross(right);
-    const float tanHalf = 0.57735026f;
-    SPM::V3d corners[8];
-    const float distances[2] = {10.0f, 250.0f};
-    const float signs[4][2] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
-    for (int face = 0; face < 2; ++face)
-    {
-        const float d = distances[face];
-        for (int k = 0; k < 4; ++k)
-            corners[4 * face + k] =
-                eye + at * d + right * (signs[k][0] * d * tanHalf * 1.3333334f) + up * (signs[k][1] * d * tanHalf);
-    }
-    SPM::V3d interior;
-    SPM::V3d minimum = corners[0];
-    SPM::V3d maximum = corners[0];
-    for (const SPM::V3d& corner : corners)
-    {
-        interior += corner * 0.125f;
-        minimum.Minimize(corner);
-        maximum.Maximize(corner);
-    }
-    // Near, far, then the four sides, each through three corners, normals turned inwards.
-    const int faces[6][3] = {{0, 1, 2}, {4, 5, 6}, {0, 4, 5}, {1, 5, 6}, {2, 6, 7}, {3, 7, 4}};
+    SPM::Camera camera;
+    camera.SetViewportSize(800, 600);
+    SPM::Mtx3 turn;
+    turn.SetDirAtAndUp(SPM::V3d(0.6f, -0.05f, 0.8f).GetNormalized(), {0.0f, 1.0f, 0.0f});
+    camera.Node.SetLocalMatrix(SPM::Mtx4(turn, {300.0f, 20.0f, 250.0f}));
     CLN::Frustum frustum;
-    for (int k = 0; k < 6; ++k)
-    {
-        const SPM::V3d& a = corners[faces[k][0]];
-        SPM::V3d normal = (corners[faces[k][1]] - a).Cross(corners[faces[k][2]] - a).GetNormalized();
-        if (normal.Dot(interior - a) < 0.0f)
-            normal = -normal;
-        frustum.Plane[k].Normal = normal;
-        frustum.Plane[k].Distance = normal.Dot(a);
-    }
-    CLN::AABox bounds;
-    bounds.SetMinMax(minimum, maximum);
-    frustum.HalfSize = bounds.HalfSize;
-    frustum.BoundingSphere = bounds.BoundingSphere;
+    CLN::Frustum::SetFromCamera(frustum, camera);
     return frustum;
 }
 
 struct World
 {
-    explicit World(int count) : tree(kLevelMinimum, kLevelMaximum), frustum(MakeViewFrustum())
+    explicit World(int count) : tree(kLevelMinimum, kLevelMaximum)
     {
         for (const CLN::AABox& box : MakeBoxes(count))
         {
@@ -105,11 +73,10 @@ struct World
             tree.Insert(*elements.back());
         }
         query.SetTree(&tree);
-        query.GetFrustum() = frustum;
+        query.GetFrustum() = MakeViewFrustum();
     }
 
     SpatialBinaryTree tree;
-    CLN::Frustum frustum;
     std::vector<std::unique_ptr<BoxElement>> elements;
     Query query;
 };
