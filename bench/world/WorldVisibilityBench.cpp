@@ -1,10 +1,7 @@
-#include "core/SYS/FpsCounter.h"
-#include "core/WLD/SpatialBinaryTree.h"
 #include "core/WLD/VisibilityQuery.h"
-#include "math/CLN/AABox.h"
-#include "math/CLN/Frustum.h"
 #include "math/CLN/VisibilityTester.h"
 #include "math/SPM/Camera.h"
+#include "world/WorldTestSupport.h"
 
 // Bullet's inlined plane classification trips -Wmaybe-uninitialized.
 #pragma GCC diagnostic push
@@ -18,25 +15,13 @@
 
 namespace
 {
-using WLD::Detail::SpatialBinaryTree;
-using WLD::Detail::TreeElement;
-using WLD::Detail::TreeElementList;
+using WorldTest::BoxElement;
+using WorldTest::SpatialBinaryTree;
 using Query = WLD::Detail::VisibilityQuery<WLD::WLD2Traits>;
 
 // A level of 1000 x 40 x 1000 units with small boxes spread over the ground.
 const SPM::V3d kLevelMinimum(0.0f, 0.0f, 0.0f);
 const SPM::V3d kLevelMaximum(1000.0f, 40.0f, 1000.0f);
-
-class BoxElement : public TreeElement
-{
-public:
-    explicit BoxElement(const CLN::AABox& box) : box_(box) {}
-    const CLN::Volume_ABC& GetBoundingVolume() const override { return box_; }
-    void Render() override {}
-
-private:
-    CLN::AABox box_;
-};
 
 std::vector<CLN::AABox> MakeBoxes(int count)
 {

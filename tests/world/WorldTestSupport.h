@@ -57,10 +57,10 @@ inline CLN::Frustum MakeBoxFrustum(const SPM::V3d& minimum, const SPM::V3d& maxi
 class BoxElement : public TreeElement
 {
 public:
+    explicit BoxElement(const CLN::AABox& box, bool transparent = false) : box_(box) { SetTransparent(transparent); }
     BoxElement(const SPM::V3d& minimum, const SPM::V3d& maximum, bool transparent = false)
-        : box_(MakeBox(minimum, maximum))
+        : BoxElement(MakeBox(minimum, maximum), transparent)
     {
-        SetTransparent(transparent);
     }
     const CLN::Volume_ABC& GetBoundingVolume() const override { return box_; }
     void Render() override { ++renders; }
