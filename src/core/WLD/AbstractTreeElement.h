@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/WLD/FrameNumber.h"
 #include "core/WLD/SpatialBinaryTree.h"
 #include "math/CLN/GeometricObject.h"
-#include "math/CLN/Sphere.h"
 #include "math/SPM/Camera.h"
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include "core/SYS/Report.h"
 #include "core/WLD/AbstractTreeElement.h"
+#include "core/WLD/FrameNumber.h"
+#include "math/CLN/Sphere.h"
 
 #include <algorithm>
 
