@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gc/gc_allocator.h>
-
 namespace SYS
 {
 // First call of every program: starts the collector (finalizers run on demand,
@@ -13,14 +11,6 @@ void StartRuntime();
 // a frame by the main loop, so that GL and OpenAL objects are released on the main
 // thread only. Returns how many ran.
 int RunFinalizers();
-
-// For containers that hold the only pointer to a collectable object: their storage
-// is scanned and itself collectable.
-template <class T> using CollectingAllocator = gc_allocator<T>;
-// For containers that live in memory the collector does not scan (members of
-// objects it does not own, statics of other libraries) and point to collectable
-// objects: their storage is scanned but never collected.
-template <class T> using TraceableAllocator = traceable_allocator<T>;
 
 // Every thread we start registers with the collector for its whole life, so that
 // the objects it alone points to are not reclaimed.
