@@ -4,6 +4,7 @@
 #include "core/SYS/Window.h"
 #include "platform/window/MessageQueue.h"
 #include "support/OffscreenVideo.h"
+#include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,10 +38,7 @@ protected:
         Send(Win::WM_SIZE, Win::SIZE_RESTORED);
         activation.disconnect();
         mainWindow.reset();
-        Win::Message message;
-        while (Win::PeekMessage(message))
-        {
-        }
+        DrainMessages();
         EXPECT_EQ(SYS::SuspensionCount, 0);
     }
 
@@ -51,14 +49,7 @@ protected:
         return Win::SendMessage(handle(), message, wParam, lParam);
     }
 
-    void PushWindowEvent(SDL_WindowEventID id)
-    {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = handle()->Id();
-        event.window.event = id;
-        SDL_PushEvent(&event);
-    }
+    void PushWindowEvent(SDL_WindowEventID id) { ::PushWindowEvent(*handle(), id); }
 
     std::unique_ptr<SYS_Window> mainWindow;
     boost::signals2::scoped_connection activation;

@@ -57,14 +57,7 @@ private:
 class MessagePumpTest : public MainWindowTest
 {
 protected:
-    SDL_Event FocusGained()
-    {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = handle()->Id();
-        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        return event;
-    }
+    SDL_Event FocusGained() { return MakeWindowEvent(*handle(), SDL_WINDOWEVENT_FOCUS_GAINED); }
 
     void LoseFocus()
     {

@@ -9,13 +9,13 @@ using MessageTranslationTest = WindowLayerTest;
 TEST_F(MessageTranslationTest, WindowStateChangesAreAnnouncedOnce)
 {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    Drain();
+    DrainMessages();
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-    auto messages = Drain();
+    auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages), (std::vector<uint32_t>{WM_ACTIVATE, WM_KILLFOCUS, WM_SIZE}));
     EXPECT_EQ(LowWord(messages[0].wParam), WA_INACTIVE);
     EXPECT_EQ(messages[2].wParam, SIZE_MINIMIZED);
@@ -24,7 +24,7 @@ TEST_F(MessageTranslationTest, WindowStateChangesAreAnnouncedOnce)
     PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    messages = Drain();
+    messages = DrainMessages();
     ASSERT_EQ(Ids(messages), (std::vector<uint32_t>{WM_SIZE, WM_ACTIVATE, WM_SETFOCUS}));
     EXPECT_EQ(messages[0].wParam, SIZE_RESTORED);
     EXPECT_EQ(messages[0].lParam, MakeLong(320, 200));
@@ -39,7 +39,7 @@ TEST_F(MessageTranslationTest, SizeMoveAndCloseMessages)
     PushWindowEvent(SDL_WINDOWEVENT_MAXIMIZED);
     PushWindowEvent(SDL_WINDOWEVENT_MOVED, -5, 30);
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-    auto messages = Drain();
+    auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages), (std::vector<uint32_t>{WM_SIZE, WM_SIZE, WM_MOVE, WM_CLOSE}));
     EXPECT_EQ(messages[0].wParam, SIZE_RESTORED);
     EXPECT_EQ(messages[0].lParam, MakeLong(640, 480));
@@ -71,7 +71,7 @@ TEST_F(MessageTranslationTest, DoubleClicksArriveAsWindowsDeliversThem)
         window->SetClassStyle(c.classHasDoubleClicks ? classStyle : classStyle & ~CS_DBLCLKS);
         PushButton(true, c.button, c.clicks, 7, 9);
         PushButton(false, c.button, c.clicks, 7, 9);
-        const auto messages = Drain();
+        const auto messages = DrainMessages();
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].message, c.expected) << int(c.button) << " clicks " << int(c.clicks);
         EXPECT_EQ(HighWord(messages[0].wParam), c.xButton);
@@ -106,7 +106,7 @@ TEST_F(MessageTranslationTest, WheelNotchesAre120Each)
         event.wheel.mouseX = 3;
         event.wheel.mouseY = 4;
         SDL_PushEvent(&event);
-        const auto messages = Drain();
+        const auto messages = DrainMessages();
         ASSERT_EQ(Ids(messages), std::vector<uint32_t>{WM_MOUSEWHEEL});
         EXPECT_EQ(SignedHighWord(messages[0].wParam), c.expected);
         const Point screen = window->ClientToScreen({3, 4});
@@ -122,7 +122,7 @@ TEST_F(MessageTranslationTest, MouseMovesSetTheCursorUnlessCaptured)
     event.motion.x = 12;
     event.motion.y = 34;
     SDL_PushEvent(&event);
-    auto messages = Drain();
+    auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages), (std::vector<uint32_t>{WM_SETCURSOR, WM_MOUSEMOVE}));
     EXPECT_EQ(messages[0].lParam, MakeLong(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(messages[1].lParam, MakeLong(12, 34));
@@ -130,7 +130,7 @@ TEST_F(MessageTranslationTest, MouseMovesSetTheCursorUnlessCaptured)
     SetCapture(window);
     event.motion.x = -8;
     SDL_PushEvent(&event);
-    messages = Drain();
+    messages = DrainMessages();
     ReleaseCapture();
     ASSERT_EQ(Ids(messages), std::vector<uint32_t>{WM_MOUSEMOVE});
     EXPECT_EQ(SignedLowWord(messages[0].lParam), -8);
@@ -145,7 +145,7 @@ TEST_F(MessageTranslationTest, KeysCarryVirtualKeyScanCodeAndRepeatBits)
     PushKey(true, SDL_SCANCODE_UP, SDLK_UP);
     PushKey(true, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
     PushKey(false, SDL_SCANCODE_F10, SDLK_F10);
-    const auto messages = Drain();
+    const auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages),
               (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP}));
     EXPECT_EQ(messages[0].wParam, uint32_t('A'));
@@ -166,7 +166,7 @@ TEST_F(MessageTranslationTest, CharactersFromTextAndFromControlKeys)
     event.text.windowID = window->Id();
     SDL_strlcpy(event.text.text, "a\xC3\xA9\xE2\x82\xAC", sizeof event.text.text); // a, e acute, euro sign
     SDL_PushEvent(&event);
-    auto messages = Drain();
+    auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages), (std::vector<uint32_t>{WM_CHAR, WM_CHAR, WM_CHAR}));
     EXPECT_EQ(messages[0].wParam, uint32_t('a'));
     EXPECT_EQ(messages[1].wParam, 0xE9u);
@@ -190,7 +190,7 @@ TEST_F(MessageTranslationTest, CharactersFromTextAndFromControlKeys)
         Message key;
         ASSERT_TRUE(PeekMessage(key));
         EXPECT_EQ(TranslateMessage(key), c.character != 0);
-        messages = Drain();
+        messages = DrainMessages();
         if (c.character == 0)
         {
             EXPECT_TRUE(messages.empty());
@@ -207,7 +207,7 @@ TEST_F(MessageTranslationTest, QuitAndPostedMessagesAndDestroyedWindows)
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    auto messages = Drain();
+    auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages), std::vector<uint32_t>{WM_QUIT});
 
     PostQuitMessage(3);
@@ -222,7 +222,7 @@ TEST_F(MessageTranslationTest, QuitAndPostedMessagesAndDestroyedWindows)
     PostMessage(other, WM_SIZE, 0, 0);
     PostMessage(window, WM_MOVE, 0, 0);
     DestroyWindow(other);
-    messages = Drain();
+    messages = DrainMessages();
     ASSERT_EQ(messages.size(), 1u) << "nothing is left for a destroyed window";
     EXPECT_EQ(messages[0].window, window);
     EXPECT_EQ(FindWindow("LayerTest", "Other"), nullptr);

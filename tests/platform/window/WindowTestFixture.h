@@ -2,6 +2,7 @@
 
 #include "platform/window/MessageQueue.h"
 #include "support/OffscreenVideo.h"
+#include "support/WindowEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -25,34 +26,19 @@ protected:
     {
         window = Win::CreateWindow("LayerTest", "Layer test", Win::WS_OVERLAPPEDWINDOW, 10, 20, 320, 200, nullptr);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        Drain();
+        DrainMessages();
         SDL_SetModState(KMOD_NONE);
     }
 
     void TearDown() override
     {
         Win::DestroyWindow(window);
-        Drain();
-    }
-
-    std::vector<Win::Message> Drain()
-    {
-        std::vector<Win::Message> messages;
-        Win::Message message;
-        while (Win::PeekMessage(message))
-            messages.push_back(message);
-        return messages;
+        DrainMessages();
     }
 
     void PushWindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0)
     {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = window->Id();
-        event.window.event = id;
-        event.window.data1 = data1;
-        event.window.data2 = data2;
-        SDL_PushEvent(&event);
+        ::PushWindowEvent(*window, id, data1, data2);
     }
 
     void PushButton(bool down, uint8_t button, uint8_t clicks, int x = 5, int y = 6)
