@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/SYS/DiskFileSystem.h"
-#include "core/SYS/Report.h"
+#include "support/LogCapture.h"
 
 #include <boost/filesystem.hpp>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace ZephTest
 {
@@ -22,16 +22,12 @@ protected:
         folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-%%%%-%%%%-%%%%");
         boost::filesystem::create_directories(folder_);
         SYS::InitializeFileSystem();
-        log_ = &SYS::Log::Instance();
-        log_->SetFlags(SYS::Log::kOn | SYS::Error | SYS::Debug);
-        connection_ = log_->ConnectOutput([this](const std::string& line) { lines_.push_back(line); });
+        log_ = std::make_unique<LogCapture>(SYS::Error | SYS::Debug);
     }
 
     void TearDown() override
     {
-        connection_.disconnect();
-        log_->SetFlags(0);
-        SYS::Log::Release();
+        log_.reset();
         SYS_DiskFileSystem::Release();
         boost::system::error_code error;
         boost::filesystem::remove_all(folder_, error);
@@ -53,14 +49,12 @@ protected:
     size_t CountLines(const std::string& text) const
     {
         size_t count = 0;
-        for (const std::string& line : lines_)
+        for (const std::string& line : log_->lines)
             count += line.find(text) != std::string::npos;
         return count;
     }
 
     boost::filesystem::path folder_;
-    SYS::Log* log_ = nullptr;
-    boost::signals2::scoped_connection connection_;
-    std::vector<std::string> lines_;
+    std::unique_ptr<LogCapture> log_;
 };
 } // namespace ZephTest
