@@ -12,12 +12,12 @@ namespace
 struct AccurateClock
 {
     bool hasCounter = false;
-    double period = 0.0;
     int64_t startCount = 0;
 };
 AccurateClock accurateClock;
 
 constexpr int64_t kCounterFrequency = 1000000000; // nanoseconds
+constexpr double kMillisecondsPerCount = 1000.0 / static_cast<double>(kCounterFrequency);
 
 bool ReadCounter(int64_t& count)
 {
@@ -39,10 +39,8 @@ void SetUpAccurateClock()
 {
     int64_t count = 0;
     accurateClock.hasCounter = ReadCounter(count);
-    if (!accurateClock.hasCounter)
-        return;
-    accurateClock.period = 1000.0 / static_cast<double>(kCounterFrequency);
-    accurateClock.startCount = count;
+    if (accurateClock.hasCounter)
+        accurateClock.startCount = count;
 }
 } // namespace
 
@@ -53,7 +51,7 @@ double GetAccurateTime()
 {
     int64_t count = 0;
     if (accurateClock.hasCounter && ReadCounter(count))
-        return static_cast<double>(count - accurateClock.startCount) * accurateClock.period;
+        return static_cast<double>(count - accurateClock.startCount) * kMillisecondsPerCount;
     return static_cast<double>(MillisecondTick());
 }
 
