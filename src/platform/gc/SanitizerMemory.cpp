@@ -46,19 +46,13 @@ struct LiveRanges
         if (count > 0)
         {
             Range& last = ranges[count - 1];
-            if (begin <= last.end + kJoinDistance && end + kJoinDistance >= last.begin)
+            // Out of room, the last range widens rather than lose an object.
+            if (count == kCapacity || (begin <= last.end + kJoinDistance && end + kJoinDistance >= last.begin))
             {
                 last.begin = begin < last.begin ? begin : last.begin;
                 last.end = end > last.end ? end : last.end;
                 return;
             }
-        }
-        if (count == kCapacity)
-        {
-            // Out of room: widen the last range rather than lose an object.
-            ranges[count - 1].begin = begin < ranges[count - 1].begin ? begin : ranges[count - 1].begin;
-            ranges[count - 1].end = end > ranges[count - 1].end ? end : ranges[count - 1].end;
-            return;
         }
         ranges[count++] = {begin, end};
     }
