@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <boost/algorithm/string/join.hpp>
+#include <boost/algorithm/string/split.hpp>
 #include <boost/regex.hpp>
 #include <cstdlib>
 #include <spawn.h>
@@ -35,16 +36,13 @@ std::string FindProgram(const std::string& name)
     const char* path = std::getenv("PATH");
     if (!path)
         return {};
-    std::string folders = path;
-    size_t start = 0;
-    while (start <= folders.size())
+    std::vector<std::string> folders;
+    boost::split(folders, std::string(path), [](char c) { return c == ':'; });
+    for (const std::string& folder : folders)
     {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string folder = folders.substr(start, end - start);
         const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
-        start = end + 1;
     }
     return {};
 }
@@ -130,13 +128,11 @@ bool RunForLine(const std::string& program, const std::vector<std::string>& argu
 std::vector<FileFilterGroup> ParseFileFilter(const std::string& filter)
 {
     static const boost::regex kDescriptionAndPattern("(.*)=(.*)");
+    std::vector<std::string> pieces;
+    boost::split(pieces, filter, [](char c) { return c == '|'; });
     std::vector<FileFilterGroup> groups;
-    size_t start = 0;
-    while (start <= filter.size())
+    for (const std::string& piece : pieces)
     {
-        const size_t end = std::min(filter.find('|', start), filter.size());
-        const std::string piece = filter.substr(start, end - start);
-        start = end + 1;
         if (piece.empty())
             continue;
         boost::smatch match;

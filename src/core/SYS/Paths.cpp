@@ -3,6 +3,8 @@
 #include "core/SYS/Report.h"
 
 #include <algorithm>
+#include <boost/algorithm/string/join.hpp>
+#include <boost/algorithm/string/split.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/regex.hpp>
 #include <cstdlib>
@@ -49,14 +51,11 @@ bool IsDrivePath(const std::string& path)
 // Lexical form without "." and with ".." applied; false when ".." climbs above the start.
 bool Normalize(const std::string& path, std::string& result)
 {
+    std::vector<std::string> elements;
+    boost::split(elements, path, [](char c) { return c == '/'; });
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size())
+    for (const std::string& part : elements)
     {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
         if (part == "..")
         {
             if (parts.empty())
@@ -65,11 +64,8 @@ bool Normalize(const std::string& path, std::string& result)
         }
         else if (!part.empty() && part != ".")
             parts.push_back(part);
-        start = end + 1;
     }
-    result.clear();
-    for (const std::string& part : parts)
-        result += (result.empty() ? "" : "/") + part;
+    result = boost::join(parts, "/");
     return true;
 }
 
