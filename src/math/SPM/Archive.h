@@ -9,7 +9,6 @@
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/nvp.hpp>
-#include <boost/serialization/split_free.hpp>
 #include <boost/serialization/vector.hpp>
 
 namespace boost::serialization
@@ -56,26 +55,12 @@ template <class Archive, class T> void serialize(Archive& ar, SPM::Key<T>& k, un
 }
 
 // Key rates are recomputed around every save and load, so a file's "InvDeltaTime" never counts.
-template <class Archive, class K, class T> void save(Archive& ar, const SPM::Track_ABC<K, T>& constTrack, unsigned)
-{
-    auto& track = const_cast<SPM::Track_ABC<K, T>&>(constTrack);
-    track.UpdateKeys();
-    ar& make_nvp("Keys", track.Keys) & make_nvp("InterpolationType", track.InterpolationType) &
-        make_nvp("Loop", track.Loop) & make_nvp("Duration", track.Duration);
-    track.UpdateKeys();
-}
-
-template <class Archive, class K, class T> void load(Archive& ar, SPM::Track_ABC<K, T>& track, unsigned)
+template <class Archive, class K, class T> void serialize(Archive& ar, SPM::Track_ABC<K, T>& track, unsigned)
 {
     track.UpdateKeys();
     ar& make_nvp("Keys", track.Keys) & make_nvp("InterpolationType", track.InterpolationType) &
         make_nvp("Loop", track.Loop) & make_nvp("Duration", track.Duration);
     track.UpdateKeys();
-}
-
-template <class Archive, class K, class T> void serialize(Archive& ar, SPM::Track_ABC<K, T>& track, unsigned version)
-{
-    split_free(ar, track, version);
 }
 
 template <class Archive, class T> void serialize(Archive& ar, SPM::TrackLinear<T>& track, unsigned)
