@@ -39,17 +39,6 @@ V3d Multiply(const V3d& a, const V3d& b)
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
-void GetBounds(const std::vector<V3d>& points, V3d& min, V3d& max)
-{
-    min = {kLargest, kLargest, kLargest};
-    max = {-kLargest, -kLargest, -kLargest};
-    for (const V3d& p : points)
-    {
-        min.Minimize(p);
-        max.Maximize(p);
-    }
-}
-
 // The eight corners of centre +- extents, a zero extent replaced so the box never flattens.
 void BoxFallback(const V3d& min, const V3d& max, bool countsFromTiny, std::vector<V3d>& out)
 {
@@ -152,7 +141,7 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
         source[i] = {xyz[0], xyz[1], xyz[2]};
     }
     V3d min, max;
-    GetBounds(source, min, max);
+    SPM::ComputeBounds(source, min, max);
     if (IsDegenerate(min, max, source.size()))
     {
         BoxFallback(min, max, false, points);
@@ -185,7 +174,7 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
         }
     }
 
-    GetBounds(points, min, max);
+    SPM::ComputeBounds(points, min, max);
     if (IsDegenerate(min, max, points.size()))
         BoxFallback(min, max, true, points);
     return true;
@@ -312,7 +301,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     if (vertexLimit == 0)
         vertexLimit = 1000000000u;
     V3d min, max;
-    GetBounds(points, min, max);
+    SPM::ComputeBounds(points, min, max);
     const float epsilon = Magnitude(max - min) * 0.001f;
     onHull_.assign(points.size(), false);
     candidates_.Reset(points);
@@ -591,7 +580,7 @@ bool ConvexHullBuilder::CropCube(const std::vector<V3d>& points, float inflation
     if (points.size() < 4)
         return false;
     V3d min, max;
-    GetBounds(points, min, max);
+    SPM::ComputeBounds(points, min, max);
     const V3d grow(inflation, inflation, inflation);
     min -= grow;
     max += grow;

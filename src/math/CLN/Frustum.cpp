@@ -23,24 +23,19 @@ void Frustum::SetFromCamera(Frustum& frustum, SPM::Camera& camera)
     inverseScreen.Invert(camera.ComputeScreenMatrix());
 
     static const float kOffsets[4][2] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
-    SPM::V3d nearPoints[4];
-    SPM::V3d farPoints[4];
-    SPM::V3d min(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
-    SPM::V3d max(-3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
+    SPM::BoxCorners corners;
     for (int i = 0; i < 4; ++i)
     {
         const SPM::V2d pixel(width * 0.5f + kOffsets[i][0] * width * 0.5f,
                              height * 0.5f + kOffsets[i][1] * height * 0.5f);
-        nearPoints[i] = camera.Unproject(pixel, camera.Near, inverseScreen);
-        farPoints[i] = camera.Unproject(pixel, camera.Far, inverseScreen);
-        min.Minimize(nearPoints[i]);
-        max.Maximize(nearPoints[i]);
-        min.Minimize(farPoints[i]);
-        max.Maximize(farPoints[i]);
+        corners[i] = camera.Unproject(pixel, camera.Near, inverseScreen);
+        corners[i + 4] = camera.Unproject(pixel, camera.Far, inverseScreen);
     }
+    SPM::V3d min, max;
+    SPM::ComputeBounds(corners, min, max);
 
-    const SPM::V3d* n = nearPoints;
-    const SPM::V3d* f = farPoints;
+    const SPM::V3d* n = corners.data();
+    const SPM::V3d* f = corners.data() + 4;
     // Each plane from (a, b, c) has the normal (a - c) x (b - c), pointing inwards.
     const SPM::V3d planePoints[6][3] = {{n[1], f[2], n[2]}, {n[3], f[0], n[0]}, {n[0], f[0], n[1]},
                                         {n[2], f[3], n[3]}, {n[3], n[0], n[1]}, {f[0], f[3], f[1]}};

@@ -66,14 +66,8 @@ struct HullCandidates::Best
 void HullCandidates::Reset(const std::vector<SPM::V3d>& points)
 {
     size_ = points.size();
-    SPM::V3d min(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                 std::numeric_limits<float>::max());
-    SPM::V3d max = -min;
-    for (const SPM::V3d& p : points)
-    {
-        min.Minimize(p);
-        max.Maximize(p);
-    }
+    SPM::V3d min, max;
+    SPM::ComputeBounds(points, min, max);
     const SPM::V3d extent = max - min;
     const auto scaleOf = [](float e) { return e > 0.0f ? 1023.0f / e : 0.0f; };
     const float sx = scaleOf(extent.x), sy = scaleOf(extent.y), sz = scaleOf(extent.z);

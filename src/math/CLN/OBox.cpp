@@ -8,13 +8,7 @@ void OBox::GetBounds(SPM::V3d& min, SPM::V3d& max) const
 {
     SPM::BoxCorners corners;
     ComputeOBoxCorners(Orientation, HalfSize, GetCenter(), corners);
-    min = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-    max = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    for (int i = 0; i < 8; ++i)
-    {
-        min.Minimize(corners[i]);
-        max.Maximize(corners[i]);
-    }
+    SPM::ComputeBounds(corners, min, max);
 }
 
 bool OBox::Contains(const SPM::V3d& point) const

@@ -4,6 +4,7 @@
 #include "math/SPM/Scalar.h"
 
 #include <cmath>
+#include <limits>
 #include <xercesc/util/XercesDefs.hpp>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -103,6 +104,19 @@ struct V3d
 inline V3d operator*(float s, const V3d& v)
 {
     return v * s;
+}
+
+// The component-wise least and greatest of the points; +-3.4028235e38 when there are none.
+template <class Points> void ComputeBounds(const Points& points, V3d& min, V3d& max)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    min = {largest, largest, largest};
+    max = {-largest, -largest, -largest};
+    for (const V3d& p : points)
+    {
+        min.Minimize(p);
+        max.Maximize(p);
+    }
 }
 
 inline V3d ClosestPointOnSegment(const V3d& a, const V3d& b, const V3d& p)
