@@ -40,8 +40,7 @@ inline float Atan2Degrees(float y, float x)
 // The angle in [0, 360).
 inline float NormalizeAngle(float angle)
 {
-    const float r = std::fmod(angle, 360.0f);
-    return r < 0.0f ? r + 360.0f : r;
+    return Modulo(angle, 360.0f);
 }
 
 // Relative to the second argument.
