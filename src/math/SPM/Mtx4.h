@@ -47,11 +47,7 @@ struct Mtx4
     Mtx4 operator*(const Mtx4& b) const { return Mtx4().Multiply(*this, b); }
 
     // Differs unless every row and the position are nearly equal.
-    bool operator!=(const Mtx4& o) const
-    {
-        return !(pos.IsNearlyEqual(o.pos) && rot.right.IsNearlyEqual(o.rot.right) && rot.up.IsNearlyEqual(o.rot.up) &&
-                 rot.at.IsNearlyEqual(o.rot.at));
-    }
+    bool operator!=(const Mtx4& o) const { return !(pos.IsNearlyEqual(o.pos) && rot.IsNearlyEqual(o.rot)); }
 
     // The children "rot" and "pos".
     static bool ReadXml(Mtx4& m, const xercesc::DOMElement* element);
