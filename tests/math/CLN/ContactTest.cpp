@@ -1,3 +1,4 @@
+#include "../MathTestSupport.h"
 #include "CollisionTestSupport.h"
 #include "OdeReference.h"
 #include "math/CLN/IntersectionCalculator.h"
@@ -19,12 +20,8 @@ CLN::ContactList Contacts(const CLN::GeometricObject_ABC& a, const CLN::Geometri
     return calculator.Contacts;
 }
 
-void ExpectNear(const V3d& expected, const V3d& actual, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
+// Contact positions and normals come out of several float steps.
+constexpr float kTolerance = 1e-4f;
 
 CLN::Capsule MakeCapsule(const V3d& from, const V3d& to, float radius)
 {
@@ -90,12 +87,12 @@ TEST_P(PushOut, DepthAlongTheNormalSeparatesAndReversedPairNegates)
     {
         // Pairs of one type are not computed through each other: their points may differ.
         if (typeid(*first) != typeid(*second))
-            ExpectNear(contacts[0].Position, reversed[0].Position);
-        ExpectNear(-contacts[0].Normal, reversed[0].Normal);
+            ExpectNear(contacts[0].Position, reversed[0].Position, kTolerance);
+        ExpectNear(-contacts[0].Normal, reversed[0].Normal, kTolerance);
         EXPECT_NEAR(contacts[0].Depth, reversed[0].Depth, 1e-4f);
     }
     else
-        ExpectNear(-contacts[0].Normal, reversed[0].Normal);
+        ExpectNear(-contacts[0].Normal, reversed[0].Normal, kTolerance);
 
     std::unique_ptr<CLN::Volume_ABC> moved(first->Clone());
     const_cast<V3d&>(moved->GetCenter()) += contacts[0].Normal * (depth / c.depthShare + 0.002f);
@@ -219,25 +216,25 @@ TEST(Contact, SphereCases)
     const CLN::Sphere unit({0.0f, 0.0f, 0.0f}, 1.0f);
     auto c = Contacts(CLN::Sphere({1.5f, 0.0f, 0.0f}, 1.0f), unit);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({1.0f, 0.0f, 0.0f}, c[0].Normal);
+    ExpectNear({1.0f, 0.0f, 0.0f}, c[0].Normal, kTolerance);
     EXPECT_NEAR(c[0].Position.x, 0.75f, 1e-5f);
     EXPECT_NEAR(c[0].Depth, 0.5f, 1e-5f);
 
     c = Contacts(CLN::Sphere({}, 0.5f), unit);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({1.0f, 0.0f, 0.0f}, c[0].Normal);
+    ExpectNear({1.0f, 0.0f, 0.0f}, c[0].Normal, kTolerance);
     EXPECT_FLOAT_EQ(c[0].Depth, 1.5f);
 
     // A ray from inside leaves through the far side; the normal points back to the centre.
     const CLN::Segment fromInside({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 5.0f);
     c = Contacts(fromInside, unit);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({0.0f, 1.0f, 0.0f}, c[0].Position);
-    ExpectNear({0.0f, -1.0f, 0.0f}, c[0].Normal);
+    ExpectNear({0.0f, 1.0f, 0.0f}, c[0].Position, kTolerance);
+    ExpectNear({0.0f, -1.0f, 0.0f}, c[0].Normal, kTolerance);
     EXPECT_NEAR(c[0].Depth, 1.0f, 1e-4f);
     const auto reversed = Contacts(unit, fromInside);
     ASSERT_EQ(reversed.size(), 1u);
-    ExpectNear({0.0f, 1.0f, 0.0f}, reversed[0].Normal);
+    ExpectNear({0.0f, 1.0f, 0.0f}, reversed[0].Normal, kTolerance);
 
     EXPECT_TRUE(Contacts(CLN::Segment({-5.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 3.9f), unit).empty())
         << "too short to reach";
@@ -248,14 +245,14 @@ TEST(Contact, SegmentAgainstBoxesAndTriangle)
     const CLN::AABox box = MakeBox({2.0f, 2.0f, 2.0f}, {});
     auto c = Contacts(CLN::Segment({-5.0f, 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f}, 10.0f), box);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({-1.0f, 0.5f, 0.0f}, c[0].Position);
-    ExpectNear({-1.0f, 0.0f, 0.0f}, c[0].Normal);
+    ExpectNear({-1.0f, 0.5f, 0.0f}, c[0].Position, kTolerance);
+    ExpectNear({-1.0f, 0.0f, 0.0f}, c[0].Normal, kTolerance);
     EXPECT_NEAR(c[0].Depth, 4.0f, 1e-5f);
 
     c = Contacts(CLN::Segment({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 10.0f), box);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({0.0f, 0.0f, 1.0f}, c[0].Position);
-    ExpectNear({0.0f, 0.0f, -1.0f}, c[0].Normal); // back into the box
+    ExpectNear({0.0f, 0.0f, 1.0f}, c[0].Position, kTolerance);
+    ExpectNear({0.0f, 0.0f, -1.0f}, c[0].Normal, kTolerance); // back into the box
 
     const CLN::OBox turned = MakeOBox({}, {2.0f, 2.0f, 2.0f}, 0.0f, 45.0f, 0.0f);
     c = Contacts(CLN::Segment({-5.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 10.0f), turned);
@@ -265,8 +262,8 @@ TEST(Contact, SegmentAgainstBoxesAndTriangle)
     const CLN::Triangle floor({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 4.0f}, {4.0f, 0.0f, 0.0f});
     c = Contacts(CLN::Segment({1.0f, 2.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 5.0f), floor);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({1.0f, 0.0f, 1.0f}, c[0].Position);
-    ExpectNear({0.0f, 1.0f, 0.0f}, c[0].Normal);
+    ExpectNear({1.0f, 0.0f, 1.0f}, c[0].Position, kTolerance);
+    ExpectNear({0.0f, 1.0f, 0.0f}, c[0].Normal, kTolerance);
     EXPECT_NEAR(c[0].Depth, 2.0f, 1e-5f);
 }
 
@@ -301,7 +298,7 @@ TEST(Contact, CylinderCases)
     const CLN::AACylinder lower = MakeCylinder({}, 2.0f, 1.0f);
     auto c = Contacts(MakeCylinder({0.0f, 1.8f, 0.0f}, 2.0f, 1.0f), lower);
     ASSERT_EQ(c.size(), 1u);
-    ExpectNear({0.0f, 1.0f, 0.0f}, c[0].Normal);
+    ExpectNear({0.0f, 1.0f, 0.0f}, c[0].Normal, kTolerance);
     EXPECT_NEAR(c[0].Depth, 0.1f, 1e-5f);
 
     // Coaxial cylinders overlapping along their whole height.
@@ -324,7 +321,7 @@ TEST(Contact, BoxOnBoxGivesItsBottomCornersAndEdgeOnEdgeOnePoint)
         EXPECT_NEAR(std::fabs(contact.Position.z), 0.5f, 1e-5f);
         EXPECT_NEAR(std::fabs(contact.Position.x), 0.5f, 1e-5f);
         EXPECT_NEAR(contact.Depth, 0.05f, 1e-5f);
-        ExpectNear({0.0f, 1.0f, 0.0f}, contact.Normal);
+        ExpectNear({0.0f, 1.0f, 0.0f}, contact.Normal, kTolerance);
     }
 
     const CLN::OBox ridge = MakeOBox({0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, 45.0f, 0.0f, 0.0f);
