@@ -135,12 +135,10 @@ VolumeDesc VolumeDesc::Decode(const std::uint8_t (&bytes)[kFileSize])
 
 Volume_ABC* CreateBoundingVolume(const VolumeDesc& source)
 {
-    std::optional<VolumeDesc> record = VolumeDesc::Create(source.Type);
-    if (!record)
+    if (source.Type > VolumeDesc::kAACylinder)
         return nullptr;
-    VolumeDesc::Translate(source, SPM::V3d::GetZero(), *record);
-    const VolumeDescData& data = record->Data;
-    switch (record->Type)
+    const VolumeDescData& data = source.Data;
+    switch (source.Type)
     {
     case VolumeDesc::kSphere:
         return new Sphere(data.Center, data.Radius);
