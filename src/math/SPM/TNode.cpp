@@ -20,7 +20,6 @@ TNode& TNode::operator=(const TNode& other)
 TNode::~TNode()
 {
     DetachAll();
-    dirty_ = true;
 }
 
 void TNode::DetachAll()
