@@ -95,13 +95,8 @@ bool SYS_ChunkFile::PushReadEntry()
     const uint64_t limit = ReadLimit();
     const uint32_t start = stream_->Tell();
     SYS_ChunkHeader header;
-    if (start + uint64_t(sizeof header) > limit || stream_->Read(&header, sizeof header) != sizeof header)
-    {
-        stream_->Seek(static_cast<int32_t>(start), SYS_File::kBegin);
-        return false;
-    }
     const uint64_t dataStart = start + uint64_t(sizeof header);
-    if (dataStart + header.size > limit)
+    if (dataStart > limit || stream_->Read(&header, sizeof header) != sizeof header || dataStart + header.size > limit)
     {
         stream_->Seek(static_cast<int32_t>(start), SYS_File::kBegin);
         return false;
