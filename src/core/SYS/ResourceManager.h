@@ -23,19 +23,12 @@ public:
     // passed on and not cached, so the key is tried again on the next request.
     T* Get(const Key& key)
     {
-        const auto found = entries_.find(key);
-        if (found != entries_.end())
-        {
+        if (const auto found = entries_.find(key); found != entries_.end())
             if (T* alive = found->second.Get())
                 return alive;
-            T* created = Create(key);
-            if (created)
-                found->second.Reset(created);
-            return created;
-        }
         T* created = Create(key);
         if (created)
-            entries_.emplace(key, WeakReference<T>(created));
+            entries_[key].Reset(created);
         return created;
     }
 
