@@ -1,7 +1,7 @@
 #include "core/SYS/Option.h"
 
 #include <algorithm>
-#include <cctype>
+#include <boost/algorithm/string/predicate.hpp>
 #include <cstring>
 
 SYS_Option::SYS_Option()
@@ -80,11 +80,8 @@ std::string SYS_Option::GetString(const std::string& key, const std::string& def
 
 bool SYS_Option::GetBool(const std::string& key, bool defaultValue)
 {
-    std::string text = GetString(key, defaultValue ? "true" : "false");
-    if (text == "1")
-        return true;
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text == "true";
+    const std::string text = GetString(key, defaultValue ? "true" : "false");
+    return text == "1" || boost::algorithm::iequals(text, "true");
 }
 
 bool SYS_Option::GetColor(const std::string& key, uint8_t (&rgba)[4])

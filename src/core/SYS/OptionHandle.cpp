@@ -5,6 +5,7 @@
 #include "core/SYS/Report.h"
 
 #include <algorithm>
+#include <boost/algorithm/string/predicate.hpp>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -35,11 +36,10 @@ int64_t LeadingInteger(const std::string& text)
 // An optional sign and digits and nothing else, in [minimum, maximum]; also TRUE and FALSE.
 bool ParseStrictInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value)
 {
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (upper == "TRUE" || upper == "FALSE")
+    const bool isTrue = boost::algorithm::iequals(text, "TRUE");
+    if (isTrue || boost::algorithm::iequals(text, "FALSE"))
     {
-        value = upper == "TRUE";
+        value = isTrue;
         return true;
     }
     const char* begin = text.c_str();
