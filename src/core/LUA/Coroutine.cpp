@@ -52,7 +52,7 @@ void Coroutine::Resume()
                 started_ = true;
             else
             {
-                OnError(ThreadMessage(threadState_));
+                OnError(LuaPlus::ErrorText(threadState_->GetCState()));
                 pendingPath_.clear();
             }
         }
@@ -73,16 +73,10 @@ void Coroutine::Resume()
     if (status == LUA_YIELD)
         return;
     if (status != 0)
-        OnError(ThreadMessage(runningState));
+        OnError(LuaPlus::ErrorText(runningState->GetCState()));
     // A finished script is not resumed again: that would only report a dead coroutine.
     if (thread_ == running)
         Stop();
-}
-
-std::string Coroutine::ThreadMessage(LuaPlus::LuaState* thread)
-{
-    const char* message = lua_tostring(thread->GetCState(), -1);
-    return message ? message : "(error object is not a string)";
 }
 
 void Coroutine::Stop()

@@ -37,8 +37,6 @@ public:
     LuaPlus::LuaState* GetThreadState() const { return threadState_; }
 
 private:
-    // The message on top of a thread's stack.
-    static std::string ThreadMessage(LuaPlus::LuaState* thread);
     void Stop();
 
     LuaPlus::LuaState* parent_;

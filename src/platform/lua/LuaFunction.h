@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/lua/LuaAutoBlock.h"
+#include "platform/lua/LuaCallDispatch.h"
 #include "platform/lua/LuaException.h"
 #include "platform/lua/LuaObject.h"
-#include "platform/lua/LuaCallDispatch.h"
 
 #include <type_traits>
 
@@ -30,10 +30,7 @@ public:
         function_.Push(state);
         (LPCD::Push(state, arguments), ...);
         if (lua_pcall(state, sizeof...(Arguments), 1, 0) != 0)
-        {
-            const char* message = lua_tostring(state, -1);
-            throw LuaException(message ? message : "(error object is not a string)");
-        }
+            throw LuaException(ErrorText(state));
         if constexpr (!std::is_void_v<Result>)
             return ReadResult(state);
     }

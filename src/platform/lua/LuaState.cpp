@@ -30,13 +30,13 @@ int ThrowOnPanic(lua_State* state)
     const char* message = lua_tostring(state, -1);
     throw LuaException(message ? message : "unprotected Lua error");
 }
+} // namespace
 
 std::string ErrorText(lua_State* state)
 {
     const char* message = lua_tostring(state, -1);
     return message ? message : "(error object is not a string)";
 }
-} // namespace
 
 LuaState* LuaState::Create()
 {

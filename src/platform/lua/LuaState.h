@@ -67,4 +67,7 @@ private:
     LuaState* main_;
     int threadCacheRef_ = LUA_NOREF;
 };
+
+// The error message on top of the stack of a failed call.
+std::string ErrorText(lua_State* state);
 } // namespace LuaPlus
