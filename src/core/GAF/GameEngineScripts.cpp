@@ -52,14 +52,6 @@ void CollectGarbage()
     GC_gcollect();
 }
 
-// The string argument at index; "bad argument" when it is none.
-std::string StringArgument(lua_State* lua, int index)
-{
-    if (!LUA::Argument<std::string>::Check(lua, index))
-        luaL_argerror(lua, index, "bad argument");
-    return LUA::Argument<std::string>::Get(lua, index);
-}
-
 // A file named by a script, inside the data or home folder; empty when refused.
 std::string ScriptFile(const std::string& path)
 {
@@ -84,21 +76,21 @@ int PushDocumentText(lua_State* lua, xercesc::DOMDocument* document)
 
 int InterpretXmlWithExternalStyleSheet(lua_State* lua)
 {
-    const std::string xml = ScriptFile(StringArgument(lua, 2));
-    const std::string xsl = ScriptFile(StringArgument(lua, 3));
+    const std::string xml = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 2));
+    const std::string xsl = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 3));
     return PushDocumentText(lua, xml.empty() || xsl.empty() ? nullptr : XML::InterpretWithExternalStyleSheet(xml, xsl));
 }
 
 int InterpretXml(lua_State* lua)
 {
-    const std::string xml = ScriptFile(StringArgument(lua, 2));
+    const std::string xml = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 2));
     return PushDocumentText(lua, xml.empty() ? nullptr : XML::Interpret(xml));
 }
 
 int InterpretXmlStringWithExternalStyleSheet(lua_State* lua)
 {
-    const std::string text = StringArgument(lua, 2);
-    const std::string xsl = ScriptFile(StringArgument(lua, 3));
+    const std::string text = LUA::GetCheckedArgument<std::string>(lua, 2);
+    const std::string xsl = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 3));
     std::string result;
     if (xsl.empty() || !XML::InterpretStringWithExternalStyleSheet(text, xsl, result))
         lua_pushnil(lua);
@@ -110,7 +102,7 @@ int InterpretXmlStringWithExternalStyleSheet(lua_State* lua)
 // The value as Lua text under the name, with Windows line ends and no line feed at the end.
 int DumpString(lua_State* lua)
 {
-    const std::string name = StringArgument(lua, 2);
+    const std::string name = LUA::GetCheckedArgument<std::string>(lua, 2);
     if (lua_isnil(lua, 1))
     {
         lua_pushstring(lua, "");
@@ -216,8 +208,7 @@ void GameEngine::DecreaseNbrMaxFxPasses()
 
 int GameEngine::AddMessage(lua_State* lua)
 {
-    if (lua_type(lua, 2) != LUA_TSTRING)
-        return luaL_argerror(lua, 2, "bad argument");
+    LUA::GetCheckedArgument<std::string>(lua, 2);
     return 0;
 }
 

@@ -84,6 +84,14 @@ template <> struct Argument<const char*> : StringArgument<const char*>
 {
 };
 
+// Argument index of a raw binding as T; "bad argument" when its Lua type is not T's.
+template <class T> T GetCheckedArgument(lua_State* state, int index)
+{
+    if (!Argument<T>::Check(state, index))
+        luaL_argerror(state, index, "bad argument");
+    return Argument<T>::Get(state, index);
+}
+
 namespace Detail
 {
 template <class M> struct MethodTraits;
