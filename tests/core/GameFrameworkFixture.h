@@ -3,9 +3,10 @@
 #include "core/GAF/GameEngine.h"
 #include "core/GAF/GameInitializer.h"
 #include "core/GAF/Menus.h"
+#include "platform/lua/LuaObject.h"
+#include "support/LuaStateFixture.h"
 
 #include <functional>
-#include <lua.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,25 +98,14 @@ public:
     GAF::GameEngine* CreateGameEngine() override { return nullptr; }
 };
 
-// Runs Lua code in the state; returns the error text, empty on success.
-inline std::string RunLua(lua_State* lua, const std::string& code)
-{
-    if (luaL_dostring(lua, code.c_str()) == 0)
-        return {};
-    std::string error = lua_tostring(lua, -1);
-    lua_pop(lua, 1);
-    return error;
-}
+using ZephTest::RunLua;
 
 // Evaluates a Lua expression to text (tostring).
-inline std::string EvalLua(lua_State* lua, const std::string& expression)
+inline std::string EvalLua(LuaPlus::LuaState* state, const std::string& expression)
 {
-    const std::string error = RunLua(lua, "__result = tostring(" + expression + ")");
+    const std::string error = RunLua(state, "__result = tostring(" + expression + ")");
     if (!error.empty())
         return "error: " + error;
-    lua_getglobal(lua, "__result");
-    std::string result = lua_tostring(lua, -1);
-    lua_pop(lua, 1);
-    return result;
+    return state->GetGlobal("__result").GetString();
 }
 } // namespace GafTest

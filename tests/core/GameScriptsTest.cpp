@@ -17,13 +17,13 @@ class GameScriptsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        lua_ = initializer_.LuaState()->GetCState();
+        lua_ = initializer_.LuaState();
         ASSERT_NE(lua_, nullptr);
         initializer_.RegisterLuaSettings();
     }
 
     GafTest::TestInitializer initializer_;
-    lua_State* lua_ = nullptr;
+    LuaPlus::LuaState* lua_ = nullptr;
 };
 
 TEST_F(GameScriptsTest, SettingsChangeTheStartSettings)

@@ -69,13 +69,7 @@ protected:
         LUA::LiveObjects::Remove(&other_);
     }
 
-    // The error text of running code, empty on success.
-    std::string Run(const std::string& code)
-    {
-        std::string error;
-        state_->DoString(code.c_str(), &error);
-        return error;
-    }
+    std::string Run(const std::string& code) { return ZephTest::RunLua(state_, code); }
 
     Target target_;
     Other other_;

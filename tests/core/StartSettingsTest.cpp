@@ -24,7 +24,7 @@ protected:
     // "CommandLine" text, then the real command line.
     const GAF::StartSettings& Layer(const std::string& profile, const std::string& configured, const std::string& real)
     {
-        EXPECT_EQ(RunLua(initializer_.LuaState()->GetCState(), profile), "");
+        EXPECT_EQ(RunLua(initializer_.LuaState(), profile), "");
         GAF::CommandLineOptions& options = initializer_.CommandLine();
         if (!configured.empty())
             options.ParseString("\"zeph\" " + configured);
@@ -241,7 +241,7 @@ TEST_F(ConfigurationTest, XmlFunctionsTransformFilesInsideTheDataFolderOnly)
                        "<xsl:template match=\"/\"><out>[<xsl:value-of select=\"/in\"/>]</out></xsl:template>"
                        "</xsl:stylesheet>");
     Write("in.xml", "<in>text</in>");
-    lua_State* lua = initializer_.LuaState()->GetCState();
+    LuaPlus::LuaState* lua = initializer_.LuaState();
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXMLWithExternalStyleSheet('in.xml', 'upper.xsl')"), "[text]");
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('in.xml')"), "text");
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXMLStringWithExternalStyleSheet('<in>s</in>', 'upper.xsl')"),
