@@ -18,6 +18,7 @@
 #include "core/XML/Platform.h"
 #include "platform/lua/LuaState.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <clocale>
 #include <cstdlib>
@@ -25,7 +26,6 @@
 #include <fstream>
 #include <libintl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace GAF
 {
