@@ -261,36 +261,32 @@ LuaObject& LuaObject::AssignNil(LuaState* state)
     return *this;
 }
 
-LuaObject& LuaObject::AssignNewTable(LuaState* state, int arraySize, int recordSize)
+template <class PushValue> LuaObject& LuaObject::Assign(LuaState* state, PushValue pushValue)
 {
     LuaState* main = state->GetMainState();
-    lua_createtable(main->GetCState(), arraySize, recordSize);
+    pushValue(main->GetCState());
     TakeTop(main, main->GetCState());
     return *this;
+}
+
+LuaObject& LuaObject::AssignNewTable(LuaState* state, int arraySize, int recordSize)
+{
+    return Assign(state, [=](lua_State* lua) { lua_createtable(lua, arraySize, recordSize); });
 }
 
 LuaObject& LuaObject::AssignString(LuaState* state, const std::string& value)
 {
-    LuaState* main = state->GetMainState();
-    lua_pushlstring(main->GetCState(), value.data(), value.size());
-    TakeTop(main, main->GetCState());
-    return *this;
+    return Assign(state, [&value](lua_State* lua) { lua_pushlstring(lua, value.data(), value.size()); });
 }
 
 LuaObject& LuaObject::AssignNumber(LuaState* state, double value)
 {
-    LuaState* main = state->GetMainState();
-    lua_pushnumber(main->GetCState(), value);
-    TakeTop(main, main->GetCState());
-    return *this;
+    return Assign(state, [value](lua_State* lua) { lua_pushnumber(lua, value); });
 }
 
 LuaObject& LuaObject::AssignBoolean(LuaState* state, bool value)
 {
-    LuaState* main = state->GetMainState();
-    lua_pushboolean(main->GetCState(), value);
-    TakeTop(main, main->GetCState());
-    return *this;
+    return Assign(state, [value](lua_State* lua) { lua_pushboolean(lua, value); });
 }
 
 LuaObject LuaObject::GetMetaTable() const

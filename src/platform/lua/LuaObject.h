@@ -140,6 +140,8 @@ private:
     // Takes the value on top of state's stack (popping it) as this object's value.
     void TakeTop(LuaState* state, lua_State* from);
     void Release();
+    // Holds what pushValue pushes on the main state of state.
+    template <class PushValue> LuaObject& Assign(LuaState* state, PushValue pushValue);
     // Stores what pushValue pushes under a key of the table, raw.
     template <class PushValue> const LuaObject& SetField(const char* key, PushValue pushValue) const;
     template <class PushValue> const LuaObject& SetField(int index, PushValue pushValue) const;
