@@ -6,6 +6,7 @@
 #include "core/GAF/IconResource.h"
 #include "core/GAF/ModuleStubs.h"
 #include "core/LUA/Binding.h"
+#include "core/LUA/GlobalState.h"
 #include "core/SYS/Clock.h"
 #include "core/SYS/File.h"
 #include "core/SYS/MemFileSystem.h"
@@ -501,26 +502,3 @@ SurfaceDescription* FindSurfaceDescription(GameInitializer& initializer, const s
     return nullptr;
 }
 } // namespace GAF
-
-namespace LUA
-{
-void CreateLuaState(LuaPlus::LuaState*& state)
-{
-    state = nullptr;
-    try
-    {
-        state = LuaPlus::LuaState::Create();
-    }
-    catch (...)
-    {
-        state = nullptr;
-    }
-}
-
-void DestroyLuaState(LuaPlus::LuaState*& state)
-{
-    if (state)
-        LuaPlus::LuaState::Destroy(state);
-    state = nullptr;
-}
-} // namespace LUA

@@ -186,11 +186,3 @@ uint32_t AtLeastOneSample(uint32_t count);
 // The first surface description of that name, or null.
 SurfaceDescription* FindSurfaceDescription(GameInitializer& initializer, const std::string& name);
 } // namespace GAF
-
-namespace LUA
-{
-// The global Lua state with the standard libraries, its memory from the collector;
-// null when it cannot be made.
-void CreateLuaState(LuaPlus::LuaState*& state);
-void DestroyLuaState(LuaPlus::LuaState*& state);
-} // namespace LUA
