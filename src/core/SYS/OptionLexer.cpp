@@ -74,7 +74,6 @@ bool OptionLexer::Next(Token& token)
 
 void OptionLexer::ReadQuoted(Token& token)
 {
-    token.quoted = true;
     ++current_;
     while (!AtEnd() && *current_ != '"')
     {

@@ -17,7 +17,6 @@ public:
     struct Token
     {
         std::string text;
-        bool quoted = false;
         bool delimiter = false;
     };
 
