@@ -42,7 +42,7 @@ bool OptionLexer::SkipSeparators()
     {
         if (IsSpace(*current_))
             ++current_;
-        else if (end_ - current_ >= 2 && current_[0] == '/' && current_[1] == '/')
+        else if (AtLineComment())
         {
             while (!AtEnd() && *current_ != '\r' && *current_ != '\n')
                 ++current_;
@@ -94,7 +94,7 @@ void OptionLexer::ReadRun(Token& token)
     while (!AtEnd())
     {
         const char c = *current_;
-        if (IsSpace(c) || IsDelimiter(c) || c == '"' || (c == '/' && end_ - current_ >= 2 && current_[1] == '/'))
+        if (IsSpace(c) || IsDelimiter(c) || c == '"' || AtLineComment())
             return;
         // A block comment inside a run joins its two halves.
         if (SkipBlockComment())

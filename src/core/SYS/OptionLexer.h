@@ -29,6 +29,7 @@ public:
 private:
     bool AtEnd() const { return current_ == end_; }
     bool IsDelimiter(char c) const;
+    bool AtLineComment() const { return end_ - current_ >= 2 && current_[0] == '/' && current_[1] == '/'; }
     // Skips white space and comments; true when any was skipped.
     bool SkipSeparators();
     // Skips a block comment at the position, if there is one.
