@@ -1,3 +1,11 @@
+# The layers, lowest first. A library links only layers listed before it, so the
+# graph has no cycle and nothing reaches up: zeph_check_layers() fails the
+# configuration otherwise.
+set(ZEPH_LAYERS
+  platform_lua platform_window platform_gpu platform_input
+  core math world display model effects PHY input sound gui
+  framework simulation game zeph)
+
 # zeph_library(<name> DIR <folder> [DEPS <targets>...])
 # One static library per subsystem or platform layer: every .cpp under its folder.
 function(zeph_library name)
@@ -15,15 +23,15 @@ function(zeph_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# zeph_test(<name> [SOURCES <files>...] [DIR <folder>] LIBS <targets>... [LABELS <labels>...])
+# zeph_test(<name> [SOURCES <files>...] [DIR <folders>...] LIBS <targets>... [LABELS <labels>...])
 # A GoogleTest program whose cases CTest lists one by one.
 function(zeph_test name)
-  cmake_parse_arguments(ARG "" "DIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIR;SOURCES;LIBS;LABELS" ${ARGN})
   set(sources ${ARG_SOURCES})
-  if(ARG_DIR)
-    file(GLOB dir_sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  foreach(dir ${ARG_DIR})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${dir_sources})
-  endif()
+  endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zeph_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -44,4 +52,31 @@ function(zeph_bench name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zeph_bench_main benchmark::benchmark)
+endfunction()
+
+# Reads the link graph CMake built and fails on any link to a layer that is not
+# below the one linking it.
+function(zeph_check_layers)
+  foreach(target ${ZEPH_LAYERS})
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    list(FIND ZEPH_LAYERS ${target} own_index)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    if(NOT links)
+      continue()
+    endif()
+    foreach(link ${links})
+      list(FIND ZEPH_LAYERS ${link} link_index)
+      if(link_index GREATER_EQUAL own_index)
+        message(FATAL_ERROR "Layering: ${target} links ${link}, which is not below it.\n"
+                            "Layers, lowest first: ${ZEPH_LAYERS}")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

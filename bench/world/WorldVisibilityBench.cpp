@@ -1,6 +1,6 @@
-#include "core/WLD/VisibilityQuery.h"
 #include "math/CLN/VisibilityTester.h"
 #include "math/SPM/Camera.h"
+#include "world/VisibilityQuery.h"
 #include "world/WorldTestSupport.h"
 
 // Bullet's inlined plane classification trips -Wmaybe-uninitialized.

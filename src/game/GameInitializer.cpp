@@ -1,6 +1,6 @@
 #include "game/GameInitializer.h"
 
-#include "core/GAF/IconResource.h"
+#include "framework/IconResource.h"
 #include "game/GameIcon.h"
 
 #include <new>

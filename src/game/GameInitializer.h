@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/GAF/GameEngine.h"
-#include "core/GAF/GameInitializer.h"
-#include "core/GAF/Menus.h"
+#include "framework/GameEngine.h"
+#include "framework/GameInitializer.h"
+#include "framework/Menus.h"
 
 namespace Orvane
 {

@@ -1,5 +1,5 @@
-#include "core/GAF/Application.h"
 #include "core/SYS/Memory.h"
+#include "framework/Application.h"
 
 int main()
 {

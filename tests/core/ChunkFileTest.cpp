@@ -80,6 +80,8 @@ TEST_F(ChunkFileTest, FindsChunksWithinTheirParent)
     EXPECT_TRUE(file.CloseChunk());
     EXPECT_FALSE(file.CloseChunk());
     EXPECT_FALSE(file.OpenChunk());
+    // Reaching the end of a parent is no fault.
+    EXPECT_EQ(CountLines("SYS_ChunkFile"), 0u);
 }
 
 TEST_F(ChunkFileTest, RefusesSizesBeyondTheFileAndDeepNesting)
@@ -90,6 +92,7 @@ TEST_F(ChunkFileTest, RefusesSizesBeyondTheFileAndDeepNesting)
     EXPECT_FALSE(file.OpenChunk());
     EXPECT_EQ(file.GetDepth(), 0);
     EXPECT_EQ(file.GetStream()->Tell(), 0u);
+    EXPECT_EQ(CountLines("does not fit in its parent"), 1u);
 
     // 300 chunks each holding the next.
     const int levels = 300;
@@ -102,6 +105,7 @@ TEST_F(ChunkFileTest, RefusesSizesBeyondTheFileAndDeepNesting)
     while (file.OpenChunk())
         ++opened;
     EXPECT_EQ(opened, SYS_ChunkFile::kMaxDepth);
+    EXPECT_EQ(CountLines("nested deeper than 256"), 1u);
 
     SYS_ChunkFile missing;
     EXPECT_FALSE(missing.Open(Path("missing.bin")));

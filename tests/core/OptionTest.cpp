@@ -85,7 +85,12 @@ TEST(OptionHandleTest, ReadsValuesFromText)
 
     int32_t four[4] = {9, 9, 9, 9};
     set("1 2 3");
-    EXPECT_FALSE(handle.Read("k", SYS::kOptionInt32Array, four, 4));
+    {
+        ZephTest::LogCapture log(SYS::Error);
+        EXPECT_FALSE(handle.Read("k", SYS::kOptionInt32Array, four, 4));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("value '1 2 3' of key 'k' holds fewer than 4 values"), std::string::npos);
+    }
     EXPECT_EQ(four[0], 9);
     set("1 2 3 ");
     ASSERT_TRUE(handle.Read("k", SYS::kOptionInt32Array, four, 4));

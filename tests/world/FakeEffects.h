@@ -3,8 +3,8 @@
 // The visual effects as the world's effect templates see them: just enough to drive
 // an effect's state, flags and bounds from a test.
 #include "core/SYS/Singleton.h"
-#include "core/WLD/WLD2Traits.h"
 #include "math/CLN/Sphere.h"
+#include "world/WLD2Traits.h"
 
 #include <cstdint>
 #include <vector>

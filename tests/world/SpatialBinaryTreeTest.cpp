@@ -1,4 +1,4 @@
-#include "core/WLD/SpatialBinaryTree.h"
+#include "world/SpatialBinaryTree.h"
 
 #include "WorldTestSupport.h"
 #include "support/LogCapture.h"

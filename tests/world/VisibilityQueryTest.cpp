@@ -1,4 +1,4 @@
-#include "core/WLD/VisibilityQuery.h"
+#include "world/VisibilityQuery.h"
 
 #include "WorldTestSupport.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/SYS/FpsCounter.h"
-#include "core/WLD/AbstractTreeElement.h"
 #include "math/CLN/AABox.h"
 #include "math/CLN/Frustum.h"
+#include "world/AbstractTreeElement.h"
 
 #include <cstdint>
 

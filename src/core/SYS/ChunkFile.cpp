@@ -1,5 +1,7 @@
 #include "core/SYS/ChunkFile.h"
 
+#include "core/SYS/Report.h"
+
 #include <memory>
 
 namespace
@@ -91,15 +93,18 @@ uint64_t SYS_ChunkFile::ReadLimit()
 bool SYS_ChunkFile::PushReadEntry()
 {
     if (depth_ == kMaxDepth)
-        return false;
+        return SYS::Fail(SYS::Error, 0, "SYS_ChunkFile: chunks nested deeper than %u", unsigned(kMaxDepth));
     const uint64_t limit = ReadLimit();
     const uint32_t start = stream_->Tell();
+    // The end of the parent: no chunk left, which is no fault.
+    if (start >= limit)
+        return false;
     SYS_ChunkHeader header;
     const uint64_t dataStart = start + uint64_t(sizeof header);
     if (dataStart > limit || stream_->Read(&header, sizeof header) != sizeof header || dataStart + header.size > limit)
     {
         stream_->Seek(static_cast<int32_t>(start), SYS_File::kBegin);
-        return false;
+        return SYS::Fail(SYS::Error, 0, "SYS_ChunkFile: the chunk at offset %u does not fit in its parent", start);
     }
     SYS_ChunkEntry& entry = entries_[depth_++];
     entry.header = header;

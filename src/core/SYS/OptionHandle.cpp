@@ -227,10 +227,7 @@ bool SYS_FileOptionHandle::Read(const std::string& key, uint32_t type, void* des
         int64_t value = 0;
         const int64_t maximum = type == kOptionInt32 ? INT32_MAX : UINT32_MAX;
         if (!ParseStrictInteger(text, INT32_MIN, maximum, value))
-        {
-            Report(Error, 0, "SYS_Option: value '%s' of key '%s' is not an integer", text.c_str(), key.c_str());
-            return false;
-        }
+            return Fail(Error, 0, "SYS_Option: value '%s' of key '%s' is not an integer", text.c_str(), key.c_str());
         Store(destination, static_cast<uint32_t>(value));
         return true;
     }
@@ -251,7 +248,12 @@ bool SYS_FileOptionHandle::Read(const std::string& key, uint32_t type, void* des
         return true;
     }
     default:
-        return type <= kOptionByteString && ReadArray(text, type, destination, count);
+        if (type > kOptionByteString)
+            return false;
+        if (!ReadArray(text, type, destination, count))
+            return Fail(Error, 0, "SYS_Option: value '%s' of key '%s' holds fewer than %u values", text.c_str(),
+                        key.c_str(), std::max(count, 1u));
+        return true;
     }
 }
 

@@ -16,9 +16,8 @@ const Log* AcceptingLog(int level)
     const Log* log = Singleton<Log>::InstancePointer();
     return log && log->Accepts(level) ? log : nullptr;
 }
-} // namespace
 
-void Report(int level, int code, const char* format, ...)
+void ReportFormatted(int level, int code, const char* format, va_list args)
 {
     Log* log = Singleton<Log>::InstancePointer();
     if (!log || !log->Accepts(level))
@@ -26,16 +25,31 @@ void Report(int level, int code, const char* format, ...)
 
     // One buffer per thread: the preloader reports too.
     thread_local char text[Log::kMaxMessage + 1];
-    va_list args;
-    va_start(args, format);
     const int written = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     if (written < 0 || static_cast<size_t>(written) > Log::kMaxMessage)
     {
         log->Write(Error, Log::kOverflowCode, "SYS: call to ::vsnprintf failed for Report");
         return;
     }
     log->Write(level, code, text);
+}
+} // namespace
+
+void Report(int level, int code, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ReportFormatted(level, code, format, args);
+    va_end(args);
+}
+
+bool Fail(int level, int code, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ReportFormatted(level, code, format, args);
+    va_end(args);
+    return false;
 }
 
 void ReportMessage(const std::string& text, int level, int code)

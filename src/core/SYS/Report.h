@@ -25,6 +25,9 @@ enum ReportLevel : int
 void Report(int level, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The same with a ready text.
 void ReportMessage(const std::string& text, int level, int code);
+// A failure and its report in one line: `return SYS::Fail(SYS::Error, 0, "...", ...);`
+// reports like Report and gives false.
+bool Fail(int level, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Filters reports by an on switch and a level mask, stamps them and hands the
 // finished line to the outputs connected to its line signal.

@@ -1,6 +1,6 @@
 #include "core/XML/Platform.h"
 
-#include "core/GAF/Application.h"
+#include "core/SYS/ErrorBox.h"
 #include "core/SYS/Report.h"
 #include "core/XML/Memory.h"
 
@@ -42,7 +42,7 @@ void ReportError(const std::string& text)
 
 void ShowError(const std::string& caption, const std::string& text)
 {
-    GAF::ShowErrorBoxWhenEnabled(text, caption);
+    SYS::ShowErrorBoxWhenEnabled(text, caption);
 }
 
 std::string GetExceptionMessage(const xercesc::DOMException& exception)

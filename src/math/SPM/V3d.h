@@ -1,15 +1,11 @@
 #pragma once
 
+#include "core/XML/DomElementFwd.h"
 #include "math/SPM/InvSqrt.h"
 #include "math/SPM/Scalar.h"
 
 #include <cmath>
 #include <limits>
-#include <xercesc/util/XercesDefs.hpp>
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMElement;
-XERCES_CPP_NAMESPACE_END
 
 namespace SPM
 {

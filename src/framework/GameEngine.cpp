@@ -1,0 +1,128 @@
+#include "framework/GameEngine.h"
+
+#include "core/LUA/Binding.h"
+#include "core/SYS/GlobalSignals.h"
+#include "core/SYS/Option.h"
+#include "framework/GameInitializer.h"
+#include "framework/Menus.h"
+#include "framework/ModuleStubs/Gui.h"
+#include "framework/ModuleStubs/Input.h"
+#include "platform/lua/LuaState.h"
+
+#include <gc/gc_cpp.h>
+
+namespace GAF
+{
+namespace
+{
+// A modal wrapper is left to the collector once nothing points to it.
+class CollectedModalState : public ModalGameState, public gc_cleanup
+{
+public:
+    using ModalGameState::ModalGameState;
+};
+} // namespace
+
+GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
+    : initializer_(initializer), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
+{
+    LoadSoundConfiguration();
+}
+
+GameEngine::~GameEngine()
+{
+    LUA::LiveObjects::Remove(this);
+    current_ = nullptr;
+    next_ = nullptr;
+}
+
+void GameEngine::SetUp()
+{
+    RegisterLuaTable();
+    RegisterLuaGlobals(initializer_.LuaState()->GetGlobals());
+    Initialize();
+    ReloadCommands();
+    PostInitialize();
+}
+
+void GameEngine::Update()
+{
+    if (SYS::IsSuspended() && !SYS::LoadingScreenDrawing)
+        return;
+    Step();
+    if (next_ == current_)
+    {
+        Render();
+        return;
+    }
+    State& old = *current_;
+    next_->TransitionFrom(old);
+    current_ = next_;
+    old.TransitionTo(*current_);
+}
+
+void GameEngine::Step()
+{
+    UpdateTime();
+    ModuleStubs::UpdateEngineCommands(*this);
+    ModuleStubs::UpdateGui(*this, static_cast<float>(current_->GetDeltaTime()) * 0.001f);
+    current_->Update();
+    PostUpdate();
+    Present();
+}
+
+uint32_t GameEngine::UpdateTime()
+{
+    accumulatedTime_ += GetDeltaTime();
+    return accumulatedTime_;
+}
+
+void GameEngine::SetMenuState(const std::string& menuName)
+{
+    if (!menuName.empty() && menus_)
+        menus_->SetCurrentMenuName(menuName);
+    next_ = &menuState_;
+}
+
+void GameEngine::OpenModalState(State& modal)
+{
+    // Allocated before next_ changes: a failed allocation leaves the pending state as it was.
+    State* wrapper = new CollectedModalState(*this, modal, *current_);
+    next_ = wrapper;
+}
+
+void GameEngine::Pause()
+{
+    if (State* pause = GetPauseState())
+        OpenModalState(*pause);
+}
+
+void GameEngine::Unpause()
+{
+    if (GetPauseState())
+        current_->Close();
+}
+
+void GameEngine::SwitchPause()
+{
+    if (current_->IsInPause())
+        Unpause();
+    else
+        Pause();
+}
+
+void GameEngine::ReadShadowOptions(SYS_Option& configuration)
+{
+    if (!configuration.SetSection("Shadows"))
+        return;
+    shadows_.pcf = configuration.GetBool("PCF", false);
+    shadows_.samplerStage = configuration.GetInt("Stage", 5);
+    shadows_.slopeBias = configuration.GetFloat("SlopeBias", 0.0f);
+    shadows_.constantBias = configuration.GetFloat("ConstantBias", 0.0f);
+}
+
+void GameEngine::ReloadCommands()
+{
+    ModuleStubs::ReloadCommands(*this);
+}
+} // namespace GAF

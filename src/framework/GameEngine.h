@@ -1,0 +1,144 @@
+#pragma once
+
+#include "framework/State.h"
+
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+
+namespace LuaPlus
+{
+class LuaObject;
+}
+
+class SYS_Option;
+
+namespace SYS
+{
+class Date;
+}
+
+namespace GAF
+{
+class GameInitializer;
+class Menus;
+
+// Base of the game's engine: the per-frame step, the game-state machine and the
+// services scripts reach through the Lua table "GameEngine". The derived engines
+// supply PostUpdate, Present and Render.
+class GameEngine
+{
+public:
+    GameEngine(GameInitializer& initializer, Menus* menus);
+    virtual ~GameEngine();
+    GameEngine(const GameEngine&) = delete;
+    GameEngine& operator=(const GameEngine&) = delete;
+
+    virtual void OpenMenus() { SetMenuState(""); }
+    // One frame: the step, then either rendering or the pending state switch.
+    virtual void Update();
+    virtual void Initialize() {}
+    virtual void PostInitialize() {}
+    virtual uint32_t GetDeltaTime() { return current_->GetDeltaTime(); }
+    virtual uint32_t UpdateTime();
+    virtual void SwitchTechniques() {}
+    virtual void ReloadSounds();
+    virtual void PostUpdate() = 0;
+    virtual void Present() = 0;
+    virtual void Render() = 0;
+    virtual void RenderInterface() { current_->RenderInterface(); }
+    // The derived engines add their functions to the table "GameEngine".
+    virtual void RegisterLua(const LuaPlus::LuaObject&) {}
+    // The framework's Lua globals: "gettext", "print", "dumpString", "gccollect", "__release".
+    virtual void RegisterLuaGlobals(const LuaPlus::LuaObject& globals);
+    virtual State* GetPauseState() { return nullptr; }
+    virtual State* GetPauseState2() { return nullptr; }
+
+    // Once, right after construction: Lua table and globals, Initialize, commands, PostInitialize.
+    void SetUp();
+    // The frame without the state switch; the loading screen draws with it too.
+    void Step();
+
+    // A non-empty name becomes the menus' current menu; the menu state becomes the next state.
+    void SetMenuState(const std::string& menuName);
+    // Shows the modal state over the current one from the next frame on.
+    void OpenModalState(State& modal);
+    // Takes effect at the next Update; setting the current state cancels a pending switch.
+    void SetNextState(State& state) { next_ = &state; }
+    State& CurrentState() const { return *current_; }
+    State& NextState() const { return *next_; }
+    NullGameState& GetNullState() { return nullState_; }
+    MenuState& GetMenuState() { return menuState_; }
+    Menus* GetMenus() const { return menus_; }
+
+    void ReloadCommands();
+    // The section "Shadows" of the configuration, for the derived engines' shadow pass.
+    void ReadShadowOptions(SYS_Option& configuration);
+
+    // Script services.
+    void Pause();
+    void Unpause();
+    void SwitchPause();
+    void PlayMusic(const std::string& name);
+    void LoadSoundConfiguration();
+    std::string GetScreenshotDirectory();
+    std::string GenerateScreenshotFilename();
+    void TakeScreenshot(const std::string& fileName);
+    const std::string& LastScreenshotName() const { return lastScreenshotName_; }
+
+    // Functions of the table "GameEngine" beyond the operations above.
+    float GetDeltaTimeR32() { return static_cast<float>(GetDeltaTime()); }
+    std::string GetUserPath();
+    void PlaySound(const std::string& name);
+    void StopMusic();
+    int GetMusicSource(lua_State* lua);
+    int AddMessage(lua_State* lua);
+    bool IsInPause() { return current_->IsInPause(); }
+    void SetNbrMaxFxPasses(int count);
+    void IncreaseNbrMaxFxPasses();
+    void DecreaseNbrMaxFxPasses();
+    int GetCommands(lua_State* lua);
+    int GetBugReport(lua_State* lua) { return current_->GetBugReport(lua); }
+    // For the derived engines' Lua tables.
+    void RenderCurrentState() { current_->Render(); }
+    bool IsInGameState() { return current_->IsInGameState(); }
+    void SetWindowTitleSuffix(const std::string& text);
+
+    uint32_t AccumulatedTime() const { return accumulatedTime_; }
+    bool MustExit() const { return mustExit_; }
+    void SetMustExit() { mustExit_ = true; }
+    GameInitializer& Initializer() const { return initializer_; }
+
+    struct ShadowOptions
+    {
+        float slopeBias = 0.0f;
+        float constantBias = 0.0f;
+        int samplerStage = 5;
+        bool pcf = false;
+    };
+    const ShadowOptions& GetShadowOptions() const { return shadows_; }
+
+private:
+    void RegisterLuaTable();
+
+    GameInitializer& initializer_;
+    uint32_t accumulatedTime_ = 0;
+    std::string lastScreenshotName_;
+    ShadowOptions shadows_;
+    std::string musicSourceName_ = "BackMusicSource";
+    std::string soundSourceName_ = "Generic2DSource";
+    NullGameState nullState_;
+    MenuState menuState_;
+    Menus* menus_;
+    State* current_;
+    State* next_;
+    bool mustExit_ = false;
+};
+
+// The screenshot file of that date in the folder: prefix, then YYMMDD_hhmm_ss and ".png".
+std::string FormatScreenshotFilename(const std::string& folder, const std::string& prefix, const SYS::Date& date);
+
+// The display's limit on effect passes that scripts set; 0 means no limit.
+uint32_t MaxEffectPasses();
+} // namespace GAF

@@ -1,0 +1,47 @@
+#include "core/SYS/GlobalSignals.h"
+#include "framework/Application.h"
+#include "framework/GameEngine.h"
+#include "framework/GameInitializer.h"
+
+#include <unistd.h>
+
+namespace Orvane
+{
+// The game's initializer; the game layer supplies it.
+GAF::GameInitializer* CreateGameInitializer();
+} // namespace Orvane
+
+namespace GAF
+{
+bool Initialize()
+{
+    GameInitializer* initializer = Orvane::CreateGameInitializer();
+    Application.initializer = initializer;
+    if (initializer)
+    {
+        initializer->RegisterLuaSettings();
+        if (initializer->Initialize())
+        {
+            Application.engine = initializer->CreateGameEngine();
+            if (Application.engine)
+                Application.engine->SetUp();
+        }
+    }
+    if (Application.engine)
+        return true;
+    _exit(1);
+}
+} // namespace GAF
+
+namespace SYS
+{
+void RunApplication()
+{
+    if (!GAF::Initialize())
+        return;
+    ConnectOnExit(GAF::ExitImmediately);
+    while (RunMainLoopFrame())
+    {
+    }
+}
+} // namespace SYS
