@@ -17,7 +17,6 @@ const SPM::V3d kUnitX(1.0f, 0.0f, 0.0f);
 bool ComputeIntersection(const GeometricObject_ABC& a, const GeometricObject_ABC& b, Contact& contact)
 {
     static IntersectionCalculator calculator;
-    calculator.Contacts.clear();
     a.Accept(calculator, b);
     if (calculator.Contacts.empty())
         return false;
@@ -30,7 +29,12 @@ void IntersectionCalculator::Add(const SPM::V3d& position, const SPM::V3d& norma
     Contacts.push_back({position, normal, depth});
 }
 
-void IntersectionCalculator::NegateNormals()
+void IntersectionCalculator::UnknownPair()
+{
+    Contacts.clear();
+}
+
+void IntersectionCalculator::ReverseResult()
 {
     for (Contact& contact : Contacts)
         contact.Normal = -contact.Normal;
@@ -202,18 +206,6 @@ void IntersectionCalculator::VisitSegmentCapsule(const Segment& segment, const C
     Add(position, normal, t);
 }
 
-void IntersectionCalculator::VisitTriangleSegment(const Triangle& triangle, const Segment& segment)
-{
-    VisitSegmentTriangle(segment, triangle);
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitSphereSegment(const Sphere& sphere, const Segment& segment)
-{
-    VisitSegmentSphere(segment, sphere);
-    NegateNormals();
-}
-
 void IntersectionCalculator::VisitSphereSphere(const Sphere& first, const Sphere& second)
 {
     Contacts.clear();
@@ -315,18 +307,6 @@ void IntersectionCalculator::VisitSphereCapsule(const Sphere& sphere, const Caps
     VisitSphereSphere(sphere, Sphere(p, capsule.Radius));
 }
 
-void IntersectionCalculator::VisitAABoxSegment(const AABox& box, const Segment& segment)
-{
-    VisitSegmentAABox(segment, box);
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitAABoxSphere(const AABox& box, const Sphere& sphere)
-{
-    VisitSphereAABox(sphere, box);
-    NegateNormals();
-}
-
 void IntersectionCalculator::VisitAABoxAABox(const AABox& first, const AABox& second)
 {
     VisitOBoxOBox(MakeOBox(first), MakeOBox(second));
@@ -339,25 +319,7 @@ void IntersectionCalculator::VisitAABoxOBox(const AABox& first, const OBox& seco
 
 void IntersectionCalculator::VisitAABoxCapsule(const AABox& box, const Capsule& capsule)
 {
-    VisitCapsuleOBox(capsule, MakeOBox(box));
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitOBoxSegment(const OBox& box, const Segment& segment)
-{
-    VisitSegmentOBox(segment, box);
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitOBoxSphere(const OBox& box, const Sphere& sphere)
-{
-    VisitSphereOBox(sphere, box);
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitOBoxAABox(const OBox& first, const AABox& second)
-{
-    VisitOBoxOBox(first, MakeOBox(second));
+    VisitOBoxCapsule(MakeOBox(box), capsule);
 }
 
 void IntersectionCalculator::VisitOBoxOBox(const OBox& first, const OBox& second)
@@ -368,16 +330,18 @@ void IntersectionCalculator::VisitOBoxOBox(const OBox& first, const OBox& second
 
 void IntersectionCalculator::VisitOBoxCapsule(const OBox& box, const Capsule& capsule)
 {
-    VisitCapsuleOBox(capsule, box);
-    NegateNormals();
+    Contacts.clear();
+    SPM::V3d onAxis, onBox;
+    ComputeSegmentOBoxClosestPoints(box, capsule.Segment, onAxis, onBox);
+    const float squareDistance = SPM::V3d::SquareDistance(onAxis, onBox);
+    if (squareDistance > capsule.Radius * capsule.Radius)
+        return;
+    if (squareDistance <= 0.0f)
+        return Add(onAxis, -kUnitX, capsule.Radius);
+    const float distance = std::sqrt(squareDistance);
+    const SPM::V3d normal = (onBox - onAxis) * (1.0f / distance);
+    Add(onAxis + normal * ((distance + capsule.Radius) * 0.5f), normal, capsule.Radius - distance);
 }
-
-void IntersectionCalculator::VisitAACylinderSphere(const AACylinder& cylinder, const Sphere& sphere)
-{
-    VisitSphereAACylinder(sphere, cylinder);
-    NegateNormals();
-}
-
 void IntersectionCalculator::VisitAACylinderAACylinder(const AACylinder& first, const AACylinder& second)
 {
     Contacts.clear();
@@ -409,38 +373,6 @@ void IntersectionCalculator::VisitAACylinderAACylinder(const AACylinder& first, 
     // Coaxial cylinders have no horizontal direction of their own: any unit one will do.
     const SPM::V3d normal = l > 0.0f ? SPM::V3d(d.x / l, 0.0f, d.z / l) : kUnitX;
     Add(c1 + normal * (penetration * 0.5f - first.Radius), normal, penetration * 0.5f);
-}
-
-void IntersectionCalculator::VisitCapsuleSegment(const Capsule& capsule, const Segment& segment)
-{
-    VisitSegmentCapsule(segment, capsule);
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitCapsuleSphere(const Capsule& capsule, const Sphere& sphere)
-{
-    VisitSphereCapsule(sphere, capsule);
-    NegateNormals();
-}
-
-void IntersectionCalculator::VisitCapsuleAABox(const Capsule& capsule, const AABox& box)
-{
-    VisitCapsuleOBox(capsule, MakeOBox(box));
-}
-
-void IntersectionCalculator::VisitCapsuleOBox(const Capsule& capsule, const OBox& box)
-{
-    Contacts.clear();
-    SPM::V3d onAxis, onBox;
-    ComputeSegmentOBoxClosestPoints(box, capsule.Segment, onAxis, onBox);
-    const float squareDistance = SPM::V3d::SquareDistance(onAxis, onBox);
-    if (squareDistance > capsule.Radius * capsule.Radius)
-        return;
-    if (squareDistance <= 0.0f)
-        return Add(onAxis, kUnitX, capsule.Radius);
-    const float distance = std::sqrt(squareDistance);
-    const SPM::V3d normal = (onAxis - onBox) * (1.0f / distance);
-    Add(onAxis - normal * ((distance + capsule.Radius) * 0.5f), normal, capsule.Radius - distance);
 }
 
 void IntersectionCalculator::VisitCapsuleCapsule(const Capsule& first, const Capsule& second)

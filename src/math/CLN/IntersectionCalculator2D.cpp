@@ -154,11 +154,6 @@ void IntersectionCalculator2D::VisitSegment2DORect(const Segment2D& segment, con
         AddPoint(segment, t1);
 }
 
-void IntersectionCalculator2D::VisitCircleSegment2D(const Circle& circle, const Segment2D& segment)
-{
-    VisitSegment2DCircle(segment, circle);
-}
-
 void IntersectionCalculator2D::VisitCircleCircle(const Circle& first, const Circle& second)
 {
     PointCount = 0;
@@ -179,15 +174,5 @@ void IntersectionCalculator2D::VisitCircleCircle(const Circle& first, const Circ
     contact.Normal = d * (1.0f / distance);
     contact.Position = first.Center + contact.Normal * ((second.Radius - first.Radius - distance) * 0.5f);
     contact.Depth = (sum - distance) * 1.001f;
-}
-
-void IntersectionCalculator2D::VisitAARectSegment2D(const AARect& rect, const Segment2D& segment)
-{
-    VisitSegment2DAARect(segment, rect);
-}
-
-void IntersectionCalculator2D::VisitORectSegment2D(const ORect& rect, const Segment2D& segment)
-{
-    VisitSegment2DORect(segment, rect);
 }
 } // namespace CLN

@@ -15,17 +15,14 @@ struct Contact2D
 
 // The points where a 2D segment crosses another shape (up to two), and the overlap of two
 // circles. Only the first PointCount contacts mean anything; segment pairs set positions only.
-class IntersectionCalculator2D : public Geometric2DPairAssertVisitor
+class IntersectionCalculator2D : public Symmetric2DPairVisitor
 {
 public:
     void VisitSegment2DSegment2D(const Segment2D& first, const Segment2D& second) override;
     void VisitSegment2DCircle(const Segment2D& segment, const Circle& circle) override;
     void VisitSegment2DAARect(const Segment2D& segment, const AARect& rect) override;
     void VisitSegment2DORect(const Segment2D& segment, const ORect& rect) override;
-    void VisitCircleSegment2D(const Circle& circle, const Segment2D& segment) override;
     void VisitCircleCircle(const Circle& first, const Circle& second) override;
-    void VisitAARectSegment2D(const AARect& rect, const Segment2D& segment) override;
-    void VisitORectSegment2D(const ORect& rect, const Segment2D& segment) override;
 
     std::uint32_t PointCount = 0;
     Contact2D Contacts[2];

@@ -160,16 +160,6 @@ void IntersectionTester::VisitSegmentCapsule(const Segment& segment, const Capsu
     Intersect = SPM::V3d::SquareDistance(onSegment, onAxis) <= capsule.Radius * capsule.Radius;
 }
 
-void IntersectionTester::VisitTriangleSegment(const Triangle& triangle, const Segment& segment)
-{
-    VisitSegmentTriangle(segment, triangle);
-}
-
-void IntersectionTester::VisitSphereSegment(const Sphere& sphere, const Segment& segment)
-{
-    VisitSegmentSphere(segment, sphere);
-}
-
 void IntersectionTester::VisitSphereSphere(const Sphere& first, const Sphere& second)
 {
     const float sum = first.Radius + second.Radius;
@@ -232,16 +222,6 @@ void IntersectionTester::VisitSphereCapsule(const Sphere& sphere, const Capsule&
     Intersect = SPM::V3d::SquareDistance(p, sphere.Center) <= reach * reach;
 }
 
-void IntersectionTester::VisitAABoxSegment(const AABox& box, const Segment& segment)
-{
-    VisitSegmentAABox(segment, box);
-}
-
-void IntersectionTester::VisitAABoxSphere(const AABox& box, const Sphere& sphere)
-{
-    VisitSphereAABox(sphere, box);
-}
-
 void IntersectionTester::VisitAABoxAABox(const AABox& first, const AABox& second)
 {
     const SPM::V3d& c1 = first.GetCenter();
@@ -254,26 +234,6 @@ void IntersectionTester::VisitAABoxAABox(const AABox& first, const AABox& second
 void IntersectionTester::VisitAABoxOBox(const AABox& first, const OBox& second)
 {
     VisitOBoxOBox(MakeOBox(first), second);
-}
-
-void IntersectionTester::VisitAABoxAACylinder(const AABox& box, const AACylinder& cylinder)
-{
-    VisitAACylinderAABox(cylinder, box);
-}
-
-void IntersectionTester::VisitOBoxSegment(const OBox& box, const Segment& segment)
-{
-    VisitSegmentOBox(segment, box);
-}
-
-void IntersectionTester::VisitOBoxSphere(const OBox& box, const Sphere& sphere)
-{
-    VisitSphereOBox(sphere, box);
-}
-
-void IntersectionTester::VisitOBoxAABox(const OBox& first, const AABox& second)
-{
-    VisitAABoxOBox(second, first);
 }
 
 void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
@@ -320,17 +280,7 @@ void IntersectionTester::VisitOBoxOBox(const OBox& first, const OBox& second)
     Intersect = true;
 }
 
-void IntersectionTester::VisitAACylinderSegment(const AACylinder& cylinder, const Segment& segment)
-{
-    VisitSegmentAACylinder(segment, cylinder);
-}
-
-void IntersectionTester::VisitAACylinderSphere(const AACylinder& cylinder, const Sphere& sphere)
-{
-    VisitSphereAACylinder(sphere, cylinder);
-}
-
-void IntersectionTester::VisitAACylinderAABox(const AACylinder& cylinder, const AABox& box)
+void IntersectionTester::VisitAABoxAACylinder(const AABox& box, const AACylinder& cylinder)
 {
     Intersect = false;
     const SPM::V3d& cc = cylinder.GetCenter();
@@ -353,16 +303,6 @@ void IntersectionTester::VisitAACylinderAACylinder(const AACylinder& first, cons
         return;
     const float reach = first.Radius + second.Radius;
     Intersect = d.x * d.x + d.z * d.z < reach * reach;
-}
-
-void IntersectionTester::VisitCapsuleSegment(const Capsule& capsule, const Segment& segment)
-{
-    VisitSegmentCapsule(segment, capsule);
-}
-
-void IntersectionTester::VisitCapsuleSphere(const Capsule& capsule, const Sphere& sphere)
-{
-    VisitSphereCapsule(sphere, capsule);
 }
 
 // The squared distance along the segment to the box is convex and piecewise quadratic

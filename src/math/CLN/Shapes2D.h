@@ -46,22 +46,43 @@ public:
 #undef CLN_DECLARE_VISITS_2D
 };
 
-// Every visit does nothing.
-class Geometric2DPairAssertVisitor : public Geometric2DPairVisitor_ABC
+// The plane's shapes as name and type, in dispatch order.
+#define CLN_GEOMETRIC_TYPES_2D(X)                                                                                      \
+    X(Segment2D, Segment2D) X(Reserved, GeometricObject2D_ABC) X(Circle, Circle) X(AARect, AARect) X(ORect, ORect)
+
+// The pairs of two different shapes with the first earlier in the dispatch order.
+// clang-format off
+#define CLN_ORDERED_PAIRS_2D(X)                                                                                        \
+    X(Segment2D, Segment2D, Reserved, GeometricObject2D_ABC) X(Segment2D, Segment2D, Circle, Circle)                   \
+        X(Segment2D, Segment2D, AARect, AARect) X(Segment2D, Segment2D, ORect, ORect)                                  \
+    X(Reserved, GeometricObject2D_ABC, Circle, Circle) X(Reserved, GeometricObject2D_ABC, AARect, AARect)              \
+        X(Reserved, GeometricObject2D_ABC, ORect, ORect)                                                               \
+    X(Circle, Circle, AARect, AARect) X(Circle, Circle, ORect, ORect)                                                  \
+    X(AARect, AARect, ORect, ORect)
+// clang-format on
+
+// The plane's counterpart of SymmetricPairVisitor: a working visitor implements the pairs in
+// dispatch order, and each reversed pair calls that visit with the arguments swapped. No plane
+// result of two different shapes depends on their order (the crossings lie on the segment), so
+// nothing is turned round. A pair not implemented does nothing.
+class Symmetric2DPairVisitor : public Geometric2DPairVisitor_ABC
 {
 public:
-#define CLN_DEFINE_EMPTY_VISITS_2D(First, FirstType)                                                                   \
-    void Visit##First##Segment2D(const FirstType&, const Segment2D&) override {}                                       \
-    void Visit##First##Reserved(const FirstType&, const GeometricObject2D_ABC&) override {}                            \
-    void Visit##First##Circle(const FirstType&, const Circle&) override {}                                             \
-    void Visit##First##AARect(const FirstType&, const AARect&) override {}                                             \
-    void Visit##First##ORect(const FirstType&, const ORect&) override {}
-    CLN_DEFINE_EMPTY_VISITS_2D(Segment2D, Segment2D)
-    CLN_DEFINE_EMPTY_VISITS_2D(Reserved, GeometricObject2D_ABC)
-    CLN_DEFINE_EMPTY_VISITS_2D(Circle, Circle)
-    CLN_DEFINE_EMPTY_VISITS_2D(AARect, AARect)
-    CLN_DEFINE_EMPTY_VISITS_2D(ORect, ORect)
-#undef CLN_DEFINE_EMPTY_VISITS_2D
+#define CLN_DEFINE_EMPTY_VISIT_2D(First, FirstType, Second, SecondType)                                                \
+    void Visit##First##Second(const FirstType&, const SecondType&) override {}
+#define CLN_DEFINE_EMPTY_SAME_TYPE_VISIT_2D(Name, Type) CLN_DEFINE_EMPTY_VISIT_2D(Name, Type, Name, Type)
+    CLN_GEOMETRIC_TYPES_2D(CLN_DEFINE_EMPTY_SAME_TYPE_VISIT_2D)
+    CLN_ORDERED_PAIRS_2D(CLN_DEFINE_EMPTY_VISIT_2D)
+#undef CLN_DEFINE_EMPTY_SAME_TYPE_VISIT_2D
+#undef CLN_DEFINE_EMPTY_VISIT_2D
+
+#define CLN_DEFINE_SWAPPED_VISIT_2D(First, FirstType, Second, SecondType)                                              \
+    void Visit##Second##First(const SecondType& second, const FirstType& first) final                                  \
+    {                                                                                                                  \
+        Visit##First##Second(first, second);                                                                           \
+    }
+    CLN_ORDERED_PAIRS_2D(CLN_DEFINE_SWAPPED_VISIT_2D)
+#undef CLN_DEFINE_SWAPPED_VISIT_2D
 };
 
 #define CLN_DEFINE_DISPATCH_2D(Self)                                                                                   \

@@ -8,20 +8,15 @@ namespace CLN
 {
 // How a volume lies against a frustum (Visibility), from either side of the pair;
 // everything but the frustum's own sphere and box tests goes by bounding spheres.
-class VisibilityTester : public GeometricPairAssertVisitor
+class VisibilityTester : public SymmetricPairVisitor
 {
 public:
     void VisitSphereFrustum(const Sphere& sphere, const Frustum& frustum) override;
     void VisitAABoxFrustum(const AABox& box, const Frustum& frustum) override;
     void VisitOBoxFrustum(const OBox& box, const Frustum& frustum) override;
     void VisitAACylinderFrustum(const AACylinder& cylinder, const Frustum& frustum) override;
-    void VisitFrustumSphere(const Frustum& frustum, const Sphere& sphere) override;
-    void VisitFrustumAABox(const Frustum& frustum, const AABox& box) override;
-    void VisitFrustumOBox(const Frustum& frustum, const OBox& box) override;
-    void VisitFrustumAACylinder(const Frustum& frustum, const AACylinder& cylinder) override;
     void VisitFrustumFrustum(const Frustum& frustum, const Frustum& other) override;
     void VisitFrustumCapsule(const Frustum& frustum, const Capsule& capsule) override;
-    void VisitCapsuleFrustum(const Capsule& capsule, const Frustum& frustum) override;
 
     int Classification = kOutside;
 };

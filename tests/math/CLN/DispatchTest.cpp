@@ -4,6 +4,7 @@
 #include "math/CLN/VisibilityTester.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 
 namespace
@@ -94,6 +95,46 @@ TEST(Dispatch, ImplementedPairsOfTheWorkingVisitors)
             EXPECT_EQ(CLN::TestVisibility(a, b) != CLN::kOutside, kClassified[i][j] == 1)
                 << kTypeNames[i] << ", " << kTypeNames[j];
         }
+}
+
+// Both orders of a pair of two types run one routine: the same answer, the same contact
+// points, and the normals turned round exactly once.
+TEST(Dispatch, ReversedPairsGiveTheSameAnswersWithTheNormalsTurned)
+{
+    const ShapeSet shapes;
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j)
+        {
+            const auto& a = shapes[i];
+            const auto& b = shapes[j];
+            const std::string pair = std::string(kTypeNames[i]) + ", " + kTypeNames[j];
+            EXPECT_EQ(CLN::TestIntersection(a, b), CLN::TestIntersection(b, a)) << pair;
+            EXPECT_EQ(CLN::TestVisibility(a, b), CLN::TestVisibility(b, a)) << pair;
+            CLN::IntersectionCalculator forward, reversed;
+            a.Accept(forward, b);
+            b.Accept(reversed, a);
+            ASSERT_EQ(forward.Contacts.size(), reversed.Contacts.size()) << pair;
+            for (std::size_t n = 0; n < forward.Contacts.size(); ++n)
+            {
+                EXPECT_EQ(forward.Contacts[n].Position, reversed.Contacts[n].Position) << pair;
+                EXPECT_EQ(forward.Contacts[n].Normal, -reversed.Contacts[n].Normal) << pair;
+                EXPECT_EQ(forward.Contacts[n].Depth, reversed.Contacts[n].Depth) << pair;
+            }
+        }
+}
+
+// A pair the calculator does not know answers nothing in either order, whatever came before.
+TEST(Dispatch, UnknownPairsLeaveNoContactBehind)
+{
+    const ShapeSet shapes;
+    CLN::IntersectionCalculator calculator;
+    shapes.sphere.Accept(calculator, shapes.box);
+    ASSERT_FALSE(calculator.Contacts.empty());
+    shapes.frustum.Accept(calculator, shapes.capsule);
+    EXPECT_TRUE(calculator.Contacts.empty());
+    shapes.sphere.Accept(calculator, shapes.box);
+    shapes.capsule.Accept(calculator, shapes.frustum);
+    EXPECT_TRUE(calculator.Contacts.empty());
 }
 
 TEST(Dispatch, SharedCalculatorForgetsTheLastContactAndLeavesTheOutputAlone)
