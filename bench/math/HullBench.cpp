@@ -37,7 +37,7 @@ void Hull_ours(benchmark::State& state)
     for (auto _ : state)
     {
         CLN::ConvexHullResult result;
-        if (builder.Build(desc, result) != 0)
+        if (!builder.Build(desc, result))
             state.SkipWithError("no hull");
         benchmark::DoNotOptimize(result.FaceCount);
     }

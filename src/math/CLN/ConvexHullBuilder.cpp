@@ -1,9 +1,9 @@
 #include "math/CLN/ConvexHullBuilder.h"
 
+#include "core/SYS/Report.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace CLN
@@ -15,6 +15,16 @@ using SPM::V3d;
 
 constexpr float kTinyExtent = 0.000001f;
 constexpr float kLargest = 3.4028235e38f;
+// The growing hull's tolerance as a share of the cloud's diagonal; as shares of that tolerance,
+// a point counts as above a face beyond the first below, and one within the second of every face
+// is inside and no longer a candidate.
+constexpr float kToleranceShare = 0.001f;
+constexpr float kAboveShare = 0.01f;
+constexpr float kInsideShare = 0.001f;
+// A new triangle whose doubled area is below this share of the squared tolerance is a sliver.
+constexpr float kSliverShare = 0.1f;
+// What a vertex limit of 0 stands for.
+constexpr unsigned kNoVertexLimit = 1000000000u;
 
 // True lengths: the cloud is scaled to a unit box, where many useful vectors are shorter than the
 // 0.01 that the engine's fast lengths round to zero.
@@ -28,7 +38,7 @@ V3d Normalized(const V3d& v)
     float length = Magnitude(v);
     if (length == 0.0f)
     {
-        std::printf("Cant normalize ZERO vector\n");
+        SYS::Report(SYS::Warning, 0, "CLN: convex hull met a zero vector where it needed a direction");
         length = 0.1f;
     }
     return v * (1.0f / length);
@@ -72,15 +82,18 @@ bool IsDegenerate(const V3d& min, const V3d& max, std::size_t count)
 }
 } // namespace
 
-int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& result)
+bool ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& result)
 {
     if (desc.VertexCount == 0 || !desc.Vertices)
-        return 1;
+    {
+        SYS::Report(SYS::Error, 0, "CLN: convex hull of no points");
+        return false;
+    }
     std::vector<V3d>& points = cleaned_;
     points.reserve(std::max(desc.VertexCount, 8u));
     V3d scale;
     if (!CleanupVertices(desc, points, scale))
-        return 1;
+        return false;
     for (V3d& p : points)
         p = Multiply(p, scale);
 
@@ -88,7 +101,10 @@ int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resul
     const std::vector<V3d>* hullVertices = nullptr;
     std::vector<int>& indices = hullIndices_;
     if (!ComputeHull(points, desc.MaxVertices, inflation, hullVertices, indices))
-        return 1;
+    {
+        SYS::Report(SYS::Error, 0, "CLN: convex hull: the points span no volume");
+        return false;
+    }
 
     // Only the vertices the triangles use, numbered in order of first use.
     newIndex_.assign(hullVertices->size(), -1);
@@ -123,7 +139,7 @@ int ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resul
             result.Indices.insert(result.Indices.end(), {a, b, c});
     }
     result.IndexCount = unsigned(result.Indices.size());
-    return 0;
+    return true;
 }
 
 bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<V3d>& points, V3d& scale)
@@ -137,7 +153,10 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
         float xyz[3];
         std::memcpy(xyz, bytes + std::size_t(i) * desc.Stride, sizeof xyz);
         if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
+        {
+            SYS::Report(SYS::Error, 0, "CLN: convex hull: point %u is not a finite number", i);
             return false;
+        }
         source[i] = {xyz[0], xyz[1], xyz[2]};
     }
     V3d min, max;
@@ -227,18 +246,29 @@ int ConvexHullBuilder::AddTriangle(int a, int b, int c)
     return t.Id;
 }
 
-int& ConvexHullBuilder::NeighbourAcross(HullTriangle& t, int a, int b)
+int ConvexHullBuilder::EdgeSlot(const HullTriangle& t, int a, int b)
 {
     for (int k = 0; k < 3; ++k)
     {
         const int v1 = t.Vertex[(k + 1) % 3], v2 = t.Vertex[(k + 2) % 3];
         if ((v1 == a && v2 == b) || (v1 == b && v2 == a))
-            return t.Neighbour[k];
+            return k;
     }
-    // A damaged neighbourhood: writes through here go nowhere.
-    static int none;
-    none = -1;
-    return none;
+    return -1;
+}
+
+int ConvexHullBuilder::NeighbourAcross(const HullTriangle& t, int a, int b)
+{
+    const int k = EdgeSlot(t, a, b);
+    return k < 0 ? -1 : t.Neighbour[k];
+}
+
+void ConvexHullBuilder::SetNeighbourAcross(HullTriangle& t, int a, int b, int neighbour)
+{
+    // In a damaged neighbourhood the edge may be missing: the link then goes nowhere.
+    const int k = EdgeSlot(t, a, b);
+    if (k >= 0)
+        t.Neighbour[k] = neighbour;
 }
 
 bool ConvexHullBuilder::IsAbove(const std::vector<V3d>& points, const HullTriangle& t, const V3d& p,
@@ -258,8 +288,8 @@ void ConvexHullBuilder::RemoveBackToBack(int s, int t)
         const int tn = NeighbourAcross(triangles_[t], a, b);
         if (sn >= 0 && tn >= 0)
         {
-            NeighbourAcross(triangles_[sn], a, b) = tn;
-            NeighbourAcross(triangles_[tn], a, b) = sn;
+            SetNeighbourAcross(triangles_[sn], a, b, tn);
+            SetNeighbourAcross(triangles_[tn], a, b, sn);
         }
     }
     triangles_[s].Id = -1;
@@ -279,7 +309,7 @@ void ConvexHullBuilder::Extrude(int triangle, int v)
         triangles_[added].Neighbour[1] = m + (k + 1) % 3;
         triangles_[added].Neighbour[2] = m + (k + 2) % 3;
         if (old.Neighbour[k] >= 0)
-            NeighbourAcross(triangles_[old.Neighbour[k]], fans[k][0], fans[k][1]) = added;
+            SetNeighbourAcross(triangles_[old.Neighbour[k]], fans[k][0], fans[k][1], added);
     }
     for (int k = 0; k < 3; ++k)
     {
@@ -299,17 +329,45 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
     if (points.size() < 4)
         return false;
     if (vertexLimit == 0)
-        vertexLimit = 1000000000u;
+        vertexLimit = kNoVertexLimit;
     V3d min, max;
     SPM::ComputeBounds(points, min, max);
-    const float epsilon = Magnitude(max - min) * 0.001f;
+    const float epsilon = Magnitude(max - min) * kToleranceShare;
     onHull_.assign(points.size(), false);
     candidates_.Reset(points);
 
     int simplex[4];
     if (!FindSimplex(points, simplex))
         return false;
+    StartFromSimplex(simplex, epsilon);
     const V3d centre = (points[simplex[0]] + points[simplex[1]] + points[simplex[2]] + points[simplex[3]]) * 0.25f;
+    std::size_t hullVertices = 4;
+    std::size_t nextPruning = 5;
+
+    // Signed: a limit below the starting tetrahedron's four vertices leaves no budget.
+    for (long long budget = static_cast<long long>(vertexLimit) - 4; budget > 0; --budget)
+    {
+        const int v = HighestFarPoint(epsilon);
+        if (v < 0)
+            break;
+        onHull_[v] = true;
+        if (++hullVertices == nextPruning)
+        {
+            DropInteriorPoints(kInsideShare * epsilon);
+            nextPruning += std::max<std::size_t>(1, nextPruning / 2);
+        }
+        ExtrudeFacesBelow(v, epsilon);
+        while (FoldBadNewTriangle(v, centre, epsilon))
+        {
+        }
+        FindFarPointsOfNewTriangles();
+    }
+    return true;
+}
+
+void ConvexHullBuilder::StartFromSimplex(const int simplex[4], float epsilon)
+{
+    const std::vector<V3d>& points = *points_;
     const int faces[4][3] = {{2, 3, 1}, {3, 2, 0}, {0, 1, 3}, {1, 0, 2}};
     for (const auto& face : faces)
     {
@@ -317,87 +375,89 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
         for (int k = 0; k < 3; ++k)
             triangles_[t].Neighbour[k] = face[k];
     }
-    for (int p : simplex)
-        onHull_[p] = true;
+    for (int k = 0; k < 4; ++k)
+        onHull_[simplex[k]] = true;
     live_.clear();
     liveKnown_ = 0;
     UpdateLiveTriangles();
-    DropInteriorPoints(0.001f * epsilon);
-    std::size_t hullVertices = 4;
-    std::size_t nextPruning = 5;
+    DropInteriorPoints(kInsideShare * epsilon);
     for (HullTriangle& t : triangles_)
     {
         t.FarPoint = FindExtremeVertex(Normal(t));
         if (t.FarPoint >= 0)
             t.Rise = Normal(t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
     }
+}
 
-    // Signed: a limit below the starting tetrahedron's four vertices leaves no budget.
-    for (long long budget = static_cast<long long>(vertexLimit) - 4; budget > 0; --budget)
+int ConvexHullBuilder::HighestFarPoint(float epsilon) const
+{
+    int best = -1;
+    for (int j : live_)
     {
-        int best = -1;
-        for (int j : live_)
-        {
-            const HullTriangle& t = triangles_[j];
-            if (t.FarPoint >= 0 && t.Rise > epsilon && (best < 0 || t.Rise > triangles_[best].Rise))
-                best = j;
-        }
-        if (best < 0)
-            break;
-        const int v = triangles_[best].FarPoint;
-        onHull_[v] = true;
-        if (++hullVertices == nextPruning)
-        {
-            DropInteriorPoints(0.001f * epsilon);
-            nextPruning += std::max<std::size_t>(1, nextPruning / 2);
-        }
+        const HullTriangle& t = triangles_[j];
+        if (t.FarPoint >= 0 && t.Rise > epsilon && (best < 0 || t.Rise > triangles_[best].Rise))
+            best = j;
+    }
+    return best < 0 ? -1 : triangles_[best].FarPoint;
+}
 
-        // Triangles added on the way are not visited; the list is brought up to date after.
-        for (std::size_t k = live_.size(); k-- > 0;)
-        {
-            const int j = live_[k];
-            if (triangles_[j].Id >= 0 && IsAbove(points, triangles_[j], points[v], 0.01f * epsilon))
-                Extrude(j, v);
-        }
-        UpdateLiveTriangles();
+void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
+{
+    const std::vector<V3d>& points = *points_;
+    // Triangles added on the way are not visited; the list is brought up to date after.
+    for (std::size_t k = live_.size(); k-- > 0;)
+    {
+        const int j = live_[k];
+        if (triangles_[j].Id >= 0 && IsAbove(points, triangles_[j], points[v], kAboveShare * epsilon))
+            Extrude(j, v);
+    }
+    UpdateLiveTriangles();
+}
 
-        // Repair: new triangles that face inwards or are slivers are folded into their outer neighbour.
-        for (std::size_t k = live_.size(); k-- > 0;)
+bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsilon)
+{
+    const std::vector<V3d>& points = *points_;
+    // The new triangles, those around v, are the last live ones.
+    for (std::size_t k = live_.size(); k-- > 0;)
+    {
+        const int j = live_[k];
+        const HullTriangle& t = triangles_[j];
+        if (t.Id < 0)
+            continue;
+        if (!t.HasVertex(v))
+            return false;
+        const bool sliver = frames_[j].CrossLength < epsilon * epsilon * kSliverShare;
+        const int outer = t.Neighbour[0];
+        if ((IsAbove(points, t, centre, kAboveShare * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
         {
-            const int j = live_[k];
-            const HullTriangle& t = triangles_[j];
-            if (t.Id < 0)
-                continue;
-            if (!t.HasVertex(v))
-                break;
-            const bool sliver = frames_[j].CrossLength < epsilon * epsilon * 0.1f;
-            const int outer = t.Neighbour[0];
-            if ((IsAbove(points, t, centre, 0.01f * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
-            {
-                Extrude(outer, v);
-                UpdateLiveTriangles();
-                k = live_.size();
-            }
-        }
-
-        for (std::size_t k = live_.size(); k-- > 0;)
-        {
-            const int j = live_[k];
-            HullTriangle& t = triangles_[j];
-            if (t.Id < 0)
-                continue;
-            if (t.FarPoint >= 0)
-                break;
-            const V3d n = Normal(t);
-            const int far = FindExtremeVertex(n);
-            if (far >= 0 && !onHull_[far])
-            {
-                triangles_[j].FarPoint = far;
-                triangles_[j].Rise = n.Dot(points[far] - points[triangles_[j].Vertex[0]]);
-            }
+            Extrude(outer, v);
+            UpdateLiveTriangles();
+            return true;
         }
     }
-    return true;
+    return false;
+}
+
+void ConvexHullBuilder::FindFarPointsOfNewTriangles()
+{
+    const std::vector<V3d>& points = *points_;
+    // Only new triangles lack a far point, and they are the last live ones.
+    for (std::size_t k = live_.size(); k-- > 0;)
+    {
+        const int j = live_[k];
+        HullTriangle& t = triangles_[j];
+        if (t.Id < 0)
+            continue;
+        if (t.FarPoint >= 0)
+            break;
+        const V3d n = Normal(t);
+        const int far = FindExtremeVertex(n);
+        if (far >= 0 && !onHull_[far])
+        {
+            triangles_[j].FarPoint = far;
+            triangles_[j].Rise = n.Dot(points[far] - points[triangles_[j].Vertex[0]]);
+        }
+    }
 }
 
 void ConvexHullBuilder::UpdateLiveTriangles()

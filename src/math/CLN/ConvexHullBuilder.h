@@ -63,14 +63,26 @@ struct HullTriangle
 class ConvexHullBuilder
 {
 public:
-    // 0 on success; 1 when there is no point or no tetrahedron can be formed, the result then untouched.
-    int Build(const ConvexHullDesc& desc, ConvexHullResult& result);
+    // False, with a report, when there is no point, a point is not finite or no tetrahedron can be
+    // formed; the result is then untouched.
+    bool Build(const ConvexHullDesc& desc, ConvexHullResult& result);
 
 private:
     bool CleanupVertices(const ConvexHullDesc& desc, std::vector<SPM::V3d>& points, SPM::V3d& scale);
     bool ComputeHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float inflation,
                      const std::vector<SPM::V3d>*& hullVertices, std::vector<int>& hullIndices);
+    // Grows the hull from a tetrahedron, adding the point highest above its face while the vertex
+    // budget lasts.
     bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
+    void StartFromSimplex(const int simplex[4], float epsilon);
+    // The far point of the face it rises highest above, -1 when none rises above epsilon.
+    int HighestFarPoint(float epsilon) const;
+    // Replaces every face that v lies above by a fan to v.
+    void ExtrudeFacesBelow(int v, float epsilon);
+    // Folds one new triangle that faces inwards or is a sliver into its outer neighbour; false
+    // when none is left.
+    bool FoldBadNewTriangle(int v, const SPM::V3d& centre, float epsilon);
+    void FindFarPointsOfNewTriangles();
     void UpdateLiveTriangles();
     void DropInteriorPoints(float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
@@ -79,7 +91,10 @@ private:
     bool CropCube(const std::vector<SPM::V3d>& points, float inflation, ConvexSolid& solid);
 
     int AddTriangle(int a, int b, int c);
-    int& NeighbourAcross(HullTriangle& t, int a, int b);
+    // The slot of t's edge (a, b) in its neighbour list, -1 when t has no such edge.
+    static int EdgeSlot(const HullTriangle& t, int a, int b);
+    static int NeighbourAcross(const HullTriangle& t, int a, int b);
+    static void SetNeighbourAcross(HullTriangle& t, int a, int b, int neighbour);
     void Extrude(int triangle, int v);
     void RemoveBackToBack(int s, int t);
     // Of a triangle in the list: its unit normal ((1, 0, 0) when it has no area).

@@ -72,7 +72,7 @@ TEST(ConvexHullBuilder, CubeHasEightVerticesAndTwelveTriangles)
         const std::vector<float> xyz = Flatten(cloud);
         ConvexHullBuilder builder;
         ConvexHullResult hull;
-        ASSERT_EQ(0, builder.Build(Describe(xyz), hull));
+        ASSERT_TRUE(builder.Build(Describe(xyz), hull));
         EXPECT_EQ(8u, hull.VertexCount);
         EXPECT_EQ(12u, hull.FaceCount);
         EXPECT_EQ(36u, hull.IndexCount);
@@ -92,7 +92,7 @@ TEST(ConvexHullBuilder, RandomCloudsLieInsideTheirHull)
         const std::vector<float> xyz = Flatten(cloud);
         ConvexHullBuilder builder;
         ConvexHullResult hull;
-        ASSERT_EQ(0, builder.Build(Describe(xyz), hull));
+        ASSERT_TRUE(builder.Build(Describe(xyz), hull));
         EXPECT_GE(hull.VertexCount, 4u);
         // Merged duplicates may move a corner by up to the duplicate tolerance.
         ExpectEncloses(hull, cloud, 0.02f);
@@ -109,7 +109,7 @@ TEST(ConvexHullBuilder, NearDuplicatesMergeKeepingTheOuterPoint)
     const std::vector<float> xyz = Flatten(cloud);
     ConvexHullBuilder builder;
     ConvexHullResult hull;
-    ASSERT_EQ(0, builder.Build(Describe(xyz), hull));
+    ASSERT_TRUE(builder.Build(Describe(xyz), hull));
     EXPECT_EQ(8u, hull.VertexCount);
     bool outerKept = false;
     for (const V3d& v : hull.Vertices)
@@ -134,7 +134,7 @@ TEST(ConvexHullBuilder, FlatOrTinyCloudsFallBackToABox)
         const std::vector<float> xyz = Flatten(c.cloud);
         ConvexHullBuilder builder;
         ConvexHullResult hull;
-        ASSERT_EQ(0, builder.Build(Describe(xyz), hull));
+        ASSERT_TRUE(builder.Build(Describe(xyz), hull));
         EXPECT_EQ(8u, hull.VertexCount);
         EXPECT_EQ(12u, hull.FaceCount);
         V3d min = hull.Vertices[0], max = hull.Vertices[0];
@@ -170,16 +170,16 @@ TEST(ConvexHullBuilder, VertexLimitWindingAndPolygons)
         ConvexHullDesc limited = Describe(xyz);
         limited.MaxVertices = row.limit;
         ConvexHullResult hull;
-        ASSERT_EQ(0, builder.Build(limited, hull)) << row.limit;
+        ASSERT_TRUE(builder.Build(limited, hull)) << row.limit;
         EXPECT_EQ(row.vertices, hull.VertexCount) << row.limit;
         EXPECT_EQ(row.faces, hull.FaceCount) << row.limit;
     }
 
     ConvexHullResult forward, reversed, polygons;
-    ASSERT_EQ(0, builder.Build(Describe(xyz), forward));
-    ASSERT_EQ(0,
-              builder.Build(Describe(xyz, ConvexHullDesc::ReturnTriangles | ConvexHullDesc::ReverseWinding), reversed));
-    ASSERT_EQ(0, builder.Build(Describe(xyz, 0), polygons));
+    ASSERT_TRUE(builder.Build(Describe(xyz), forward));
+    ASSERT_TRUE(
+        builder.Build(Describe(xyz, ConvexHullDesc::ReturnTriangles | ConvexHullDesc::ReverseWinding), reversed));
+    ASSERT_TRUE(builder.Build(Describe(xyz, 0), polygons));
     ASSERT_EQ(forward.FaceCount, reversed.FaceCount);
     for (unsigned t = 0; t < forward.FaceCount; ++t)
     {
@@ -198,7 +198,7 @@ TEST(ConvexHullBuilder, NothingToBuildFromFails)
     ConvexHullResult untouched;
     untouched.VertexCount = 77;
     const std::vector<float> none;
-    EXPECT_EQ(1, builder.Build(Describe(none), untouched));
+    EXPECT_FALSE(builder.Build(Describe(none), untouched));
     EXPECT_EQ(77u, untouched.VertexCount);
 }
 
@@ -217,8 +217,8 @@ TEST(ConvexHullBuilder, SkinWidthInflatesTheHull)
     desc.SkinWidth = 0.1f;
     ConvexHullBuilder builder;
     ConvexHullResult inflated, plain;
-    ASSERT_EQ(0, builder.Build(desc, inflated));
-    ASSERT_EQ(0, builder.Build(Describe(xyz), plain));
+    ASSERT_TRUE(builder.Build(desc, inflated));
+    ASSERT_TRUE(builder.Build(Describe(xyz), plain));
     // At most 35 cuts of a box: coarser than the plain hull, and clear of every point by the skin.
     EXPECT_LT(inflated.FaceCount, plain.FaceCount);
     ExpectEncloses(inflated, cloud, -0.09f);
