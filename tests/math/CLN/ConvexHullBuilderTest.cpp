@@ -1,6 +1,9 @@
 #include "math/CLN/ConvexHullBuilder.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -200,6 +203,44 @@ TEST(ConvexHullBuilder, NothingToBuildFromFails)
     const std::vector<float> none;
     EXPECT_FALSE(builder.Build(Describe(none), untouched));
     EXPECT_EQ(77u, untouched.VertexCount);
+}
+
+TEST(ConvexHullBuilder, BadCloudsFailWithAReportAndLeaveTheResult)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> cube = Flatten(CubeCorners());
+    const struct
+    {
+        const char* name;
+        std::vector<float> xyz;
+    } rows[] = {
+        {"no point", {}},
+        {"a coordinate not a number",
+         [&]
+         {
+             auto xyz = cube;
+             xyz[4] = nan;
+             return xyz;
+         }()},
+        {"an infinite coordinate",
+         [&]
+         {
+             auto xyz = cube;
+             xyz[20] = -infinity;
+             return xyz;
+         }()},
+    };
+    for (const auto& row : rows)
+    {
+        ZephTest::LogCapture log(SYS::Error);
+        ConvexHullBuilder builder;
+        ConvexHullResult untouched;
+        untouched.VertexCount = 77;
+        EXPECT_FALSE(builder.Build(Describe(row.xyz), untouched)) << row.name;
+        EXPECT_EQ(77u, untouched.VertexCount) << row.name;
+        EXPECT_EQ(1u, log.lines.size()) << row.name;
+    }
 }
 
 TEST(ConvexHullBuilder, SkinWidthInflatesTheHull)
