@@ -207,29 +207,21 @@ TEST(ConvexHullBuilder, NothingToBuildFromFails)
 
 TEST(ConvexHullBuilder, BadCloudsFailWithAReportAndLeaveTheResult)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float infinity = std::numeric_limits<float>::infinity();
-    std::vector<float> cube = Flatten(CubeCorners());
+    const std::vector<float> cube = Flatten(CubeCorners());
+    const auto withCoordinate = [&](std::size_t index, float value)
+    {
+        std::vector<float> xyz = cube;
+        xyz[index] = value;
+        return xyz;
+    };
     const struct
     {
         const char* name;
         std::vector<float> xyz;
     } rows[] = {
         {"no point", {}},
-        {"a coordinate not a number",
-         [&]
-         {
-             auto xyz = cube;
-             xyz[4] = nan;
-             return xyz;
-         }()},
-        {"an infinite coordinate",
-         [&]
-         {
-             auto xyz = cube;
-             xyz[20] = -infinity;
-             return xyz;
-         }()},
+        {"a coordinate not a number", withCoordinate(4, std::numeric_limits<float>::quiet_NaN())},
+        {"an infinite coordinate", withCoordinate(20, -std::numeric_limits<float>::infinity())},
     };
     for (const auto& row : rows)
     {
