@@ -85,10 +85,7 @@ bool IsDegenerate(const V3d& min, const V3d& max, std::size_t count)
 bool ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& result)
 {
     if (desc.VertexCount == 0 || !desc.Vertices)
-    {
-        SYS::Report(SYS::Error, 0, "CLN: convex hull of no points");
-        return false;
-    }
+        return SYS::Fail(SYS::Error, 0, "CLN: convex hull of no points");
     std::vector<V3d>& points = cleaned_;
     points.reserve(std::max(desc.VertexCount, 8u));
     V3d scale;
@@ -101,10 +98,7 @@ bool ConvexHullBuilder::Build(const ConvexHullDesc& desc, ConvexHullResult& resu
     const std::vector<V3d>* hullVertices = nullptr;
     std::vector<int>& indices = hullIndices_;
     if (!ComputeHull(points, desc.MaxVertices, inflation, hullVertices, indices))
-    {
-        SYS::Report(SYS::Error, 0, "CLN: convex hull: the points span no volume");
-        return false;
-    }
+        return SYS::Fail(SYS::Error, 0, "CLN: convex hull: the points span no volume");
 
     // Only the vertices the triangles use, numbered in order of first use.
     newIndex_.assign(hullVertices->size(), -1);
@@ -153,10 +147,7 @@ bool ConvexHullBuilder::CleanupVertices(const ConvexHullDesc& desc, std::vector<
         float xyz[3];
         std::memcpy(xyz, bytes + std::size_t(i) * desc.Stride, sizeof xyz);
         if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
-        {
-            SYS::Report(SYS::Error, 0, "CLN: convex hull: point %u is not a finite number", i);
-            return false;
-        }
+            return SYS::Fail(SYS::Error, 0, "CLN: convex hull: point %u is not a finite number", i);
         source[i] = {xyz[0], xyz[1], xyz[2]};
     }
     V3d min, max;
