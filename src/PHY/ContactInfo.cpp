@@ -1,0 +1,57 @@
+#include "PHY/ContactInfo.h"
+
+#include "PHY/Geoms/Geom.h"
+#include "PHY/MaterialDef.h"
+
+namespace PHY
+{
+ContactInfo::ContactInfo() : contact{} {}
+
+Geoms::Geom* ContactInfo::GetGeom1() const
+{
+    return contact.geom.g1 ? Geoms::Geom::FromOde(contact.geom.g1) : nullptr;
+}
+
+Geoms::Geom* ContactInfo::GetGeom2() const
+{
+    return contact.geom.g2 ? Geoms::Geom::FromOde(contact.geom.g2) : nullptr;
+}
+
+SPM::V3d ContactInfo::GetPosition() const
+{
+    return Geoms::VectorFromOde(contact.geom.pos);
+}
+
+SPM::V3d ContactInfo::GetNormal() const
+{
+    return Geoms::VectorFromOde(contact.geom.normal);
+}
+
+float ContactInfo::GetDepth() const
+{
+    return float(contact.geom.depth);
+}
+
+void ContactInfo::SetSurface(const MaterialDef& material)
+{
+    dSurfaceParameters& surface = contact.surface;
+    surface = {};
+    surface.mode = dContactSoftERP | dContactSoftCFM;
+    if (material.IsBounce)
+    {
+        surface.bounce = material.BounceRatio;
+        surface.bounce_vel = material.minimumBounceRatio;
+        surface.mode |= dContactBounce;
+    }
+    if (material.DynamicFrictionFront != 0.0f || material.StaticFrictionFront != 0.0f)
+    {
+        surface.mu = material.DynamicFrictionFront;
+        surface.slip1 = material.StaticFrictionFront;
+        surface.mode |= dContactSlip1 | dContactApprox1;
+    }
+    else
+        surface.mu = dInfinity;
+    surface.soft_cfm = material.CFM;
+    surface.soft_erp = material.ERP;
+}
+} // namespace PHY

@@ -1,0 +1,158 @@
+#include "PHY/Joints/Joint.h"
+
+#include "PHY/Geoms/Geom.h"
+#include "PHY/Guards.h"
+#include "PHY/Joints/JointDef.h"
+
+namespace PHY::Joints
+{
+namespace
+{
+void SetHinge2Axis1(dJointID id, dReal x, dReal y, dReal z)
+{
+    const dReal axis[3] = {x, y, z};
+    dJointSetHinge2Axes(id, axis, nullptr);
+}
+
+void SetHinge2Axis2(dJointID id, dReal x, dReal y, dReal z)
+{
+    const dReal axis[3] = {x, y, z};
+    dJointSetHinge2Axes(id, nullptr, axis);
+}
+} // namespace
+
+Joint::Joint(dJointID id, bool pointsBack) : Renderable(kJointColour), id_(id)
+{
+    if (pointsBack)
+        dJointSetData(id_, this);
+}
+
+Joint::~Joint()
+{
+    DestroyOdeJoint();
+}
+
+void Joint::DestroyOdeJoint()
+{
+    if (id_)
+        dJointDestroy(id_);
+    id_ = nullptr;
+}
+
+SPM::V3d Joint::GetDefinitionAnchor() const
+{
+    return definition_ ? definition_->AnchorPosition : SPM::V3d();
+}
+
+Joint* Joint::FromOde(dJointID id)
+{
+    return static_cast<Joint*>(dJointGetData(id));
+}
+
+bool Joint::CheckAttached(const char* file, int line)
+{
+    if (id_ && (dJointGetBody(id_, 0) || dJointGetBody(id_, 1)))
+        return true;
+    if (!unattachedReported_)
+        Refuse("Joint not attached to any bodies - call Attach(...) first (%s:%d)", file, line);
+    unattachedReported_ = true;
+    return false;
+}
+
+void Joint::SetAxisWith(void (*set)(dJointID, dReal, dReal, dReal), const SPM::V3d& axis, const char* file, int line)
+{
+    if (!CheckAttached(file, line))
+        return;
+    if (!IsUsableDirection(axis))
+    {
+        Refuse("PHY: a joint refuses the axis (%g, %g, %g); its axis stays", axis.x, axis.y, axis.z);
+        return;
+    }
+    set(id_, axis.x, axis.y, axis.z);
+}
+
+SPM::V3d AnchoredJoint::GetAnchorOffset()
+{
+    if (!CheckAttached(access_.file, access_.getLine))
+        return {};
+    dVector3 anchor;
+    access_.get(GetOdeJoint(), anchor);
+    return Geoms::VectorFromOde(anchor) - GetDefinitionAnchor();
+}
+
+void AnchoredJoint::SetAnchorOffset(const SPM::V3d& offset)
+{
+    if (!CheckAttached(access_.file, access_.setLine))
+        return;
+    const SPM::V3d anchor = GetDefinitionAnchor() + offset;
+    if (!IsFinite(anchor))
+    {
+        Refuse("PHY: a joint refuses an anchor that is not finite; its anchor stays");
+        return;
+    }
+    access_.set(GetOdeJoint(), anchor.x, anchor.y, anchor.z);
+}
+
+Ball::Ball(dWorldID world)
+    : AnchoredJoint(dJointCreateBall(world, nullptr),
+                    {&dJointGetBallAnchor, &dJointSetBallAnchor, "PHY/BallJoint", 28, 42})
+{
+}
+
+Hinge::Hinge(dWorldID world)
+    : AnchoredJoint(dJointCreateHinge(world, nullptr),
+                    {&dJointGetHingeAnchor, &dJointSetHingeAnchor, "PHY/HingeJoint", 29, 43})
+{
+}
+
+void Hinge::SetAxis(const SPM::V3d& axis)
+{
+    SetAxisWith(&dJointSetHingeAxis, axis, "PHY/HingeJoint", 57);
+}
+
+Slider::Slider(dWorldID world) : Joint(dJointCreateSlider(world, nullptr)) {}
+
+void Slider::SetAxis(const SPM::V3d& axis)
+{
+    SetAxisWith(&dJointSetSliderAxis, axis, "PHY/SliderJoint", 30);
+}
+
+Universal::Universal(dWorldID world)
+    : AnchoredJoint(dJointCreateUniversal(world, nullptr),
+                    {&dJointGetUniversalAnchor, &dJointSetUniversalAnchor, "PHY/UniversalJoint", 47, 61})
+{
+}
+
+void Universal::SetAxis1(const SPM::V3d& axis)
+{
+    SetAxisWith(&dJointSetUniversalAxis1, axis, "PHY/UniversalJoint", 29);
+}
+
+void Universal::SetAxis2(const SPM::V3d& axis)
+{
+    SetAxisWith(&dJointSetUniversalAxis2, axis, "PHY/UniversalJoint", 41);
+}
+
+Hinge2::Hinge2(dWorldID world)
+    : AnchoredJoint(dJointCreateHinge2(world, nullptr),
+                    {&dJointGetHinge2Anchor, &dJointSetHinge2Anchor, "PHY/Hinge2Joint", 30, 44})
+{
+}
+
+void Hinge2::SetAxis1(const SPM::V3d& axis)
+{
+    SetAxisWith(&SetHinge2Axis1, axis, "PHY/Hinge2Joint", 58);
+}
+
+void Hinge2::SetAxis2(const SPM::V3d& axis)
+{
+    SetAxisWith(&SetHinge2Axis2, axis, "PHY/Hinge2Joint", 71);
+}
+
+Fixed::Fixed(dWorldID world) : Joint(dJointCreateFixed(world, nullptr)) {}
+
+Contact::Contact(dWorldID world, dJointGroupID group, const dContact& contact)
+    : Joint(dJointCreateContact(world, group, &contact), false)
+{
+}
+} // namespace PHY::Joints

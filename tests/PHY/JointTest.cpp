@@ -1,0 +1,227 @@
+#include "PHY/Actor.h"
+#include "PHY/Body.h"
+#include "PHY/Joints/Joint.h"
+#include "PHY/Joints/JointDef.h"
+#include "PhysicsFixture.h"
+
+namespace
+{
+using namespace PhyTest;
+using PHY::Joints::DOFType;
+using PHY::Joints::JointDef;
+
+// Two moving boxes "a" and "b" and a joint "joint" between them.
+JointDef* TwoBoxesAndAJoint(PHY::ElementDef& definition, bool bMoves = true)
+{
+    PHY::ActorDef* a = AddActor<PHY::ActiveActorDef>(definition, "a");
+    PHY::ActorDef* b = bMoves ? static_cast<PHY::ActorDef*>(AddActor<PHY::ActiveActorDef>(definition, "b"))
+                              : AddActor<PHY::PassiveActorDef>(definition, "b");
+    a->CreateBoxDef("box")->Size = {1.0f, 1.0f, 1.0f};
+    b->CreateBoxDef("box")->Size = {1.0f, 1.0f, 1.0f};
+    auto* joint = new JointDef;
+    joint->ActorDef1 = a;
+    joint->ActorDef2 = b;
+    joint->AnchorDirection = {1.0f, 0.0f, 0.0f};
+    joint->AnchorDirection2 = {0.0f, 1.0f, 0.0f};
+    joint->AnchorPosition = {0.0f, 1.0f, 0.0f};
+    definition.JointDefMap["joint"] = joint;
+    return joint;
+}
+
+TEST_F(PhysicsTest, TheSixFreedomsChooseTheJointKind)
+{
+    constexpr DOFType F = PHY::Joints::Free, B = PHY::Joints::Blocked;
+    struct Case
+    {
+        const char* name;
+        DOFType tx, ty, tz, rx, ry, rz;
+        int type;
+    } cases[] = {
+        {"rotations free", B, B, B, F, F, F, dJointTypeBall},
+        {"rotation x", B, B, B, F, B, B, dJointTypeHinge},
+        {"rotation y", B, B, B, B, F, B, dJointTypeHinge},
+        {"translation x", F, B, B, B, B, B, dJointTypeSlider},
+        {"rotations x and y", B, B, B, F, F, B, dJointTypeUniversal},
+        {"translation y and rotation y", B, F, B, B, F, B, dJointTypeHinge2},
+        {"all blocked", B, B, B, B, B, B, dJointTypeFixed},
+        {"all free", F, F, F, F, F, F, dJointTypeFixed},
+        {"translation y alone", B, F, B, B, B, B, dJointTypeFixed},
+        {"rotation z alone", B, B, B, B, B, F, dJointTypeFixed},
+        {"any non-zero frees", B, B, B, DOFType(7), DOFType(-1), DOFType(2), dJointTypeBall},
+    };
+    for (const Case& c : cases)
+    {
+        auto* definition = new PHY::ElementDef;
+        JointDef* joint = TwoBoxesAndAJoint(*definition);
+        joint->TransDOFTypeX = c.tx;
+        joint->TransDOFTypeY = c.ty;
+        joint->TransDOFTypeZ = c.tz;
+        joint->RotDOFTypeX = c.rx;
+        joint->RotDOFTypeY = c.ry;
+        joint->RotDOFTypeZ = c.rz;
+        ElementPtr element(definition->CreateElement());
+        ASSERT_EQ(element->GetJoints().size(), 1u) << c.name;
+        PHY::Joints::Joint& made = *element->GetJoints().front();
+        EXPECT_EQ(made.GetType(), c.type) << c.name;
+        EXPECT_EQ(dJointGetType(made.GetOdeJoint()), c.type) << c.name;
+        EXPECT_EQ(made.GetDefinition(), joint) << c.name;
+        EXPECT_EQ(dJointGetBody(made.GetOdeJoint(), 0), element->FindActor("a")->GetBody()->GetOdeBody()) << c.name;
+        EXPECT_EQ(dJointGetBody(made.GetOdeJoint(), 1), element->FindActor("b")->GetBody()->GetOdeBody()) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, AnchorsFollowTheElementsPositionOnly)
+{
+    struct Case
+    {
+        const char* name;
+        DOFType rx, ry, rz;
+    } cases[] = {{"ball", PHY::Joints::Free, PHY::Joints::Free, PHY::Joints::Free},
+                 {"hinge", PHY::Joints::Free, PHY::Joints::Blocked, PHY::Joints::Blocked},
+                 {"universal", PHY::Joints::Free, PHY::Joints::Free, PHY::Joints::Blocked}};
+    const SPM::V3d p(3.0f, 4.0f, 5.0f);
+    for (const Case& c : cases)
+    {
+        auto* definition = new PHY::ElementDef;
+        JointDef* joint = TwoBoxesAndAJoint(*definition);
+        joint->RotDOFTypeX = c.rx;
+        joint->RotDOFTypeY = c.ry;
+        joint->RotDOFTypeZ = c.rz;
+        ElementPtr element(definition->CreateElement());
+        element->SetMatrix(Placement(p));
+        PHY::Joints::Joint& made = *element->GetJoints().front();
+        EXPECT_TRUE(NearlyEqual(made.GetAnchorOffset(), p)) << c.name << ": the rotation is not applied";
+        EXPECT_EQ(made.GetDefinitionAnchor(), SPM::V3d(0.0f, 1.0f, 0.0f)) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, ASliderHasNoAnchor)
+{
+    auto* definition = new PHY::ElementDef;
+    TwoBoxesAndAJoint(*definition)->TransDOFTypeX = PHY::Joints::Free;
+    ElementPtr element = Place(definition, {3.0f, 4.0f, 5.0f});
+    PHY::Joints::Joint& slider = *element->GetJoints().front();
+    slider.SetAnchorOffset({1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(slider.GetAnchorOffset(), SPM::V3d());
+}
+
+TEST_F(PhysicsTest, AJointToAStaticActorTiesTheBodyToTheWorld)
+{
+    auto* definition = new PHY::ElementDef;
+    TwoBoxesAndAJoint(*definition, false)->RotDOFTypeX = PHY::Joints::Free;
+    ElementPtr element(definition->CreateElement());
+    const dJointID joint = element->GetJoints().front()->GetOdeJoint();
+    EXPECT_EQ(dJointGetBody(joint, 0), element->FindActor("a")->GetBody()->GetOdeBody());
+    EXPECT_EQ(dJointGetBody(joint, 1), nullptr);
+}
+
+TEST_F(PhysicsTest, AJointNamingOneActorTwiceTiesThatBodyAlone)
+{
+    auto* definition = new PHY::ElementDef;
+    JointDef* joint = TwoBoxesAndAJoint(*definition);
+    joint->ActorDef2 = joint->ActorDef1;
+    joint->RotDOFTypeX = PHY::Joints::Free;
+    ElementPtr element(definition->CreateElement());
+    const dJointID made = element->GetJoints().front()->GetOdeJoint();
+    EXPECT_EQ(dJointGetBody(made, 0), element->FindActor("a")->GetBody()->GetOdeBody());
+    EXPECT_EQ(dJointGetBody(made, 1), nullptr);
+}
+
+TEST_F(PhysicsTest, AJointWithoutBodiesSkipsAnchorAndAxisCallsWithOneReport)
+{
+    ZephTest::LogCapture log(SYS::Error);
+    auto* definition = new PHY::ElementDef;
+    PHY::ActorDef* a = AddActor<PHY::PassiveActorDef>(*definition, "a");
+    PHY::ActorDef* b = AddActor<PHY::PassiveActorDef>(*definition, "b");
+    struct Case
+    {
+        const char* name;
+        bool rx, ry, ty;
+        const char* where;
+    } cases[] = {{"ball", true, true, false, "(PHY/BallJoint:42)"},
+                 {"hinge", true, false, false, "(PHY/HingeJoint:57)"},
+                 {"hinge2", false, true, true, "(PHY/Hinge2Joint:58)"},
+                 {"universal", true, true, false, "(PHY/UniversalJoint:29)"}};
+    for (const Case& c : cases)
+    {
+        auto* joint = new JointDef;
+        joint->ActorDef1 = a;
+        joint->ActorDef2 = b;
+        joint->RotDOFTypeX = DOFType(c.rx);
+        joint->RotDOFTypeY = DOFType(c.ry);
+        joint->RotDOFTypeZ = DOFType(std::string(c.name) == "ball");
+        joint->TransDOFTypeY = DOFType(c.ty);
+        joint->AnchorDirection = {1.0f, 0.0f, 0.0f};
+        joint->AnchorDirection2 = {0.0f, 1.0f, 0.0f};
+        definition->JointDefMap[c.name] = joint;
+    }
+    ElementPtr element(definition->CreateElement());
+    element->SetPosition({1.0f, 2.0f, 3.0f});
+    for (PHY::Joints::Joint* joint : element->GetJoints())
+        EXPECT_EQ(joint->GetAnchorOffset(), SPM::V3d());
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("Joint not attached") != std::string::npos; }),
+              4)
+        << "once per joint";
+    EXPECT_TRUE(HasLine(log, "needs two moving bodies")) << "the hinge-2 is not even attached to nothing";
+    for (const Case& c : cases)
+        EXPECT_TRUE(HasLine(log, std::string("Joint not attached to any bodies - call Attach(...) first ") + c.where))
+            << c.name;
+}
+
+TEST_F(PhysicsTest, AZeroAxisIsRefusedAndOdesAxisStays)
+{
+    ZephTest::LogCapture log(SYS::Error);
+    auto* definition = new PHY::ElementDef;
+    JointDef* joint = TwoBoxesAndAJoint(*definition);
+    joint->RotDOFTypeX = PHY::Joints::Free;
+    joint->AnchorDirection = {0.0f, 0.0f, 0.0f};
+    ElementPtr element(definition->CreateElement());
+    dVector3 axis;
+    dJointGetHingeAxis(element->GetJoints().front()->GetOdeJoint(), axis);
+    EXPECT_EQ(axis[0], 1.0) << "ODE's own first axis";
+    EXPECT_TRUE(HasLine(log, "refuses the axis (0, 0, 0)"));
+}
+
+TEST_F(PhysicsTest, Hinge2TakesBothAxesBetweenTwoBodiesAndIsRefusedOnOne)
+{
+    for (const bool bMoves : {true, false})
+    {
+        ZephTest::LogCapture log(SYS::Error);
+        auto* definition = new PHY::ElementDef;
+        JointDef* joint = TwoBoxesAndAJoint(*definition, bMoves);
+        joint->TransDOFTypeY = PHY::Joints::Free;
+        joint->RotDOFTypeY = PHY::Joints::Free;
+        ElementPtr element = Place(definition, {0.0f, 2.0f, 0.0f});
+        const dJointID made = element->GetJoints().front()->GetOdeJoint();
+        if (!bMoves)
+        {
+            EXPECT_TRUE(HasLine(log, "needs two moving bodies"));
+            EXPECT_EQ(dJointGetBody(made, 0), nullptr);
+            EXPECT_TRUE(HasLine(log, "Joint not attached to any bodies - call Attach(...) first (PHY/Hinge2Joint:58)"));
+            continue;
+        }
+        dVector3 axis1, axis2;
+        dJointGetHinge2Axis1(made, axis1);
+        dJointGetHinge2Axis2(made, axis2);
+        EXPECT_EQ(axis1[0], 1.0);
+        EXPECT_EQ(axis2[1], 1.0);
+        EXPECT_TRUE(NearlyEqual(element->GetJoints().front()->GetAnchorOffset(), {0.0f, 2.0f, 0.0f}));
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
+TEST_F(PhysicsTest, DestroyingABodyLeavesItsJointsWithoutOdeJoint)
+{
+    auto body = std::make_unique<PHY::Body>(manager.GetWorld());
+    PHY::Body other(manager.GetWorld());
+    std::unique_ptr<PHY::Joints::Joint> ball(new PHY::Joints::Ball(manager.GetWorld()));
+    std::unique_ptr<PHY::Joints::Joint> hinge(new PHY::Joints::Hinge(manager.GetWorld()));
+    for (PHY::Joints::Joint* joint : {ball.get(), hinge.get()})
+        dJointAttach(joint->GetOdeJoint(), body->GetOdeBody(), other.GetOdeBody());
+    body.reset();
+    EXPECT_EQ(ball->GetOdeJoint(), nullptr);
+    EXPECT_EQ(hinge->GetOdeJoint(), nullptr);
+    EXPECT_EQ(dBodyGetNumJoints(other.GetOdeBody()), 0);
+}
+} // namespace
