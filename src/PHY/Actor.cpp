@@ -6,6 +6,7 @@
 #include "PHY/Geoms/Transform.h"
 #include "PHY/Guards.h"
 #include "PHY/PhysicManager.h"
+#include "core/SYS/Report.h"
 
 #include <algorithm>
 
@@ -128,8 +129,8 @@ void ActiveActor::AddGeom(Geoms::Geom* geom)
     if (geom->IsPlaceable())
         dGeomSetBody(geom->GetOdeGeom(), body_->GetOdeBody());
     else
-        Refuse("PHY: actor \"%s\" cannot move the plane \"%s\"; the plane stays static", GetName().c_str(),
-               geom->GetName().c_str());
+        SYS::Fail(SYS::Error, 0, "PHY: actor \"%s\" cannot move the plane \"%s\"; the plane stays static",
+                  GetName().c_str(), geom->GetName().c_str());
     InsertGeom(geom);
 }
 
@@ -137,7 +138,8 @@ void ActiveActor::SetLinearVelocity(const SPM::V3d& v)
 {
     if (!IsFinite(v))
     {
-        Refuse("PHY: actor \"%s\" refuses a linear velocity that is not finite; it stays", GetName().c_str());
+        SYS::Fail(SYS::Error, 0, "PHY: actor \"%s\" refuses a linear velocity that is not finite; it stays",
+                  GetName().c_str());
         return;
     }
     dBodySetLinearVel(body_->GetOdeBody(), v.x, v.y, v.z);
@@ -152,7 +154,8 @@ void ActiveActor::SetAngularVelocity(const SPM::V3d& v)
 {
     if (!IsFinite(v))
     {
-        Refuse("PHY: actor \"%s\" refuses an angular velocity that is not finite; it stays", GetName().c_str());
+        SYS::Fail(SYS::Error, 0, "PHY: actor \"%s\" refuses an angular velocity that is not finite; it stays",
+                  GetName().c_str());
         return;
     }
     dBodySetAngularVel(body_->GetOdeBody(), v.x, v.y, v.z);

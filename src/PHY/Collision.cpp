@@ -98,8 +98,8 @@ bool Geom::CollideWith(Geom& other, ContactGroup* group)
 
     NestedBuffer buffer;
     ContactInfo* first = buffer.Data();
-    const int count = dCollide(GetOdeGeom(), other.GetOdeGeom(), kMaxContactsPerTest, &first->contact.geom,
-                               sizeof(ContactInfo));
+    const int count =
+        dCollide(GetOdeGeom(), other.GetOdeGeom(), kMaxContactsPerTest, &first->contact.geom, sizeof(ContactInfo));
     if (count == 0)
         return false;
     ContactInfo* end = first + count;

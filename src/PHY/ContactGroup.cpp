@@ -3,6 +3,7 @@
 #include "PHY/Geoms/Geom.h"
 #include "PHY/Guards.h"
 #include "PHY/Joints/Joint.h"
+#include "core/SYS/Report.h"
 
 #include <algorithm>
 
@@ -25,8 +26,9 @@ void ContactGroup::CreateContactJoints(const ContactInfo* first, const ContactIn
         if (joints_.size() >= kMaxJoints)
         {
             if (!overflowReported_)
-                Refuse("PHY: more than %zu contact joints before ClearAllCollisions; the others are dropped",
-                       kMaxJoints);
+                SYS::Fail(SYS::Error, 0,
+                          "PHY: more than %zu contact joints before ClearAllCollisions; the others are dropped",
+                          kMaxJoints);
             overflowReported_ = true;
             return;
         }

@@ -9,6 +9,7 @@
 #include "PHY/Joints/JointDef.h"
 #include "PHY/PhysicManager.h"
 #include "PHY/Space.h"
+#include "core/SYS/Report.h"
 #include "math/SPM/Mtx3.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ void Element::AttachJoint(Joints::Joint* joint)
     // One actor named twice ties its body alone: ODE cannot join a body to itself.
     const dBodyID body2 = second && second != first ? second->GetOdeBody() : nullptr;
     if (joint->NeedsTwoBodies() && !(body1 && body2))
-        Refuse("PHY: a hinge-2 joint needs two moving bodies; it stays unattached");
+        SYS::Fail(SYS::Error, 0, "PHY: a hinge-2 joint needs two moving bodies; it stays unattached");
     else if (body1)
         dJointAttach(joint->GetOdeJoint(), body1, body2);
     else
@@ -111,7 +112,7 @@ void Element::SetMatrix(const SPM::Mtx4& m)
 {
     if (!IsFinite(m))
     {
-        Refuse("PHY: an element refuses a matrix that is not finite; it stays");
+        SYS::Fail(SYS::Error, 0, "PHY: an element refuses a matrix that is not finite; it stays");
         return;
     }
     matrix_ = m;

@@ -27,7 +27,4 @@ inline bool IsUsableDirection(const SPM::V3d& v)
 {
     return IsFinite(v) && !(v.x == 0.0f && v.y == 0.0f && v.z == 0.0f);
 }
-
-// Reports the refusal as an error and returns false, so a check and its report stay one line.
-bool Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace PHY

@@ -7,6 +7,7 @@
 #include "PHY/Renderable.h"
 #include "PHY/Space.h"
 #include "core/LUA/Binding.h"
+#include "core/SYS/Report.h"
 #include "platform/lua/LuaState.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void PhysicManager::SetGravity(float x, float y, float z)
 {
     if (!IsFinite(SPM::V3d(x, y, z)))
     {
-        Refuse("PHY.SetGravity: the gravity (%g, %g, %g) is not finite; it stays", x, y, z);
+        SYS::Fail(SYS::Error, 0, "PHY.SetGravity: the gravity (%g, %g, %g) is not finite; it stays", x, y, z);
         return;
     }
     dWorldSetGravity(world_, x, y, z);
@@ -152,7 +153,7 @@ void PhysicManager::Compute()
     if (!(stepSize_ > 0.0f) || !IsFinite(stepSize_))
     {
         if (!badStepReported_)
-            Refuse("PHY.Compute: the step %g s is not a positive finite time; no step", stepSize_);
+            SYS::Fail(SYS::Error, 0, "PHY.Compute: the step %g s is not a positive finite time; no step", stepSize_);
         badStepReported_ = true;
         return;
     }
@@ -179,13 +180,15 @@ void PhysicManager::CreateQuadtreeSpace(float centreX, float centreY, float cent
     const SPM::V3d centre(centreX, centreY, centreZ), extents(extentX, extentY, extentZ);
     if (!IsFinite(centre) || !IsFinite(extents) || !(extents.x > 0.0f && extents.y > 0.0f && extents.z > 0.0f))
     {
-        Refuse("PHY.CreateQuadtreeSpace: the centre and extents must be finite and the extents positive; the space "
-               "stays");
+        SYS::Fail(SYS::Error, 0,
+                  "PHY.CreateQuadtreeSpace: the centre and extents must be finite and the extents positive; the space "
+                  "stays");
         return;
     }
     if (!(depth >= 1.0 && depth < kMaxQuadtreeDepth + 1.0))
     {
-        Refuse("PHY.CreateQuadtreeSpace: the depth %g is outside 1 to %d; the space stays", depth, kMaxQuadtreeDepth);
+        SYS::Fail(SYS::Error, 0, "PHY.CreateQuadtreeSpace: the depth %g is outside 1 to %d; the space stays", depth,
+                  kMaxQuadtreeDepth);
         return;
     }
     for (Geoms::Geom* geom : geoms_)
@@ -207,7 +210,7 @@ void PhysicManager::SetCFM(float cfm)
 {
     if (!IsFinite(cfm))
     {
-        Refuse("PHY.SetCFM: %g is not finite; the CFM stays", cfm);
+        SYS::Fail(SYS::Error, 0, "PHY.SetCFM: %g is not finite; the CFM stays", cfm);
         return;
     }
     dWorldSetCFM(world_, cfm);
@@ -217,7 +220,7 @@ void PhysicManager::SetERP(float erp)
 {
     if (!IsFinite(erp))
     {
-        Refuse("PHY.SetERP: %g is not finite; the ERP stays", erp);
+        SYS::Fail(SYS::Error, 0, "PHY.SetERP: %g is not finite; the ERP stays", erp);
         return;
     }
     dWorldSetERP(world_, erp);

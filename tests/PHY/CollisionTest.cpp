@@ -1,6 +1,7 @@
+#include "PHY/Collision.h"
+
 #include "PHY/Actor.h"
 #include "PHY/Body.h"
-#include "PHY/Collision.h"
 #include "PHY/CollisionHandler.h"
 #include "PHY/ContactGroup.h"
 #include "PHY/Geoms/Geom.h"

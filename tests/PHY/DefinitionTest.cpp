@@ -162,8 +162,16 @@ TEST_F(PhysicsTest, BadSizesAndMeshesMakeNoGeomWithAReport)
         const char* report;
     } cases[] = {
         {"negative sphere", [](PHY::ActorDef& a) { a.CreateSphereDef("g")->Radius = -1.0f; }, "radius -1"},
-        {"negative box", [](PHY::ActorDef& a) { a.CreateBoxDef("g")->Size = {1.0f, -2.0f, 1.0f}; }, "size (1, -2, 1)"},
-        {"not finite box", [nan](PHY::ActorDef& a) { a.CreateBoxDef("g")->Size = {nan, 1.0f, 1.0f}; }, "no geom"},
+        {"negative box",
+         [](PHY::ActorDef& a) {
+             a.CreateBoxDef("g")->Size = {1.0f, -2.0f, 1.0f};
+         },
+         "size (1, -2, 1)"},
+        {"not finite box",
+         [nan](PHY::ActorDef& a) {
+             a.CreateBoxDef("g")->Size = {nan, 1.0f, 1.0f};
+         },
+         "no geom"},
         {"negative capsule", [](PHY::ActorDef& a) { a.CreateCapsuleDef("g")->Length_ = -3.0f; }, "length -3"},
         {"not finite plane", [nan](PHY::ActorDef& a) { a.CreatePlaneDef("g")->Distance = nan; }, "not finite"},
         {"negative ray",

@@ -36,9 +36,22 @@ struct GeomKind
 TEST_F(PhysicsTest, GeomKindsHaveTheirColourPlacementAndPointDepth)
 {
     const GeomKind kinds[] = {
-        {"sphere", [] { auto* d = new PHY::Geoms::SphereDef; d->Radius = 2.0f; return d; }, 0xFF0000FFu, true, 2.0f},
-        {"box", [] { auto* d = new PHY::Geoms::BoxDef; d->Size = {2.0f, 4.0f, 6.0f}; return d; }, 0xFFFFFFFFu, true,
-         1.0f},
+        {"sphere",
+         []
+         {
+             auto* d = new PHY::Geoms::SphereDef;
+             d->Radius = 2.0f;
+             return d;
+         },
+         0xFF0000FFu, true, 2.0f},
+        {"box",
+         []
+         {
+             auto* d = new PHY::Geoms::BoxDef;
+             d->Size = {2.0f, 4.0f, 6.0f};
+             return d;
+         },
+         0xFFFFFFFFu, true, 1.0f},
         {"capsule",
          []
          {
@@ -57,7 +70,14 @@ TEST_F(PhysicsTest, GeomKindsHaveTheirColourPlacementAndPointDepth)
              return d;
          },
          0xFFFF0000u, false, 3.0f},
-        {"ray", [] { auto* d = new PHY::Geoms::RayDef; d->Length = 5.0f; d->Direction = {0, 0, 1}; return d; },
+        {"ray",
+         []
+         {
+             auto* d = new PHY::Geoms::RayDef;
+             d->Length = 5.0f;
+             d->Direction = {0, 0, 1};
+             return d;
+         },
          0xFFFF0000u, false, -1.0f},
         {"transform",
          []

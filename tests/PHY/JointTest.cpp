@@ -1,6 +1,7 @@
+#include "PHY/Joints/Joint.h"
+
 #include "PHY/Actor.h"
 #include "PHY/Body.h"
-#include "PHY/Joints/Joint.h"
 #include "PHY/Joints/JointDef.h"
 #include "PhysicsFixture.h"
 
@@ -160,7 +161,8 @@ TEST_F(PhysicsTest, AJointWithoutBodiesSkipsAnchorAndAxisCallsWithOneReport)
     for (PHY::Joints::Joint* joint : element->GetJoints())
         EXPECT_EQ(joint->GetAnchorOffset(), SPM::V3d());
     EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
-                            [](const std::string& line) { return line.find("Joint not attached") != std::string::npos; }),
+                            [](const std::string& line)
+                            { return line.find("Joint not attached") != std::string::npos; }),
               4)
         << "once per joint";
     EXPECT_TRUE(HasLine(log, "needs two moving bodies")) << "the hinge-2 is not even attached to nothing";

@@ -1,7 +1,7 @@
 #include "PHY/Actor.h"
 #include "PHY/Body.h"
-#include "PHY/MaterialDef.h"
 #include "PHY/Geoms/Primitives.h"
+#include "PHY/MaterialDef.h"
 #include "PHY/Renderable.h"
 #include "PHY/Space.h"
 #include "PhysicsFixture.h"
@@ -99,19 +99,29 @@ TEST_F(PhysicsTest, ValuesOdeCannotTakeAreRefusedAndChangeNothing)
         {"gravity", [&] { manager.SetGravity(0.0f, kNaN, 0.0f); }, "SetGravity"},
         {"CFM", [&] { manager.SetCFM(kInfinity); }, "SetCFM"},
         {"ERP", [&] { manager.SetERP(kNaN); }, "SetERP"},
-        {"linear velocity", [&] { box->SetLinearVelocity({kNaN, 0.0f, 0.0f}); }, "linear velocity"},
-        {"angular velocity", [&] { box->SetAngularVelocity({0.0f, kInfinity, 0.0f}); }, "angular velocity"},
+        {"linear velocity",
+         [&] {
+             box->SetLinearVelocity({kNaN, 0.0f, 0.0f});
+         },
+         "linear velocity"},
+        {"angular velocity",
+         [&] {
+             box->SetAngularVelocity({0.0f, kInfinity, 0.0f});
+         },
+         "angular velocity"},
         {"element matrix", [&] { box->SetMatrix(notFinite); }, "element refuses"},
-        {"element position", [&] { box->SetPosition({kNaN, 0.0f, 0.0f}); }, "element refuses"},
+        {"element position",
+         [&] {
+             box->SetPosition({kNaN, 0.0f, 0.0f});
+         },
+         "element refuses"},
         {"actor matrix", [&] { box->GetRootActor()->SetWorldMatrix(notFinite); }, "world matrix"},
         {"quadtree depth 0", [&] { manager.CreateQuadtreeSpace(0, 0, 0, 10, 10, 10, 0.0); }, "depth 0"},
         {"quadtree depth 9", [&] { manager.CreateQuadtreeSpace(0, 0, 0, 10, 10, 10, 9.0); }, "depth 9"},
         {"quadtree depth NaN", [&] { manager.CreateQuadtreeSpace(0, 0, 0, 10, 10, 10, kNaN); }, "depth nan"},
         {"quadtree extent 0", [&] { manager.CreateQuadtreeSpace(0, 0, 0, 10, 0, 10, 4.0); }, "extents positive"},
-        {"quadtree extent NaN", [&] { manager.CreateQuadtreeSpace(0, 0, 0, 10, kNaN, 10, 4.0); },
-         "extents positive"},
-        {"quadtree centre", [&] { manager.CreateQuadtreeSpace(kInfinity, 0, 0, 10, 10, 10, 4.0); },
-         "extents positive"},
+        {"quadtree extent NaN", [&] { manager.CreateQuadtreeSpace(0, 0, 0, 10, kNaN, 10, 4.0); }, "extents positive"},
+        {"quadtree centre", [&] { manager.CreateQuadtreeSpace(kInfinity, 0, 0, 10, 10, 10, 4.0); }, "extents positive"},
     };
     const PHY::Space* space = manager.GetSpace();
     const dReal cfm = dWorldGetCFM(manager.GetWorld()), erp = dWorldGetERP(manager.GetWorld());
@@ -250,8 +260,12 @@ TEST_F(PhysicsLuaTest, TheTwelveFunctionsReachTheManager)
 TEST_F(PhysicsLuaTest, AWrongArgumentTypeIsABadArgumentAndChangesNothing)
 {
     manager.RegisterLuaTable(state_);
-    const char* calls[] = {"PHY:SetGravity(1, 'x', 3)", "PHY:SetStepInSeconds(true)", "PHY:SetSolverActive(1)",
-                           "PHY:SetCFM()", "PHY:CreateQuadtreeSpace(0, 0, 0, 1, 1, 1)", "PHY.Compute()"};
+    const char* calls[] = {"PHY:SetGravity(1, 'x', 3)",
+                           "PHY:SetStepInSeconds(true)",
+                           "PHY:SetSolverActive(1)",
+                           "PHY:SetCFM()",
+                           "PHY:CreateQuadtreeSpace(0, 0, 0, 1, 1, 1)",
+                           "PHY.Compute()"};
     for (const char* call : calls)
         EXPECT_NE(Run(call).find("bad argument"), std::string::npos) << call;
     EXPECT_EQ(manager.GetStepSize(), 0.0025f);

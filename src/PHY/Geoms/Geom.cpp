@@ -6,6 +6,7 @@
 #include "PHY/Guards.h"
 #include "PHY/PhysicManager.h"
 #include "PHY/Space.h"
+#include "core/SYS/Report.h"
 #include "math/SPM/Quat.h"
 
 namespace PHY::Geoms
@@ -63,8 +64,9 @@ void Geom::AddContacts(const ContactInfo* first, const ContactInfo* end)
     if (size_t(end - first) > room)
     {
         if (!contactOverflowReported_)
-            Refuse("PHY: geom \"%s\" holds %zu contacts before ClearAllCollisions; the others are dropped",
-                   name_.c_str(), kMaxContacts);
+            SYS::Fail(SYS::Error, 0,
+                      "PHY: geom \"%s\" holds %zu contacts before ClearAllCollisions; the others are dropped",
+                      name_.c_str(), kMaxContacts);
         contactOverflowReported_ = true;
         end = first + room;
     }
@@ -95,13 +97,13 @@ void Geom::SetWorldMatrix(const SPM::Mtx4& m)
 {
     if (!IsFinite(m))
     {
-        Refuse("PHY: geom \"%s\" refuses a world matrix that is not finite; it stays", name_.c_str());
+        SYS::Fail(SYS::Error, 0, "PHY: geom \"%s\" refuses a world matrix that is not finite; it stays", name_.c_str());
         return;
     }
     dGeomSetPosition(id_, m.pos.x, m.pos.y, m.pos.z);
     const SPM::Mtx3& r = m.rot;
-    dMatrix3 rotation = {r.right.x, r.up.x, r.at.x, 0.0, r.right.y, r.up.y, r.at.y, 0.0,
-                         r.right.z, r.up.z, r.at.z, 0.0};
+    dMatrix3 rotation = {r.right.x, r.up.x, r.at.x,    0.0,    r.right.y, r.up.y,
+                         r.at.y,    0.0,    r.right.z, r.up.z, r.at.z,    0.0};
     dGeomSetRotation(id_, rotation);
 }
 

@@ -94,7 +94,6 @@ protected:
     ContactList contacts_;
 
 private:
-
     dGeomID id_;
     Actor* actor_ = nullptr;
     GeomDef* definition_ = nullptr;

@@ -5,6 +5,7 @@
 #include "PHY/Geoms/TriMesh.h"
 #include "PHY/Guards.h"
 #include "PHY/MaterialDef.h"
+#include "core/SYS/Report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,8 @@ GeomDef::GeomDef() : MaterialDef(new PHY::MaterialDef(PHY::MaterialDef::GetDefau
 Geom* BoxDef::CreateGeom()
 {
     if (!IsSize(Size.x) || !IsSize(Size.y) || !IsSize(Size.z))
-        return Refuse("PHY: box \"%s\" has the size (%g, %g, %g); no geom", Name.c_str(), Size.x, Size.y, Size.z),
+        return SYS::Fail(SYS::Error, 0, "PHY: box \"%s\" has the size (%g, %g, %g); no geom", Name.c_str(), Size.x,
+                         Size.y, Size.z),
                nullptr;
     return new Box(Size.x, Size.y, Size.z);
 }
@@ -32,7 +34,8 @@ Geom* BoxDef::CreateGeom()
 Geom* CapsuleDef::CreateGeom()
 {
     if (!IsSize(Rayon_) || !IsSize(Length_))
-        return Refuse("PHY: capsule \"%s\" has the radius %g and length %g; no geom", Name.c_str(), Rayon_, Length_),
+        return SYS::Fail(SYS::Error, 0, "PHY: capsule \"%s\" has the radius %g and length %g; no geom", Name.c_str(),
+                         Rayon_, Length_),
                nullptr;
     return new CappedCylinder(Rayon_, Length_);
 }
@@ -40,28 +43,30 @@ Geom* CapsuleDef::CreateGeom()
 Geom* PlaneDef::CreateGeom()
 {
     if (!IsFinite(Normal) || !IsFinite(Distance))
-        return Refuse("PHY: plane \"%s\" has values that are not finite; no geom", Name.c_str()), nullptr;
+        return SYS::Fail(SYS::Error, 0, "PHY: plane \"%s\" has values that are not finite; no geom", Name.c_str()),
+               nullptr;
     return new Plane(Normal.x, Normal.y, Normal.z, Distance);
 }
 
 Geom* RayDef::CreateGeom()
 {
     if (!IsSize(Length))
-        return Refuse("PHY: ray \"%s\" has the length %g; no geom", Name.c_str(), Length), nullptr;
+        return SYS::Fail(SYS::Error, 0, "PHY: ray \"%s\" has the length %g; no geom", Name.c_str(), Length), nullptr;
     return new Ray(Length);
 }
 
 Geom* SphereDef::CreateGeom()
 {
     if (!IsSize(Radius))
-        return Refuse("PHY: sphere \"%s\" has the radius %g; no geom", Name.c_str(), Radius), nullptr;
+        return SYS::Fail(SYS::Error, 0, "PHY: sphere \"%s\" has the radius %g; no geom", Name.c_str(), Radius), nullptr;
     return new Sphere(Radius);
 }
 
 Geom* TransformDef::CreateGeom()
 {
     if (!GeomDefTransformed)
-        return Refuse("PHY: transform \"%s\" holds no geom definition; no geom", Name.c_str()), nullptr;
+        return SYS::Fail(SYS::Error, 0, "PHY: transform \"%s\" holds no geom definition; no geom", Name.c_str()),
+               nullptr;
     Geom* held = GeomDefTransformed->CreateGeom();
     if (!held)
         return nullptr;
@@ -76,14 +81,17 @@ Geom* TriMeshDef::CreateGeom()
     const size_t vertexCount = VerticesVector.size() / 3;
     const bool countsAgree = VerticesVector.size() % 3 == 0 && IndicesVector.size() % 3 == 0 &&
                              (NormalsVector.empty() || NormalsVector.size() == IndicesVector.size());
-    const bool indicesInside = std::all_of(IndicesVector.begin(), IndicesVector.end(), [vertexCount](int index)
-                                           { return index >= 0 && size_t(index) < vertexCount; });
-    const bool finite = std::all_of(VerticesVector.begin(), VerticesVector.end(), [](double v) { return std::isfinite(v); }) &&
-                        std::all_of(NormalsVector.begin(), NormalsVector.end(), [](double v) { return std::isfinite(v); });
+    const bool indicesInside =
+        std::all_of(IndicesVector.begin(), IndicesVector.end(),
+                    [vertexCount](int index) { return index >= 0 && size_t(index) < vertexCount; });
+    const bool finite =
+        std::all_of(VerticesVector.begin(), VerticesVector.end(), [](double v) { return std::isfinite(v); }) &&
+        std::all_of(NormalsVector.begin(), NormalsVector.end(), [](double v) { return std::isfinite(v); });
     if (!countsAgree || !indicesInside || !finite)
-        return Refuse("PHY: mesh \"%s\" has %zu vertex numbers, %zu indices and %zu normal numbers that do not make "
-                      "a mesh; no geom",
-                      Name.c_str(), VerticesVector.size(), IndicesVector.size(), NormalsVector.size()),
+        return SYS::Fail(SYS::Error, 0,
+                         "PHY: mesh \"%s\" has %zu vertex numbers, %zu indices and %zu normal numbers that do not make "
+                         "a mesh; no geom",
+                         Name.c_str(), VerticesVector.size(), IndicesVector.size(), NormalsVector.size()),
                nullptr;
     return new TriMesh(*this);
 }

@@ -2,6 +2,7 @@
 
 #include "PHY/Geoms/GeomDef.h"
 #include "PHY/Guards.h"
+#include "core/SYS/Report.h"
 #include "math/SPM/Quat.h"
 
 namespace PHY::Geoms
@@ -23,8 +24,7 @@ float Sphere::PointDepth(float x, float y, float z) const
     return float(dGeomSpherePointDepth(GetOdeGeom(), x, y, z));
 }
 
-Box::Box(float lengthX, float lengthY, float lengthZ)
-    : Geom(kBoxColour, dCreateBox(nullptr, lengthX, lengthY, lengthZ))
+Box::Box(float lengthX, float lengthY, float lengthZ) : Geom(kBoxColour, dCreateBox(nullptr, lengthX, lengthY, lengthZ))
 {
 }
 
@@ -88,7 +88,7 @@ void Ray::SetOrigin(float x, float y, float z)
 {
     if (!IsFinite(SPM::V3d(x, y, z)))
     {
-        Refuse("PHY: ray \"%s\" refuses an origin that is not finite; it stays", GetName().c_str());
+        SYS::Fail(SYS::Error, 0, "PHY: ray \"%s\" refuses an origin that is not finite; it stays", GetName().c_str());
         return;
     }
     SPM::V3d origin, direction;
@@ -100,7 +100,8 @@ void Ray::SetDirection(float x, float y, float z)
 {
     if (!IsUsableDirection(SPM::V3d(x, y, z)))
     {
-        Refuse("PHY: ray \"%s\" refuses the direction (%g, %g, %g); it stays", GetName().c_str(), x, y, z);
+        SYS::Fail(SYS::Error, 0, "PHY: ray \"%s\" refuses the direction (%g, %g, %g); it stays", GetName().c_str(), x,
+                  y, z);
         return;
     }
     SPM::V3d origin, direction;
@@ -112,7 +113,7 @@ void Ray::SetLength(float length)
 {
     if (!(length >= 0.0f) || !IsFinite(length))
     {
-        Refuse("PHY: ray \"%s\" refuses the length %g; it stays", GetName().c_str(), length);
+        SYS::Fail(SYS::Error, 0, "PHY: ray \"%s\" refuses the length %g; it stays", GetName().c_str(), length);
         return;
     }
     dGeomRaySetLength(GetOdeGeom(), length);

@@ -15,9 +15,8 @@ dTriMeshDataID BuildData(const TriMeshDef& definition)
     const auto& indices = definition.IndicesVector;
     const auto& normals = definition.NormalsVector;
     static_assert(sizeof(int) == sizeof(dTriIndex), "ODE reads the indices in place");
-    dGeomTriMeshDataBuildDouble1(data, vertices.data(), 3 * sizeof(double), int(vertices.size() / 3),
-                                 indices.data(), int(indices.size()), 3 * sizeof(int),
-                                 normals.empty() ? nullptr : normals.data());
+    dGeomTriMeshDataBuildDouble1(data, vertices.data(), 3 * sizeof(double), int(vertices.size() / 3), indices.data(),
+                                 int(indices.size()), 3 * sizeof(int), normals.empty() ? nullptr : normals.data());
     return data;
 }
 } // namespace

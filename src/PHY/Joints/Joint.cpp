@@ -3,6 +3,7 @@
 #include "PHY/Geoms/Geom.h"
 #include "PHY/Guards.h"
 #include "PHY/Joints/JointDef.h"
+#include "core/SYS/Report.h"
 
 namespace PHY::Joints
 {
@@ -54,7 +55,7 @@ bool Joint::CheckAttached(const char* file, int line)
     if (id_ && (dJointGetBody(id_, 0) || dJointGetBody(id_, 1)))
         return true;
     if (!unattachedReported_)
-        Refuse("Joint not attached to any bodies - call Attach(...) first (%s:%d)", file, line);
+        SYS::Fail(SYS::Error, 0, "Joint not attached to any bodies - call Attach(...) first (%s:%d)", file, line);
     unattachedReported_ = true;
     return false;
 }
@@ -65,7 +66,7 @@ void Joint::SetAxisWith(void (*set)(dJointID, dReal, dReal, dReal), const SPM::V
         return;
     if (!IsUsableDirection(axis))
     {
-        Refuse("PHY: a joint refuses the axis (%g, %g, %g); its axis stays", axis.x, axis.y, axis.z);
+        SYS::Fail(SYS::Error, 0, "PHY: a joint refuses the axis (%g, %g, %g); its axis stays", axis.x, axis.y, axis.z);
         return;
     }
     set(id_, axis.x, axis.y, axis.z);
@@ -87,7 +88,7 @@ void AnchoredJoint::SetAnchorOffset(const SPM::V3d& offset)
     const SPM::V3d anchor = GetDefinitionAnchor() + offset;
     if (!IsFinite(anchor))
     {
-        Refuse("PHY: a joint refuses an anchor that is not finite; its anchor stays");
+        SYS::Fail(SYS::Error, 0, "PHY: a joint refuses an anchor that is not finite; its anchor stays");
         return;
     }
     access_.set(GetOdeJoint(), anchor.x, anchor.y, anchor.z);
