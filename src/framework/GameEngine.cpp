@@ -1,5 +1,6 @@
 #include "framework/GameEngine.h"
 
+#include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
 #include "core/SYS/GlobalSignals.h"
 #include "core/SYS/Option.h"
@@ -27,10 +28,12 @@ GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
     : initializer_(initializer), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
 {
     LoadSoundConfiguration();
+    SYS::Singleton<PHY::PhysicManager>::Instance().RegisterLuaTable(initializer_.LuaState());
 }
 
 GameEngine::~GameEngine()
 {
+    SYS::Singleton<PHY::PhysicManager>::Release();
     LUA::LiveObjects::Remove(this);
     current_ = nullptr;
     next_ = nullptr;

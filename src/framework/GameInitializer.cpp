@@ -1,5 +1,6 @@
 #include "framework/GameInitializer.h"
 
+#include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
 #include "core/LUA/GlobalState.h"
 #include "core/SYS/Clock.h"
@@ -22,7 +23,6 @@
 #include "framework/ModuleStubs/Gui.h"
 #include "framework/ModuleStubs/Input.h"
 #include "framework/ModuleStubs/Models.h"
-#include "framework/ModuleStubs/Physics.h"
 #include "framework/ModuleStubs/Sound.h"
 #include "platform/lua/LuaState.h"
 
@@ -154,7 +154,7 @@ bool GameInitializer::Initialize()
     ModuleStubs::CreateInputDevices(*this);
     StartSound();
     ModuleStubs::StartGui(*this);
-    ModuleStubs::StartPhysics(*this);
+    SYS::Singleton<PHY::PhysicManager>::Instance().Initialize();
     if (!InitializeGame())
         return false;
     SetWindowIcon();

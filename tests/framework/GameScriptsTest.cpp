@@ -109,6 +109,13 @@ TEST_F(EngineScriptsTest, GlobalsCheckTheirArguments)
     EXPECT_EQ(RunLua(lua_, "gccollect()"), "");
 }
 
+TEST_F(EngineScriptsTest, TheEngineRegistersThePhysicsTable)
+{
+    EXPECT_EQ(EvalLua(lua_, "type(PHY.Compute)"), "function");
+    EXPECT_EQ(RunLua(lua_, "PHY:SetSolverActive(true) PHY:CollideWorld() PHY:Compute() PHY:ClearAllCollisions()"), "");
+    EXPECT_NE(RunLua(lua_, "PHY:SetGravity('down')").find("bad argument"), std::string::npos);
+}
+
 TEST_F(EngineScriptsTest, DumpStringGivesLuaTextWithWindowsLineEnds)
 {
     EXPECT_EQ(EvalLua(lua_, "dumpString(nil, 'nothing')"), "");
