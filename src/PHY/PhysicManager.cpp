@@ -104,6 +104,8 @@ void PhysicManager::UnregisterGeom(Geoms::Geom* geom)
 
 void PhysicManager::ForgetGeom(dGeomID id)
 {
+    if (!contactsRecorded_)
+        return;
     for (Geoms::Geom* geom : geoms_)
         geom->ForgetGeom(id);
 }
@@ -166,6 +168,7 @@ void PhysicManager::ClearAllCollisions()
     contacts_->Clear();
     for (Geoms::Geom* geom : geoms_)
         geom->ClearContacts();
+    contactsRecorded_ = false;
 }
 
 void PhysicManager::CollideWorld()

@@ -44,6 +44,8 @@ public:
     void UnregisterGeom(Geoms::Geom* geom);
     // Clears a destroyed ODE geom from every recorded contact.
     void ForgetGeom(dGeomID id);
+    // Some geom holds contacts: destroying a geom must then look through the lists.
+    void NoteContactsRecorded() { contactsRecorded_ = true; }
 
     // The functions of "PHY".
     void SwitchRender();
@@ -79,6 +81,8 @@ private:
     float stepSize_ = kDefaultStepSize;
     int iterations_ = kDefaultIterations;
     bool solverActive_ = false;
+    // No contact list holds anything since the last ClearAllCollisions.
+    bool contactsRecorded_ = false;
     // A step ODE cannot take is reported once per stored value.
     bool badStepReported_ = false;
 };

@@ -71,6 +71,8 @@ void Geom::AddContacts(const ContactInfo* first, const ContactInfo* end)
         end = first + room;
     }
     contacts_.insert(contacts_.end(), first, end);
+    if (PhysicManager* manager = PhysicManager::InstancePointer())
+        manager->NoteContactsRecorded();
 }
 
 void Geom::SetDefinition(GeomDef* definition)
