@@ -136,13 +136,8 @@ void ActiveActor::AddGeom(Geoms::Geom* geom)
 
 void ActiveActor::SetLinearVelocity(const SPM::V3d& v)
 {
-    if (!IsFinite(v))
-    {
-        SYS::Fail(SYS::Error, 0, "PHY: actor \"%s\" refuses a linear velocity that is not finite; it stays",
-                  GetName().c_str());
-        return;
-    }
-    dBodySetLinearVel(body_->GetOdeBody(), v.x, v.y, v.z);
+    if (AcceptsVelocity(v, "linear"))
+        dBodySetLinearVel(body_->GetOdeBody(), v.x, v.y, v.z);
 }
 
 SPM::V3d ActiveActor::GetLinearVelocity() const
@@ -152,13 +147,15 @@ SPM::V3d ActiveActor::GetLinearVelocity() const
 
 void ActiveActor::SetAngularVelocity(const SPM::V3d& v)
 {
-    if (!IsFinite(v))
-    {
-        SYS::Fail(SYS::Error, 0, "PHY: actor \"%s\" refuses an angular velocity that is not finite; it stays",
-                  GetName().c_str());
-        return;
-    }
-    dBodySetAngularVel(body_->GetOdeBody(), v.x, v.y, v.z);
+    if (AcceptsVelocity(v, "angular"))
+        dBodySetAngularVel(body_->GetOdeBody(), v.x, v.y, v.z);
+}
+
+bool ActiveActor::AcceptsVelocity(const SPM::V3d& v, const char* kind) const
+{
+    return IsFinite(v) ||
+           SYS::Fail(SYS::Error, 0, "PHY: actor \"%s\" refuses a new %s velocity that is not finite; the old one stays",
+                     GetName().c_str(), kind);
 }
 
 SPM::V3d ActiveActor::GetAngularVelocity() const

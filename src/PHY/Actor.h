@@ -104,6 +104,8 @@ public:
     float GetMass() const override;
 
 private:
+    bool AcceptsVelocity(const SPM::V3d& v, const char* kind) const;
+
     Body* body_;
 };
 } // namespace PHY

@@ -152,6 +152,20 @@ TEST_F(PhysicsTest, AGeomDefinitionsLocalMatrixIsNotApplied)
     EXPECT_TRUE(NearlyEqual(element->FindGeom("box")->GetWorldMatrix().pos, {1.0f, 0.0f, 0.0f}));
 }
 
+// Adds a mesh definition "g" of these arrays to an actor definition.
+std::function<void(PHY::ActorDef&)> AddMesh(std::vector<double> vertices, std::vector<int> indices,
+                                            std::vector<double> normals = {})
+{
+    return [=](PHY::ActorDef& actor)
+    {
+        auto* mesh = new PHY::Geoms::TriMeshDef;
+        mesh->VerticesVector = vertices;
+        mesh->IndicesVector = indices;
+        mesh->NormalsVector = normals;
+        actor.AddGeomDef("g", mesh);
+    };
+}
+
 TEST_F(PhysicsTest, BadSizesAndMeshesMakeNoGeomWithAReport)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -191,43 +205,10 @@ TEST_F(PhysicsTest, BadSizesAndMeshesMakeNoGeomWithAReport)
              a.CreateTransformDef("g")->GeomDefTransformed = inner;
          },
          "radius -1"},
-        {"mesh with a partial vertex",
-         [](PHY::ActorDef& a)
-         {
-             auto* mesh = new PHY::Geoms::TriMeshDef;
-             mesh->VerticesVector = {0, 0, 0, 1, 0, 0, 1, 1};
-             mesh->IndicesVector = {0, 1, 2};
-             a.AddGeomDef("g", mesh);
-         },
-         "do not make a mesh"},
-        {"mesh with an index outside",
-         [](PHY::ActorDef& a)
-         {
-             auto* mesh = new PHY::Geoms::TriMeshDef;
-             mesh->VerticesVector = {0, 0, 0, 1, 0, 0, 1, 1, 0};
-             mesh->IndicesVector = {0, 1, 3};
-             a.AddGeomDef("g", mesh);
-         },
-         "do not make a mesh"},
-        {"mesh with a negative index",
-         [](PHY::ActorDef& a)
-         {
-             auto* mesh = new PHY::Geoms::TriMeshDef;
-             mesh->VerticesVector = {0, 0, 0, 1, 0, 0, 1, 1, 0};
-             mesh->IndicesVector = {0, -1, 2};
-             a.AddGeomDef("g", mesh);
-         },
-         "do not make a mesh"},
-        {"mesh with too few normals",
-         [](PHY::ActorDef& a)
-         {
-             auto* mesh = new PHY::Geoms::TriMeshDef;
-             mesh->VerticesVector = {0, 0, 0, 1, 0, 0, 1, 1, 0};
-             mesh->IndicesVector = {0, 1, 2};
-             mesh->NormalsVector = {0, 0};
-             a.AddGeomDef("g", mesh);
-         },
-         "do not make a mesh"},
+        {"mesh with a partial vertex", AddMesh({0, 0, 0, 1, 0, 0, 1, 1}, {0, 1, 2}), "do not make a mesh"},
+        {"mesh with an index outside", AddMesh({0, 0, 0, 1, 0, 0, 1, 1, 0}, {0, 1, 3}), "do not make a mesh"},
+        {"mesh with a negative index", AddMesh({0, 0, 0, 1, 0, 0, 1, 1, 0}, {0, -1, 2}), "do not make a mesh"},
+        {"mesh with too few normals", AddMesh({0, 0, 0, 1, 0, 0, 1, 1, 0}, {0, 1, 2}, {0, 0}), "do not make a mesh"},
     };
     for (const Case& c : cases)
     {

@@ -29,6 +29,16 @@ JointDef* TwoBoxesAndAJoint(PHY::ElementDef& definition, bool bMoves = true)
     return joint;
 }
 
+void SetFreedoms(JointDef& joint, DOFType tx, DOFType ty, DOFType tz, DOFType rx, DOFType ry, DOFType rz)
+{
+    joint.TransDOFTypeX = tx;
+    joint.TransDOFTypeY = ty;
+    joint.TransDOFTypeZ = tz;
+    joint.RotDOFTypeX = rx;
+    joint.RotDOFTypeY = ry;
+    joint.RotDOFTypeZ = rz;
+}
+
 TEST_F(PhysicsTest, TheSixFreedomsChooseTheJointKind)
 {
     constexpr DOFType F = PHY::Joints::Free, B = PHY::Joints::Blocked;
@@ -54,12 +64,7 @@ TEST_F(PhysicsTest, TheSixFreedomsChooseTheJointKind)
     {
         auto* definition = new PHY::ElementDef;
         JointDef* joint = TwoBoxesAndAJoint(*definition);
-        joint->TransDOFTypeX = c.tx;
-        joint->TransDOFTypeY = c.ty;
-        joint->TransDOFTypeZ = c.tz;
-        joint->RotDOFTypeX = c.rx;
-        joint->RotDOFTypeY = c.ry;
-        joint->RotDOFTypeZ = c.rz;
+        SetFreedoms(*joint, c.tx, c.ty, c.tz, c.rx, c.ry, c.rz);
         ElementPtr element(definition->CreateElement());
         ASSERT_EQ(element->GetJoints().size(), 1u) << c.name;
         PHY::Joints::Joint& made = *element->GetJoints().front();
@@ -85,9 +90,7 @@ TEST_F(PhysicsTest, AnchorsFollowTheElementsPositionOnly)
     {
         auto* definition = new PHY::ElementDef;
         JointDef* joint = TwoBoxesAndAJoint(*definition);
-        joint->RotDOFTypeX = c.rx;
-        joint->RotDOFTypeY = c.ry;
-        joint->RotDOFTypeZ = c.rz;
+        SetFreedoms(*joint, PHY::Joints::Blocked, PHY::Joints::Blocked, PHY::Joints::Blocked, c.rx, c.ry, c.rz);
         ElementPtr element(definition->CreateElement());
         element->SetMatrix(Placement(p));
         PHY::Joints::Joint& made = *element->GetJoints().front();

@@ -25,48 +25,62 @@ GeomDef::GeomDef() : MaterialDef(new PHY::MaterialDef(PHY::MaterialDef::GetDefau
 Geom* BoxDef::CreateGeom()
 {
     if (!IsSize(Size.x) || !IsSize(Size.y) || !IsSize(Size.z))
-        return SYS::Fail(SYS::Error, 0, "PHY: box \"%s\" has the size (%g, %g, %g); no geom", Name.c_str(), Size.x,
-                         Size.y, Size.z),
-               nullptr;
+    {
+        SYS::Fail(SYS::Error, 0, "PHY: box \"%s\" has the size (%g, %g, %g); no geom", Name.c_str(), Size.x, Size.y,
+                  Size.z);
+        return nullptr;
+    }
     return new Box(Size.x, Size.y, Size.z);
 }
 
 Geom* CapsuleDef::CreateGeom()
 {
     if (!IsSize(Rayon_) || !IsSize(Length_))
-        return SYS::Fail(SYS::Error, 0, "PHY: capsule \"%s\" has the radius %g and length %g; no geom", Name.c_str(),
-                         Rayon_, Length_),
-               nullptr;
+    {
+        SYS::Fail(SYS::Error, 0, "PHY: capsule \"%s\" has the radius %g and length %g; no geom", Name.c_str(), Rayon_,
+                  Length_);
+        return nullptr;
+    }
     return new CappedCylinder(Rayon_, Length_);
 }
 
 Geom* PlaneDef::CreateGeom()
 {
     if (!IsFinite(Normal) || !IsFinite(Distance))
-        return SYS::Fail(SYS::Error, 0, "PHY: plane \"%s\" has values that are not finite; no geom", Name.c_str()),
-               nullptr;
+    {
+        SYS::Fail(SYS::Error, 0, "PHY: plane \"%s\" has values that are not finite; no geom", Name.c_str());
+        return nullptr;
+    }
     return new Plane(Normal.x, Normal.y, Normal.z, Distance);
 }
 
 Geom* RayDef::CreateGeom()
 {
     if (!IsSize(Length))
-        return SYS::Fail(SYS::Error, 0, "PHY: ray \"%s\" has the length %g; no geom", Name.c_str(), Length), nullptr;
+    {
+        SYS::Fail(SYS::Error, 0, "PHY: ray \"%s\" has the length %g; no geom", Name.c_str(), Length);
+        return nullptr;
+    }
     return new Ray(Length);
 }
 
 Geom* SphereDef::CreateGeom()
 {
     if (!IsSize(Radius))
-        return SYS::Fail(SYS::Error, 0, "PHY: sphere \"%s\" has the radius %g; no geom", Name.c_str(), Radius), nullptr;
+    {
+        SYS::Fail(SYS::Error, 0, "PHY: sphere \"%s\" has the radius %g; no geom", Name.c_str(), Radius);
+        return nullptr;
+    }
     return new Sphere(Radius);
 }
 
 Geom* TransformDef::CreateGeom()
 {
     if (!GeomDefTransformed)
-        return SYS::Fail(SYS::Error, 0, "PHY: transform \"%s\" holds no geom definition; no geom", Name.c_str()),
-               nullptr;
+    {
+        SYS::Fail(SYS::Error, 0, "PHY: transform \"%s\" holds no geom definition; no geom", Name.c_str());
+        return nullptr;
+    }
     Geom* held = GeomDefTransformed->CreateGeom();
     if (!held)
         return nullptr;
@@ -88,11 +102,13 @@ Geom* TriMeshDef::CreateGeom()
         std::all_of(VerticesVector.begin(), VerticesVector.end(), [](double v) { return std::isfinite(v); }) &&
         std::all_of(NormalsVector.begin(), NormalsVector.end(), [](double v) { return std::isfinite(v); });
     if (!countsAgree || !indicesInside || !finite)
-        return SYS::Fail(SYS::Error, 0,
-                         "PHY: mesh \"%s\" has %zu vertex numbers, %zu indices and %zu normal numbers that do not make "
-                         "a mesh; no geom",
-                         Name.c_str(), VerticesVector.size(), IndicesVector.size(), NormalsVector.size()),
-               nullptr;
+    {
+        SYS::Fail(SYS::Error, 0,
+                  "PHY: mesh \"%s\" has %zu vertex numbers, %zu indices and %zu normal numbers that do not make "
+                  "a mesh; no geom",
+                  Name.c_str(), VerticesVector.size(), IndicesVector.size(), NormalsVector.size());
+        return nullptr;
+    }
     return new TriMesh(*this);
 }
 } // namespace PHY::Geoms
