@@ -137,6 +137,12 @@ void Geom::SetupContact(const Geom& other, ContactInfo& contact) const
         contact.SetSurface(MaterialDef::GetDefault());
         return;
     }
+    // Half of each only when the material blends at all; otherwise the blend is the material.
+    if (!material->BlendEnabled)
+    {
+        contact.SetSurface(*material);
+        return;
+    }
     MaterialDef blended(*material);
     blended.Blend(*otherMaterial, 0.5f);
     contact.SetSurface(blended);
