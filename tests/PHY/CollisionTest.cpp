@@ -102,16 +102,11 @@ TEST_F(TwoSpheres, EachGeomSeesTheContactWithItsOwnNormal)
     EXPECT_NEAR(seenByA.GetDepth(), 0.5f, 1e-4f);
 }
 
-TEST_F(TwoSpheres, TheSolverMakesTwoContactJointsPerPointWithTheMaterialsSurface)
+TEST_F(TwoSpheres, TheSolverMakesTwoContactJointsPerPoint)
 {
     manager.SetSolverActive(true);
     manager.CollideWorld();
     EXPECT_EQ(Joints(), 2u) << "one per direction";
-    const dSurfaceParameters& surface = GeomA().GetContacts().front().contact.surface;
-    EXPECT_EQ(surface.mode, dContactSoftERP | dContactSoftCFM);
-    EXPECT_EQ(surface.mu, dInfinity);
-    EXPECT_EQ(surface.soft_cfm, 1.0) << "a material's CFM is 1 unless set";
-    EXPECT_EQ(surface.soft_erp, 1.0);
 
     manager.CollideWorld();
     EXPECT_EQ(Joints(), 4u) << "uncleared contacts accumulate";
@@ -120,6 +115,26 @@ TEST_F(TwoSpheres, TheSolverMakesTwoContactJointsPerPointWithTheMaterialsSurface
     EXPECT_EQ(Joints(), 0u);
     EXPECT_TRUE(GeomA().GetContacts().empty());
     EXPECT_TRUE(GeomB().GetContacts().empty());
+}
+
+TEST_F(TwoSpheres, AContactMissingAMaterialGetsTheDefaultSurface)
+{
+    GeomA().GetMaterialDef()->CFM = 0.25f;
+    GeomB().GetMaterialDef()->CFM = 0.5f;
+    const auto softCfm = [](const PHY::Geoms::Geom& geom, const PHY::Geoms::Geom& other)
+    {
+        PHY::ContactInfo contact;
+        contact.contact.surface.soft_cfm = 7.0;
+        geom.SetupContact(other, contact);
+        return contact.contact.surface.soft_cfm;
+    };
+    EXPECT_EQ(softCfm(GeomA(), GeomB()), 0.25) << "its own material, whatever the other's";
+    EXPECT_EQ(softCfm(GeomB(), GeomA()), 0.5);
+    PHY::Geoms::GeomDef* definition = GeomA().GetDefinition();
+    GeomA().SetDefinition(nullptr);
+    EXPECT_EQ(softCfm(GeomA(), GeomB()), 1.0) << "the default material";
+    EXPECT_EQ(softCfm(GeomB(), GeomA()), 1.0) << "the default material, the other having none";
+    GeomA().SetDefinition(definition);
 }
 
 TEST_F(TwoSpheres, AHandlerVetoesItsDirectionAndTheOther)
