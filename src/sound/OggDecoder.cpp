@@ -1,0 +1,86 @@
+#include "core/SYS/Report.h"
+#include "sound/SoundDecoders.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <vorbis/vorbisfile.h>
+
+namespace SND
+{
+namespace
+{
+constexpr int kChunkSize = 32768;
+
+size_t ReadCallback(void* buffer, size_t size, size_t count, void* source)
+{
+    if (size == 0 || count > UINT32_MAX / size)
+        return 0;
+    return static_cast<SYS_File*>(source)->Read(buffer, static_cast<uint32_t>(size * count)) / size;
+}
+
+int SeekCallback(void* source, ogg_int64_t offset, int whence)
+{
+    if (offset < INT32_MIN || offset > INT32_MAX)
+        return -1;
+    // SEEK_SET, SEEK_CUR and SEEK_END are the file layer's origins 0, 1 and 2.
+    static_cast<SYS_File*>(source)->Seek(static_cast<int32_t>(offset), whence);
+    return 0;
+}
+
+long TellCallback(void* source)
+{
+    return static_cast<long>(static_cast<SYS_File*>(source)->Tell());
+}
+
+// Appends the decoded samples; stops at the end, at an error, or where the
+// stream's channel layout changes.
+void DecodeSamples(OggVorbis_File& vorbis, int channels, PcmData& pcm)
+{
+    const size_t frameBytes = size_t(channels) * 2;
+    alignas(int16_t) char chunk[kChunkSize];
+    for (;;)
+    {
+        int section = 0;
+        const long read = ov_read(&vorbis, chunk, kChunkSize, 0, 2, 1, &section);
+        if (read <= 0)
+            return;
+        const vorbis_info* info = ov_info(&vorbis, section);
+        if (!info || info->channels != channels || pcm.samples.size() + size_t(read) > size_t(INT_MAX))
+            return;
+        const size_t whole = size_t(read) - size_t(read) % frameBytes;
+        const size_t start = pcm.samples.size();
+        pcm.samples.resize(start + whole);
+        ReorderVorbisChannels(reinterpret_cast<int16_t*>(chunk), whole / frameBytes, channels);
+        std::copy(chunk, chunk + whole, pcm.samples.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+}
+} // namespace
+
+bool DecodeOggFile(const std::string& path, PcmData& pcm)
+{
+    pcm = PcmData();
+    const std::unique_ptr<SYS_File> file(OpenSoundFile(path));
+    if (!file)
+        return false;
+    const ov_callbacks callbacks = {ReadCallback, SeekCallback, nullptr, TellCallback};
+    OggVorbis_File vorbis;
+    if (ov_open_callbacks(file.get(), &vorbis, nullptr, 0, callbacks) != 0)
+        return false;
+    const vorbis_info* info = ov_info(&vorbis, -1);
+    const int channels = info ? info->channels : 0;
+    const ALenum format = GetPcmFormat(channels, 16);
+    if (format == 0 || info->rate <= 0 || info->rate > INT_MAX)
+    {
+        ov_clear(&vorbis);
+        SYS::Report(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
+        return false;
+    }
+    pcm.format = format;
+    pcm.frequency = static_cast<ALsizei>(info->rate);
+    DecodeSamples(vorbis, channels, pcm);
+    ov_clear(&vorbis);
+    return true;
+}
+} // namespace SND

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/SYS/CaseInsensitiveLess.h"
+#include "core/SYS/ResourceManager.h"
+#include "core/SYS/Singleton.h"
+#include "sound/SoundBuffer.h"
+#include "sound/SoundEmitterManager.h"
+
+#include <AL/alc.h>
+#include <boost/signals2/connection.hpp>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
+
+namespace LuaPlus
+{
+class LuaState;
+}
+namespace SPM
+{
+struct V3d;
+}
+
+namespace SND
+{
+class SoundBufferProperties;
+
+// The one way the rest of the system plays sound: the OpenAL device, the
+// buffers by name (built from the descriptions of the sound description
+// files), the emitter groups, the music and sound switches and volumes, the
+// listener and the Lua table "SND". Main thread only.
+class SoundManager : public SYS::ResourceManager<SoundBuffer_ABC, std::string, SYS::CaseInsensitiveLess>,
+                     public SYS::Singleton<SoundManager>
+{
+public:
+    // Opens the device of a name (null for the default one); tests hand a
+    // loopback device in, with the context attributes it needs.
+    using DeviceOpener = std::function<ALCdevice*(const char* name)>;
+
+    SoundManager();
+    ~SoundManager() override;
+
+    int Remove(const std::string& name) override;
+    void Clear() override;
+
+    // Opens OpenAL on the device of that name (the default one when empty) and
+    // makes the silent fallback buffer. Does nothing while a device is open.
+    void Init(const std::string& deviceName);
+    void SetDeviceOpener(DeviceOpener opener, std::vector<ALCint> contextAttributes);
+    ALCdevice* GetDevice() const { return device_; }
+
+    void SetListenerPosition(const SPM::V3d& position);
+    void SetListenerVelocity(const SPM::V3d& velocity);
+    void SetListenerOrientation(const SPM::V3d& at, const SPM::V3d& up);
+    // Pauses every emitter while the window is suspended, resumes them after.
+    void OnActivation(bool active);
+
+    // The first search root under which root/file exists, else root/file.
+    std::string FindSoundFile(const std::string& root, const std::string& file) const;
+    // The same through the manager when there is one.
+    static std::string FindFile(const std::string& root, const std::string& file);
+    // A new description of a sound without one; null when the name has one.
+    SoundBufferProperties* CreateSoundBuffer(const std::string& name, const std::string& root,
+                                             const std::string& path, bool loop, bool stream);
+    void ReleaseSoundBuffer(const std::string& name);
+    // Stores the description under its name, replacing any, and loads it at
+    // once when preloading.
+    void StoreDescription(SoundBufferProperties* description);
+    SoundBufferProperties* GetDescription(const std::string& name) const;
+
+    // Reads a sound description file; a missing file is skipped silently, one
+    // the parser rejects with a report.
+    void LoadSoundFile(const std::string& path);
+    void ReadSoundElements(const xercesc::DOMElement* element, const std::string& directory);
+    // False, with a report naming the sound, for a file name the system cannot hold.
+    static bool CheckFileName(const std::string& sound, const std::string& file);
+
+    void PlaySoundOnGroup(const std::string& sound, const std::string& group);
+    void StopAll();
+    // Stops and destroys every group and empties the cache; descriptions stay.
+    void Reset();
+    // Empties the preloaded buffers when preloading is off.
+    void SetPreloading(bool preload);
+
+    SoundEmitterManager& GetEmitterManager() { return emitterManager_; }
+    SoundBuffer_ABC* GetFallbackBuffer() const { return fallbackBuffer_; }
+    // The buffer of a name, else the fallback buffer.
+    SoundBuffer_ABC* GetOrFallback(const std::string& name);
+
+    void RegisterLuaTable(LuaPlus::LuaState* state);
+
+    float musicVolume = 1.0f;
+    float soundVolume = 1.0f;
+    bool musicOn = true;
+    bool soundOn = true;
+    bool loadingOn = true;
+    bool preloadOn = false;
+    // Folders tried in front of a description's root, in order.
+    std::list<std::string> searchRoots;
+
+protected:
+    SoundBuffer_ABC* Create(const std::string& name) override;
+
+private:
+    // The Lua functions of "SND" that are not plain member calls.
+    void EnableMusic(bool on);
+    void EnableSound(bool on);
+    void EnableSoundLoading(bool on) { loadingOn = on; }
+    void SetListenerGain(float gain);
+    float GetListenerGain() const;
+    void SetMusicVolume(float volume);
+    void SetSoundVolume(float volume);
+    float GetMusicVolume() const { return musicVolume; }
+    float GetSoundVolume() const { return soundVolume; }
+    void StopAllMusics();
+    void StopAllSounds();
+    bool IsMusicEnable() const { return musicOn; }
+    bool IsSoundEnable() const { return soundOn; }
+    int LuaGetEmitter(lua_State* state);
+    int LuaCreateSoundBuffer(lua_State* state);
+
+    void ReportDevices();
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    DeviceOpener deviceOpener_;
+    std::vector<ALCint> contextAttributes_;
+    SoundEmitterManager emitterManager_;
+    // Case-sensitive, unlike the cache.
+    std::map<std::string, SoundBufferProperties*> descriptions_;
+    SoundBuffer_ABC* fallbackBuffer_ = nullptr;
+    // Strong references: the cache alone would let preloaded buffers go.
+    std::map<std::string, SoundBuffer_ABC*> preloadedBuffers_;
+    boost::signals2::scoped_connection activationConnection_;
+};
+} // namespace SND
