@@ -12,6 +12,8 @@ namespace SND
 namespace
 {
 constexpr int kChunkSize = 32768;
+// What the stream's own length may reserve at once; a lying length costs no more.
+constexpr ogg_int64_t kMaximumReservation = 64 << 20;
 
 size_t ReadCallback(void* buffer, size_t size, size_t count, void* source)
 {
@@ -39,21 +41,25 @@ long TellCallback(void* source)
 void DecodeSamples(OggVorbis_File& vorbis, int channels, PcmData& pcm)
 {
     const size_t frameBytes = size_t(channels) * 2;
-    alignas(int16_t) char chunk[kChunkSize];
     for (;;)
     {
+        const size_t start = pcm.samples.size();
+        if (start + kChunkSize > size_t(INT_MAX))
+            return;
+        // Decoded in place: the array's storage is suitably aligned for 16-bit samples.
+        pcm.samples.resize(start + kChunkSize);
+        char* chunk = reinterpret_cast<char*>(pcm.samples.data() + start);
         int section = 0;
         const long read = ov_read(&vorbis, chunk, kChunkSize, 0, 2, 1, &section);
-        if (read <= 0)
+        const vorbis_info* info = read > 0 ? ov_info(&vorbis, section) : nullptr;
+        if (!info || info->channels != channels)
+        {
+            pcm.samples.resize(start);
             return;
-        const vorbis_info* info = ov_info(&vorbis, section);
-        if (!info || info->channels != channels || pcm.samples.size() + size_t(read) > size_t(INT_MAX))
-            return;
+        }
         const size_t whole = size_t(read) - size_t(read) % frameBytes;
-        const size_t start = pcm.samples.size();
-        pcm.samples.resize(start + whole);
         ReorderVorbisChannels(reinterpret_cast<int16_t*>(chunk), whole / frameBytes, channels);
-        std::copy(chunk, chunk + whole, pcm.samples.begin() + static_cast<std::ptrdiff_t>(start));
+        pcm.samples.resize(start + whole);
     }
 }
 } // namespace
@@ -62,11 +68,15 @@ bool DecodeOggFile(const std::string& path, PcmData& pcm)
 {
     pcm = PcmData();
     const std::unique_ptr<SYS_File> file(OpenSoundFile(path));
-    if (!file)
-        return false;
+    return file && DecodeOgg(*file, path, pcm);
+}
+
+bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm)
+{
+    pcm = PcmData();
     const ov_callbacks callbacks = {ReadCallback, SeekCallback, nullptr, TellCallback};
     OggVorbis_File vorbis;
-    if (ov_open_callbacks(file.get(), &vorbis, nullptr, 0, callbacks) != 0)
+    if (ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks) != 0)
         return false;
     const vorbis_info* info = ov_info(&vorbis, -1);
     const int channels = info ? info->channels : 0;
@@ -79,6 +89,10 @@ bool DecodeOggFile(const std::string& path, PcmData& pcm)
     }
     pcm.format = format;
     pcm.frequency = static_cast<ALsizei>(info->rate);
+    // One allocation instead of a growing array's many.
+    const ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
+    if (frames > 0)
+        pcm.samples.reserve(size_t(std::min(frames, kMaximumReservation / (2 * channels)) * 2 * channels));
     DecodeSamples(vorbis, channels, pcm);
     ov_clear(&vorbis);
     return true;

@@ -90,7 +90,7 @@ bool RiffWaveReader::ReadFormatChunk(uint32_t chunkSize)
     const uint16_t channels = ReadU16(bytes + 2);
     const uint32_t rate = ReadU32(bytes + 4);
     const uint16_t bits = ReadU16(bytes + 14);
-    if (tag != kFormatPcm || channels < 1 || channels > 8 || rate == 0 || (bits != 8 && bits != 16))
+    if (tag != kFormatPcm || channels < 1 || channels > 8 || rate == 0 || rate > INT32_MAX || (bits != 8 && bits != 16))
         return false;
     const uint64_t byteRate = uint64_t(rate) * channels * (bits / 8);
     if (byteRate > UINT32_MAX)

@@ -15,4 +15,7 @@ bool DecodeWaveFile(const std::string& path, PcmData& pcm);
 // layout OpenAL cannot play is refused with "SND Error loading file %s.". A
 // decoding error ends the samples where it stands.
 bool DecodeOggFile(const std::string& path, PcmData& pcm);
+// The same over a file already open; the path only names it in the report.
+bool DecodeWave(SYS_File& file, const std::string& path, PcmData& pcm);
+bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm);
 } // namespace SND

@@ -8,12 +8,9 @@ namespace SND
 {
 namespace
 {
-bool DecodeWave(const std::string& path, PcmData& pcm)
+bool ReadWave(SYS_File& file, PcmData& pcm)
 {
-    const std::unique_ptr<SYS_File> file(OpenSoundFile(path));
-    if (!file)
-        return false;
-    RiffWaveReader reader(*file);
+    RiffWaveReader reader(file);
     if (!reader.ReadHeader())
         return false;
     const WaveFormat& format = reader.GetFormat();
@@ -27,14 +24,23 @@ bool DecodeWave(const std::string& path, PcmData& pcm)
     pcm.frequency = static_cast<ALsizei>(format.sampleRate);
     return true;
 }
-} // namespace
 
-bool DecodeWaveFile(const std::string& path, PcmData& pcm)
+bool Refuse(const std::string& path, PcmData& pcm)
 {
-    if (DecodeWave(path, pcm))
-        return true;
     pcm = PcmData();
     SYS::Report(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
     return false;
+}
+} // namespace
+
+bool DecodeWave(SYS_File& file, const std::string& path, PcmData& pcm)
+{
+    return ReadWave(file, pcm) || Refuse(path, pcm);
+}
+
+bool DecodeWaveFile(const std::string& path, PcmData& pcm)
+{
+    const std::unique_ptr<SYS_File> file(OpenSoundFile(path));
+    return file ? DecodeWave(*file, path, pcm) : Refuse(path, pcm);
 }
 } // namespace SND
