@@ -13,6 +13,8 @@
 
 #include <cfloat>
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/util/XMLException.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -44,14 +46,33 @@ private:
     bool kept_ = false;
 };
 
-void ReportCorruptFile(const std::string& path)
+// The document, or null with the parser's complaint in message. Whatever the
+// parser throws stays here: a bad file is skipped, never fatal.
+xercesc::DOMDocument* ParseDescriptionFile(const std::string& path, std::string& message)
 {
-    xercesc::XercesDOMParser parser;
-    FirstError errors;
-    parser.setErrorHandler(&errors);
-    parser.parse(SYS::ResolvePath(path).c_str());
-    SYS::Report(SYS::Error, 0, "The file does not exist or is corrupt : %s\nError message : %s", path.c_str(),
-                errors.message.c_str());
+    try
+    {
+        if (xercesc::DOMDocument* document = XML::Interpret(path))
+            return document;
+        xercesc::XercesDOMParser parser;
+        FirstError errors;
+        parser.setErrorHandler(&errors);
+        parser.parse(SYS::ResolvePath(path).c_str());
+        message = errors.message;
+    }
+    catch (const xercesc::DOMException& exception)
+    {
+        message = XML::GetExceptionMessage(exception);
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        message = XML::ToString(exception.getMessage());
+    }
+    catch (const xercesc::SAXException& exception)
+    {
+        message = XML::ToString(exception.getMessage());
+    }
+    return nullptr;
 }
 
 template <class T, class Reader> T ReadOr(const xercesc::DOMElement* property, Reader read, T fallback)
@@ -103,10 +124,12 @@ void SoundManager::LoadSoundFile(const std::string& path)
 {
     if (!SYS::FileExists(path))
         return;
-    xercesc::DOMDocument* document = XML::Interpret(path);
+    std::string message;
+    xercesc::DOMDocument* document = ParseDescriptionFile(path, message);
     if (!document)
     {
-        ReportCorruptFile(path);
+        SYS::Report(SYS::Error, 0, "The file does not exist or is corrupt : %s\nError message : %s", path.c_str(),
+                    message.c_str());
         return;
     }
     const std::string directory = NormalizeSoundPath(path.substr(0, path.find_last_of("/\\") + 1));

@@ -7,6 +7,7 @@
 #include "sound/SoundVocabulary.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -28,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parser.parse(input);
     }
     catch (const xercesc::XMLException&)
+    {
+        return 0;
+    }
+    catch (const xercesc::DOMException&)
     {
         return 0;
     }

@@ -101,10 +101,24 @@ TEST_F(SoundDescriptionFileTest, BadFilesAreSkippedMissingOnesSilently)
     manager_->LoadSoundFile(Path("missing.xml"));
     EXPECT_TRUE(log_->lines.empty());
 
-    WriteFile("broken.xml", "<RCC><qresource><sound name='x'><file>x.wav</file></qresource>");
-    manager_->LoadSoundFile(Path("broken.xml"));
-    EXPECT_EQ(CountLines("The file does not exist or is corrupt : " + Path("broken.xml")), 1u);
-    EXPECT_EQ(CountLines("Error message : "), 1u);
+    const struct
+    {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"an unclosed element", "<RCC><qresource><sound name='x'><file>x.wav</file></qresource>"},
+        // The parser throws on this declaration instead of counting an error.
+        {"a broken declaration", "<?xml version=\"1.0'\" encoding=\"UTF-8\"?><RCC/>"},
+        {"no document", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log_->lines.clear();
+        WriteFile("broken.xml", c.text);
+        manager_->LoadSoundFile(Path("broken.xml"));
+        EXPECT_EQ(CountLines("The file does not exist or is corrupt : " + Path("broken.xml") + "\nError message : "), 1u);
+    }
     EXPECT_EQ(manager_->GetDescription("x"), nullptr);
 }
 
