@@ -9,6 +9,7 @@
 #include "framework/ModuleStubs/Gui.h"
 #include "framework/ModuleStubs/Input.h"
 #include "platform/lua/LuaState.h"
+#include "sound/SoundManager.h"
 
 #include <gc/gc_cpp.h>
 
@@ -27,8 +28,17 @@ public:
 GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
     : initializer_(initializer), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
 {
+    SND::SoundManager* sound = SND::SoundManager::InstancePointer();
+    if (sound)
+    {
+        const StartSettings& settings = initializer_.Settings();
+        sound->EnableMusic(settings.musicOn);
+        sound->EnableSound(settings.soundOn);
+    }
     LoadSoundConfiguration();
     SYS::Singleton<PHY::PhysicManager>::Instance().RegisterLuaTable(initializer_.LuaState());
+    if (sound && initializer_.LuaState())
+        sound->RegisterLuaTable(initializer_.LuaState());
 }
 
 GameEngine::~GameEngine()

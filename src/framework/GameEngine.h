@@ -14,6 +14,11 @@ class LuaObject;
 
 class SYS_Option;
 
+namespace SND
+{
+class SoundEmitter;
+}
+
 namespace SYS
 {
 class Date;
@@ -128,6 +133,8 @@ private:
     ShadowOptions shadows_;
     std::string musicSourceName_ = "BackMusicSource";
     std::string soundSourceName_ = "Generic2DSource";
+    // Taken from the music group on first use; forgotten when the groups are rebuilt.
+    SND::SoundEmitter* musicEmitter_ = nullptr;
     NullGameState nullState_;
     MenuState menuState_;
     Menus* menus_;

@@ -11,8 +11,10 @@
 #include "framework/GameEngine.h"
 #include "framework/GameInitializer.h"
 #include "framework/ModuleStubs/Display.h"
-#include "framework/ModuleStubs/Sound.h"
 #include "platform/lua/LuaState.h"
+#include "sound/SoundEmitter.h"
+#include "sound/SoundEmitterGroup.h"
+#include "sound/SoundManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -213,10 +215,17 @@ int GameEngine::AddMessage(lua_State* lua)
     return 0;
 }
 
-// Nothing plays without the sound manager, so there is never a music emitter.
 int GameEngine::GetMusicSource(lua_State* lua)
 {
-    lua_pushnil(lua);
+    if (!musicEmitter_)
+    {
+        lua_pushnil(lua);
+        return 1;
+    }
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(LuaPlus::LuaState::CastState(lua));
+    musicEmitter_->RegisterLuaMethods(table);
+    table.Push(lua);
     return 1;
 }
 
@@ -270,29 +279,64 @@ void GameEngine::TakeScreenshot(const std::string& fileName)
 
 void GameEngine::LoadSoundConfiguration()
 {
+    SND::SoundManager* sound = SND::SoundManager::InstancePointer();
+    if (!sound)
+        return;
     StartSettings& settings = initializer_.Settings();
+    sound->Reset();
+    sound->SetPreloading(settings.preloadSounds);
     const std::string soundFile = (fs::path(settings.gamePaths["Sounds"]) / "Sounds.xml").string();
     const std::string musicFile = (fs::path(settings.gamePaths["Music"]) / "Musics.xml").string();
     const std::string& externalRoot = settings.gamePaths["ExternalRoot"];
     if (!externalRoot.empty())
     {
-        ModuleStubs::LoadSoundFile((fs::path(externalRoot) / soundFile).string());
-        ModuleStubs::LoadSoundFile((fs::path(externalRoot) / musicFile).string());
+        sound->LoadSoundFile((fs::path(externalRoot) / soundFile).string());
+        sound->LoadSoundFile((fs::path(externalRoot) / musicFile).string());
     }
-    ModuleStubs::LoadSoundFile(soundFile);
-    ModuleStubs::LoadSoundFile(musicFile);
+    sound->LoadSoundFile(soundFile);
+    sound->LoadSoundFile(musicFile);
 }
 
 void GameEngine::ReloadSounds()
 {
+    std::string music;
+    if (musicEmitter_)
+    {
+        if (musicEmitter_->IsPlayable())
+            musicEmitter_->Stop();
+        music = musicEmitter_->GetSoundName();
+    }
+    // The reload destroys every emitter, this one too.
+    musicEmitter_ = nullptr;
     LoadSoundConfiguration();
-    PlayMusic("");
+    PlayMusic(music);
 }
 
-// There is no music emitter until the sound manager exists, so nothing plays.
-void GameEngine::PlayMusic(const std::string&) {}
+void GameEngine::PlayMusic(const std::string& name)
+{
+    SND::SoundManager* sound = SND::SoundManager::InstancePointer();
+    if (!sound)
+        return;
+    if (!musicEmitter_)
+        musicEmitter_ = sound->GetEmitterManager().GetOrCreateGroup(musicSourceName_)->GetEmitter(true);
+    if (!musicEmitter_)
+        return;
+    if (musicEmitter_->IsPlayable())
+        musicEmitter_->Stop();
+    if (!name.empty())
+        musicEmitter_->SetBuffer(sound->GetOrFallback(name));
+    musicEmitter_->Play();
+}
 
-void GameEngine::StopMusic() {}
+void GameEngine::StopMusic()
+{
+    if (musicEmitter_ && musicEmitter_->IsPlayable())
+        musicEmitter_->Stop();
+}
 
-void GameEngine::PlaySound(const std::string&) {}
+void GameEngine::PlaySound(const std::string& name)
+{
+    if (SND::SoundManager* sound = SND::SoundManager::InstancePointer())
+        sound->PlaySoundOnGroup(name, soundSourceName_);
+}
 } // namespace GAF

@@ -23,8 +23,9 @@
 #include "framework/ModuleStubs/Gui.h"
 #include "framework/ModuleStubs/Input.h"
 #include "framework/ModuleStubs/Models.h"
-#include "framework/ModuleStubs/Sound.h"
 #include "platform/lua/LuaState.h"
+#include "sound/SoundEmitterGroup.h"
+#include "sound/SoundManager.h"
 
 #include <algorithm>
 #include <boost/format.hpp>
@@ -112,6 +113,9 @@ GameInitializer::~GameInitializer()
 void GameInitializer::Shutdown()
 {
     ExtraHook();
+    if (sound_)
+        SND::SoundManager::Release();
+    sound_ = nullptr;
 }
 
 void GameInitializer::DeclareOptions(po::options_description& description)
@@ -480,7 +484,17 @@ bool GameInitializer::StartModels()
 
 bool GameInitializer::StartSound()
 {
-    ModuleStubs::StartSound(*this);
+    if (!sound_)
+        sound_ = &SND::SoundManager::Instance();
+    // A device that cannot be opened leaves the game silent, not stopped.
+    sound_->Init(settings_.soundDevice);
+    sound_->SetListenerGain(settings_.generalVolume);
+    sound_->SetMusicVolume(settings_.musicVolume);
+    sound_->SetSoundVolume(settings_.soundVolume);
+    const std::string& externalRoot = settings_.gamePaths["ExternalRoot"];
+    if (!externalRoot.empty())
+        sound_->searchRoots.push_front(externalRoot);
+    sound_->searchRoots.push_front(".");
     return true;
 }
 

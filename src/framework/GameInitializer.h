@@ -15,6 +15,11 @@ class DPY_Surface;
 class SYS_Option;
 class SYS_Window;
 
+namespace SND
+{
+class SoundManager;
+}
+
 namespace GAF
 {
 class CommandLineOptions;
@@ -178,6 +183,8 @@ private:
     std::locale locale_ = std::locale::classic();
     LuaPlus::LuaState* lua_ = nullptr;
     LuaPlus::LuaObject settingsTable_;
+    // The sound step's reference to the sound manager, given back at shut-down.
+    SND::SoundManager* sound_ = nullptr;
 };
 
 // A multisample count below 2 means no multisampling: 1.

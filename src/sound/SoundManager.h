@@ -95,6 +95,13 @@ public:
     SoundBuffer_ABC* GetOrFallback(const std::string& name);
 
     void RegisterLuaTable(LuaPlus::LuaState* state);
+    // Turning music or sound off first stops what plays in those groups.
+    void EnableMusic(bool on);
+    void EnableSound(bool on);
+    // The OpenAL listener's gain, on top of every source's.
+    void SetListenerGain(float gain);
+    void SetMusicVolume(float volume);
+    void SetSoundVolume(float volume);
 
     float musicVolume = 1.0f;
     float soundVolume = 1.0f;
@@ -110,13 +117,8 @@ protected:
 
 private:
     // The Lua functions of "SND" that are not plain member calls.
-    void EnableMusic(bool on);
-    void EnableSound(bool on);
     void EnableSoundLoading(bool on) { loadingOn = on; }
-    void SetListenerGain(float gain);
     float GetListenerGain() const;
-    void SetMusicVolume(float volume);
-    void SetSoundVolume(float volume);
     float GetMusicVolume() const { return musicVolume; }
     float GetSoundVolume() const { return soundVolume; }
     void StopAllMusics();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -75,8 +76,13 @@ protected:
     }
 
     // Starts zeph in folder with the video driver given; its standard error is kept.
-    Child Start(const fs::path& folder, const char* videoDriver, const std::string& program = ZEPH_EXECUTABLE)
+    Child Start(const fs::path& folder, const char* videoDriver, const std::string& program = ZEPH_EXECUTABLE,
+                const std::vector<std::string>& arguments = {})
     {
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         int pipeEnds[2];
         EXPECT_EQ(pipe(pipeEnds), 0);
         const pid_t pid = fork();
@@ -87,7 +93,7 @@ protected:
             setenv("XDG_DATA_HOME", (scratch_ / "home").c_str(), 1);
             setenv("SDL_VIDEODRIVER", videoDriver, 1);
             if (chdir(folder.c_str()) == 0)
-                execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+                execv(program.c_str(), argv.data());
             _exit(127);
         }
         close(pipeEnds[1]);
@@ -280,5 +286,39 @@ TEST_F(ZephProcessTest, AFailingStartUpStepEndsWithOneAndOpensNoWindow)
     EXPECT_EQ(WaitForWindow(child, "Zeph", false), 0u);
     EXPECT_EQ(WaitForExit(child), 1);
     close(child.errorOutput);
+}
+TEST_F(ZephProcessTest, WithoutMusicOrSoundOrWithASoundDeviceThatCannotOpenItStillRunsAndEndsWithZero)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    // The sample data with a sound device that does not exist.
+    const fs::path silent = scratch_ / "silent";
+    fs::copy(ZEPH_DATA, silent, fs::copy_options::recursive);
+    std::ifstream configuration(silent / "zeph.cfg");
+    std::string text((std::istreambuf_iterator<char>(configuration)), std::istreambuf_iterator<char>());
+    configuration.close();
+    text.replace(text.find("[General]"), 9, "[General]\r\nSoundDevice = No Such Sound Device");
+    std::ofstream(silent / "zeph.cfg") << text;
+
+    const struct
+    {
+        const char* what;
+        fs::path folder;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"--nosound", ZEPH_DATA, {"--nosound"}},
+        {"--nomusic", ZEPH_DATA, {"--nomusic"}},
+        {"a sound device that cannot open", silent, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Child child = Start(c.folder, "x11", ZEPH_EXECUTABLE, c.arguments);
+        const Window window = WaitForWindow(child, "Zeph");
+        ASSERT_NE(window, 0u);
+        RequestClose(window);
+        EXPECT_EQ(WaitForExit(child), 0);
+        close(child.errorOutput);
+    }
 }
 } // namespace
