@@ -217,16 +217,7 @@ int GameEngine::AddMessage(lua_State* lua)
 
 int GameEngine::GetMusicSource(lua_State* lua)
 {
-    if (!musicEmitter_)
-    {
-        lua_pushnil(lua);
-        return 1;
-    }
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(LuaPlus::LuaState::CastState(lua));
-    musicEmitter_->RegisterLuaMethods(table);
-    table.Push(lua);
-    return 1;
+    return SND::SoundEmitter::PushLuaTable(lua, musicEmitter_);
 }
 
 // The input commands are not bound until the input subsystem exists.

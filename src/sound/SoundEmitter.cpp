@@ -198,6 +198,20 @@ int SoundEmitter::LuaGetSound(lua_State* state)
     return 1;
 }
 
+int SoundEmitter::PushLuaTable(lua_State* state, SoundEmitter* emitter)
+{
+    if (!emitter)
+    {
+        lua_pushnil(state);
+        return 1;
+    }
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(LuaPlus::LuaState::CastState(state));
+    emitter->RegisterLuaMethods(table);
+    table.Push(state);
+    return 1;
+}
+
 void SoundEmitter::RegisterLuaMethods(const LuaPlus::LuaObject& table)
 {
     using T = SoundEmitter;

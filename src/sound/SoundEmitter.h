@@ -52,6 +52,8 @@ public:
 
     // Fills table with "__object" and the emitter's Lua methods.
     void RegisterLuaMethods(const LuaPlus::LuaObject& table);
+    // Pushes a new table of the emitter's Lua methods, or nil without emitter; 1.
+    static int PushLuaTable(lua_State* state, SoundEmitter* emitter);
 
     SoundEmitterGroup* GetGroup() const { return group_; }
     // Other subsystems place and test the source themselves.

@@ -75,17 +75,7 @@ void SoundManager::StopAllSounds()
 int SoundManager::LuaGetEmitter(lua_State* state)
 {
     const std::string name = luaL_checkstring(state, 2);
-    SoundEmitter* emitter = emitterManager_.GetOrCreateGroup(name)->GetEmitter(false);
-    if (!emitter)
-    {
-        lua_pushnil(state);
-        return 1;
-    }
-    LuaPlus::LuaObject table;
-    table.AssignNewTable(LuaPlus::LuaState::CastState(state));
-    emitter->RegisterLuaMethods(table);
-    table.Push(state);
-    return 1;
+    return SoundEmitter::PushLuaTable(state, emitterManager_.GetOrCreateGroup(name)->GetEmitter(false));
 }
 
 int SoundManager::LuaCreateSoundBuffer(lua_State* state)

@@ -12,6 +12,13 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+// Descriptions live on the collected heap, which LeakSanitizer does not scan:
+// the strings they hold would all look leaked.
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SYS::StartRuntime();
