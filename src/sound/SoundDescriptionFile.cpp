@@ -14,10 +14,10 @@
 #include <cfloat>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
-#include <xercesc/util/XMLException.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 namespace SND
 {
@@ -160,7 +160,8 @@ void SoundManager::ReadSoundElements(const xercesc::DOMElement* element, const s
                      if (!name.empty())
                          description->SetName(name);
                      description->SetRoot(root);
-                     ForEachChild(sound, V::kProperty, [&](const xercesc::DOMElement* property)
+                     ForEachChild(sound, V::kProperty,
+                                  [&](const xercesc::DOMElement* property)
                                   { ReadSoundProperty(property, *description); });
                      description->Read(sound);
                      StoreDescription(description);

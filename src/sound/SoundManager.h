@@ -67,8 +67,8 @@ public:
     // The same through the manager when there is one.
     static std::string FindFile(const std::string& root, const std::string& file);
     // A new description of a sound without one; null when the name has one.
-    SoundBufferProperties* CreateSoundBuffer(const std::string& name, const std::string& root,
-                                             const std::string& path, bool loop, bool stream);
+    SoundBufferProperties* CreateSoundBuffer(const std::string& name, const std::string& root, const std::string& path,
+                                             bool loop, bool stream);
     void ReleaseSoundBuffer(const std::string& name);
     // Stores the description under its name, replacing any, and loads it at
     // once when preloading.

@@ -43,8 +43,7 @@ TEST_F(SoundBufferTest, NamesThatBuildNothingReportOrFallBackToSilence)
         const char* name;
         bool fallback;
     } cases[] = {
-        {"nothing", false},  {"capitals", false}, {"streamed", false},
-        {"escaping", false}, {"silence", true},
+        {"nothing", false}, {"capitals", false}, {"streamed", false}, {"escaping", false}, {"silence", true},
     };
     for (const auto& c : cases)
     {
@@ -163,9 +162,11 @@ TEST_F(SoundBufferTest, ScriptRootsAndPathsStayInsideTheirFolder)
         const char* path;
         bool accepted;
     } cases[] = {
-        {"Sounds", "Sfx/a.wav", true},   {"", "a.wav", true},          {"Sounds", "Sfx/../a.wav", true},
-        {"/etc", "a.wav", false},        {"Sounds", "/tmp/a.wav", false}, {"../..", "a.wav", false},
-        {"Sounds", "../../a.wav", false}, {"C:/Sounds", "a.wav", false}, {"Sounds", "..\\..\\a.wav", false},
+        {"Sounds", "Sfx/a.wav", true},      {"", "a.wav", true},
+        {"Sounds", "Sfx/../a.wav", true},   {"/etc", "a.wav", false},
+        {"Sounds", "/tmp/a.wav", false},    {"../..", "a.wav", false},
+        {"Sounds", "../../a.wav", false},   {"C:/Sounds", "a.wav", false},
+        {"Sounds", "..\\..\\a.wav", false},
     };
     int index = 0;
     for (const auto& c : cases)

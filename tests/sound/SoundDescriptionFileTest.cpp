@@ -15,10 +15,7 @@ protected:
         manager_->LoadSoundFile(Path(name));
     }
 
-    SND::SoundEmitterGroup* Group(const std::string& name)
-    {
-        return manager_->GetEmitterManager().FindGroup(name);
-    }
+    SND::SoundEmitterGroup* Group(const std::string& name) { return manager_->GetEmitterManager().FindGroup(name); }
 };
 
 TEST_F(SoundDescriptionFileTest, AnUnnamedSoundIsNamedAfterItsFileAndRootedAtItsDescription)
@@ -117,7 +114,8 @@ TEST_F(SoundDescriptionFileTest, BadFilesAreSkippedMissingOnesSilently)
         log_->lines.clear();
         WriteFile("broken.xml", c.text);
         manager_->LoadSoundFile(Path("broken.xml"));
-        EXPECT_EQ(CountLines("The file does not exist or is corrupt : " + Path("broken.xml") + "\nError message : "), 1u);
+        EXPECT_EQ(CountLines("The file does not exist or is corrupt : " + Path("broken.xml") + "\nError message : "),
+                  1u);
     }
     EXPECT_EQ(manager_->GetDescription("x"), nullptr);
 }

@@ -1,9 +1,10 @@
+#include "sound/SoundEmitterGroup.h"
+
 #include "SoundTestSupport.h"
 #include "core/SYS/Clock.h"
 #include "core/SYS/GlobalSignals.h"
 #include "math/SPM/V3d.h"
 #include "sound/SoundEmitter.h"
-#include "sound/SoundEmitterGroup.h"
 
 #include <cmath>
 
@@ -141,12 +142,9 @@ TEST_F(SoundEmitterGroupTest, AttenuationDistanceSetsTheRolloffForOneFiftiethAtT
         float rolloff;
         size_t warnings;
     } cases[] = {
-        {"reference 1, distance 50", 1.0f, 50.0f, 1.0f, 0},
-        {"reference 2, distance 100", 2.0f, 100.0f, 1.0f, 0},
-        {"reference 0.02 is left alone", 0.02f, 50.0f, 3.0f, 0},
-        {"no distance", 1.0f, 0.0f, 3.0f, 0},
-        {"distance equal to the reference", 5.0f, 5.0f, 3.0f, 1},
-        {"distance below the reference", 5.0f, 4.0f, 3.0f, 1},
+        {"reference 1, distance 50", 1.0f, 50.0f, 1.0f, 0},       {"reference 2, distance 100", 2.0f, 100.0f, 1.0f, 0},
+        {"reference 0.02 is left alone", 0.02f, 50.0f, 3.0f, 0},  {"no distance", 1.0f, 0.0f, 3.0f, 0},
+        {"distance equal to the reference", 5.0f, 5.0f, 3.0f, 1}, {"distance below the reference", 5.0f, 4.0f, 3.0f, 1},
     };
     for (const auto& c : cases)
     {

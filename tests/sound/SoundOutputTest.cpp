@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         SoundTest::SetUp();
-        WriteFile("Sfx/dc.wav", SoundGen::EncodeWav(ZephTest::ConstantSamples(1, ZephTest::kLoopbackRate, 22050, kLevel)));
+        WriteFile("Sfx/dc.wav",
+                  SoundGen::EncodeWav(ZephTest::ConstantSamples(1, ZephTest::kLoopbackRate, 22050, kLevel)));
         DescribeSound("dc", "Sfx/dc.wav");
         DescribeSound("quiet", "Sfx/dc.wav", "<property name=\"gain\">0.8</property>");
     }

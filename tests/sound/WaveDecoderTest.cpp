@@ -30,15 +30,15 @@ struct WaveCase
     uint16_t bits = 16;
     uint32_t rate = 22050;
     uint32_t frames = 10;
-    int fmtSize = 16;          // bytes of "fmt " written (and stated)
-    int64_t dataStatedSize = -1;  // -1: the true size
-    bool oddChunkBefore = false;  // a 3-byte "LIST" chunk with its pad byte
+    int fmtSize = 16;            // bytes of "fmt " written (and stated)
+    int64_t dataStatedSize = -1; // -1: the true size
+    bool oddChunkBefore = false; // a 3-byte "LIST" chunk with its pad byte
     bool dataFirst = false;
     uint16_t tag = 1;
     // Expectations.
     bool loads = true;
     ALenum format = AL_FORMAT_MONO16;
-    uint32_t expectedBytes = 0;  // when loads; 0: every sample
+    uint32_t expectedBytes = 0; // when loads; 0: every sample
 
     std::string Samples() const
     {
