@@ -129,4 +129,18 @@ TEST_F(SoundDeviceTest, ADeviceThatCannotOpenLeavesSilenceAndIsTriedAgain)
     EXPECT_NE(manager_->GetDevice(), nullptr);
     EXPECT_NE(manager_->GetFallbackBuffer(), first);
 }
+TEST_F(SoundDeviceTest, AnEmptyDeviceNameAsksForTheDefaultDevice)
+{
+    std::vector<std::string> asked;
+    manager_->SetDeviceOpener(
+        [&](const char* name)
+        {
+            asked.push_back(name ? name : "(default)");
+            return static_cast<ALCdevice*>(nullptr);
+        },
+        {});
+    manager_->Init("");
+    manager_->Init("Speakers");
+    EXPECT_EQ(asked, std::vector<std::string>({"(default)", "Speakers"}));
+}
 } // namespace
