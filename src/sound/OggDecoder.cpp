@@ -84,8 +84,7 @@ bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm)
     if (format == 0 || info->rate <= 0 || info->rate > INT_MAX)
     {
         ov_clear(&vorbis);
-        SYS::Report(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
-        return false;
+        return SYS::Fail(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
     }
     pcm.format = format;
     pcm.frequency = static_cast<ALsizei>(info->rate);

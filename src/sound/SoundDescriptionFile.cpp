@@ -114,10 +114,8 @@ void ApplyGroupProperty(const xercesc::DOMElement* property, SoundEmitterGroup& 
 
 bool SoundManager::CheckFileName(const std::string& sound, const std::string& file)
 {
-    if (IsNativeSoundPath(file))
-        return true;
-    SYS::Report(SYS::Error, 0, "SND Invalid file name \"%s\" of sound %s.", file.c_str(), sound.c_str());
-    return false;
+    return IsNativeSoundPath(file) ||
+           SYS::Fail(SYS::Error, 0, "SND Invalid file name \"%s\" of sound %s.", file.c_str(), sound.c_str());
 }
 
 void SoundManager::LoadSoundFile(const std::string& path)

@@ -28,8 +28,7 @@ bool ReadWave(SYS_File& file, PcmData& pcm)
 bool Refuse(const std::string& path, PcmData& pcm)
 {
     pcm = PcmData();
-    SYS::Report(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
-    return false;
+    return SYS::Fail(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
 }
 } // namespace
 
