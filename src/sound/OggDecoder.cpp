@@ -41,26 +41,26 @@ long TellCallback(void* source)
 void DecodeSamples(OggVorbis_File& vorbis, int channels, PcmData& pcm)
 {
     const size_t frameBytes = size_t(channels) * 2;
+    // Decoded in place behind the samples kept so far; the array's storage is
+    // aligned for 16-bit samples and grows a chunk at a time, not a read at a time.
+    size_t used = pcm.samples.size();
     for (;;)
     {
-        const size_t start = pcm.samples.size();
-        if (start + kChunkSize > size_t(INT_MAX))
-            return;
-        // Decoded in place: the array's storage is suitably aligned for 16-bit samples.
-        pcm.samples.resize(start + kChunkSize);
-        char* chunk = reinterpret_cast<char*>(pcm.samples.data() + start);
+        if (used + kChunkSize > size_t(INT_MAX))
+            break;
+        if (pcm.samples.size() < used + kChunkSize)
+            pcm.samples.resize(used + kChunkSize);
+        char* chunk = reinterpret_cast<char*>(pcm.samples.data() + used);
         int section = 0;
         const long read = ov_read(&vorbis, chunk, kChunkSize, 0, 2, 1, &section);
         const vorbis_info* info = read > 0 ? ov_info(&vorbis, section) : nullptr;
         if (!info || info->channels != channels)
-        {
-            pcm.samples.resize(start);
-            return;
-        }
+            break;
         const size_t whole = size_t(read) - size_t(read) % frameBytes;
         ReorderVorbisChannels(reinterpret_cast<int16_t*>(chunk), whole / frameBytes, channels);
-        pcm.samples.resize(start + whole);
+        used += whole;
     }
+    pcm.samples.resize(used);
 }
 } // namespace
 
