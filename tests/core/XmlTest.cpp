@@ -5,6 +5,8 @@
 #include "core/XML/Platform.h"
 #include "support/LogCapture.h"
 
+#include <boost/filesystem.hpp>
+#include <fstream>
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -254,3 +256,124 @@ TEST_F(XmlTest, ParsedDocumentsSurviveForcedCollections)
     }
 }
 } // namespace
+
+namespace
+{
+// Hostile documents written to a fresh folder: each must fail its load with the
+// report, quickly and without reading anything outside the file.
+class XmlHostileTest : public XmlTest
+{
+protected:
+    void SetUp() override
+    {
+        XmlTest::SetUp();
+        folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-xml-%%%%-%%%%");
+        boost::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        boost::system::error_code error;
+        boost::filesystem::remove_all(folder_, error);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    boost::filesystem::path folder_;
+};
+
+// Seven levels of ten references each: ten million expansions unbounded.
+std::string EntityBomb()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY e0 \"lol\">\n";
+    for (int level = 1; level <= 7; ++level)
+    {
+        text += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            text += "&e" + std::to_string(level - 1) + ";";
+        text += "\">\n";
+    }
+    return text + "]>\n<r>&e7;</r>\n";
+}
+
+std::string Nested(size_t depth)
+{
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += "<e>";
+    text += "x";
+    for (size_t i = 0; i < depth; ++i)
+        text += "</e>";
+    return text;
+}
+} // namespace
+
+TEST_F(XmlHostileTest, UnsafeDocumentsFailTheirLoadWithTheReport)
+{
+    const std::string secret = Write("secret.txt", "SECRET");
+    Write("defs.dtd", "<!ENTITY x SYSTEM \"secret.txt\">");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"bomb.xml", EntityBomb()},
+        {"external-entity.xml", "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]>\n<r>&x;</r>"},
+        {"relative-entity.xml", "<!DOCTYPE r [<!ENTITY x SYSTEM \"secret.txt\">]>\n<r>&x;</r>"},
+        {"external-dtd.xml", "<!DOCTYPE r SYSTEM \"defs.dtd\">\n<r>&x;</r>"},
+        {"deep.xml", Nested(200000)},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = Write(c.name, c.text);
+        lines_.clear();
+        xercesc::XercesDOMParser parser;
+        EXPECT_EQ(XML::LoadFile(parser, path), nullptr) << c.name;
+        EXPECT_EQ(XML::Interpret(path), nullptr) << c.name;
+        ASSERT_EQ(lines_.size(), 2u) << c.name;
+        EXPECT_NE(lines_[0].find("#XML# Unable to load XML file: " + path), std::string::npos) << lines_[0];
+        std::string result = "kept";
+        EXPECT_FALSE(XML::InterpretStringWithExternalStyleSheet(c.text, kFixtures + "wrap.xsl", result)) << c.name;
+        EXPECT_EQ(XML::InterpretWithExternalStyleSheet(path, kFixtures + "wrap.xsl"), nullptr) << c.name;
+        EXPECT_EQ(result, "kept") << c.name;
+    }
+}
+
+TEST_F(XmlHostileTest, StyleSheetsLoadUnderTheSameBounds)
+{
+    const std::string plain = kFixtures + "plain.xml";
+    const std::string sheet =
+        Write("bomb.xsl", EntityBomb().substr(0, EntityBomb().find("<r>")) +
+                              "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                              "<xsl:template match=\"/\"><w>&e7;</w></xsl:template></xsl:stylesheet>");
+    EXPECT_EQ(XML::InterpretWithExternalStyleSheet(plain, sheet), nullptr);
+    const std::string styled = Write("styled.xml", "<?xml-stylesheet type=\"text/xsl\" href=\"bomb.xsl\"?><root/>");
+    Document document = Own(XML::Interpret(styled));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(XML::GetTagName(document->getDocumentElement()), "root") << "the plain document, untransformed";
+}
+
+TEST_F(XmlHostileTest, NestingWithinTheBoundLoadsAndReadsItsText)
+{
+    const std::string path = Write("nested.xml", Nested(900));
+    xercesc::XercesDOMParser parser;
+    xercesc::DOMDocument* document = XML::LoadFile(parser, path);
+    ASSERT_NE(document, nullptr);
+    std::string text;
+    EXPECT_TRUE(XML::GetText(document->getDocumentElement(), text));
+    EXPECT_EQ(text, "x");
+
+    // A tree built in memory is not bounded: its text is read without recursion.
+    ParsedText built("<r/>");
+    xercesc::DOMNode* node = built.Root();
+    for (int i = 0; i < 200000; ++i)
+        node = XML::AddChildElement(node, "e");
+    XML::SetText("deep", node);
+    EXPECT_TRUE(XML::GetText(built.Root(), text));
+    EXPECT_EQ(text, "deep");
+}

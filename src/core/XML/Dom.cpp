@@ -101,11 +101,52 @@ std::string GetTagName(const xercesc::DOMElement* element)
     return element ? ToString(element->getTagName()) : std::string();
 }
 
+void ForEachDescendant(const xercesc::DOMNode* node,
+                       const std::function<void(const xercesc::DOMNode*, size_t depth)>& visit)
+{
+    if (!node)
+        return;
+    const xercesc::DOMNode* current = node->getFirstChild();
+    size_t depth = 1;
+    while (current)
+    {
+        visit(current, depth);
+        if (const xercesc::DOMNode* child = current->getFirstChild())
+        {
+            current = child;
+            ++depth;
+            continue;
+        }
+        while (current != node && !current->getNextSibling())
+        {
+            current = current->getParentNode();
+            --depth;
+        }
+        current = current == node ? nullptr : current->getNextSibling();
+    }
+}
+
 bool GetText(const xercesc::DOMNode* node, std::string& text)
 {
     if (!node)
         return false;
-    std::string content = ToString(node->getTextContent());
+    // DOM's own text content recurses once per level: deep documents would
+    // exhaust the stack, so the text nodes are gathered by a flat walk.
+    std::basic_string<XMLCh> wide;
+    const auto type = node->getNodeType();
+    if (type == xercesc::DOMNode::ELEMENT_NODE || type == xercesc::DOMNode::DOCUMENT_FRAGMENT_NODE ||
+        type == xercesc::DOMNode::ENTITY_REFERENCE_NODE)
+        ForEachDescendant(node,
+                          [&wide](const xercesc::DOMNode* part, size_t)
+                          {
+                              const auto partType = part->getNodeType();
+                              if (partType == xercesc::DOMNode::TEXT_NODE ||
+                                  partType == xercesc::DOMNode::CDATA_SECTION_NODE)
+                                  wide += part->getNodeValue();
+                          });
+    else if (type != xercesc::DOMNode::DOCUMENT_NODE && node->getNodeValue())
+        wide = node->getNodeValue();
+    std::string content = ToString(wide.c_str());
     if (content.empty())
         return false;
     text = std::move(content);

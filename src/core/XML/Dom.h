@@ -2,6 +2,8 @@
 
 #include "core/SYS/Symbol.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -21,6 +23,11 @@ xercesc::DOMElement* NextSiblingElement(const xercesc::DOMNode* node);
 xercesc::DOMElement* FindNextSiblingElement(const xercesc::DOMNode* node, const std::string& tag);
 xercesc::DOMElement* FindChildElement(const xercesc::DOMNode* node, const std::string& tag);
 std::string GetTagName(const xercesc::DOMElement* element);
+
+// Visits the descendants of node in document order, each with its depth below
+// node (children at 1). Iterative: any depth walks in constant stack.
+void ForEachDescendant(const xercesc::DOMNode* node,
+                       const std::function<void(const xercesc::DOMNode*, size_t depth)>& visit);
 
 // The text content (all descendant text); fails when empty.
 bool GetText(const xercesc::DOMNode* node, std::string& text);

@@ -16,11 +16,14 @@ class XalanTransformer;
 
 // Loading files into DOM documents, directly or through XSLT; paths go through
 // SYS::ResolvePath. A file that does not parse whole (missing, malformed) gives
-// no document and a report.
+// no document and a report. Every document, style sheets included, is parsed
+// with the same bounds: entity expansion limited, no external entity or DTD
+// read, nesting limited.
 namespace XML
 {
 // The parser's document (it stays the parser's unless adopted), or null with a
-// report when the parser gives none or met errors on the way.
+// report when the parser gives none, met errors on the way or went past the
+// bounds. The parser is set to the bounds here.
 xercesc::DOMDocument* LoadFile(xercesc::XercesDOMParser& parser, const std::string& path);
 
 // The file transformed by the style sheet it names itself; when that fails for
