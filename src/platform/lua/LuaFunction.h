@@ -29,7 +29,7 @@ public:
         LuaAutoBlock block(state);
         function_.Push(state);
         (LPCD::Push(state, arguments), ...);
-        if (lua_pcall(state, sizeof...(Arguments), 1, 0) != 0)
+        if (function_.GetState()->ProtectedCall(sizeof...(Arguments), 1) != 0)
             throw LuaException(ErrorText(state));
         if constexpr (!std::is_void_v<Result>)
             return ReadResult(state);

@@ -2,7 +2,9 @@
 
 #include "platform/lua/LuaException.h"
 #include "platform/lua/LuaObject.h"
+#include "platform/lua/SourceLoader.h"
 
+#include <cstring>
 #include <gc/gc.h>
 #include <new>
 
@@ -45,6 +47,8 @@ LuaState* LuaState::Create()
         throw std::bad_alloc();
     lua_atpanic(state, ThrowOnPanic);
     luaL_openlibs(state);
+    OpenSourceOnlyLoaders(state);
+    lua_gc(state, LUA_GCSTOP, 0);
 
     auto* owner = new LuaState(state, nullptr);
     lua_pushlightuserdata(state, const_cast<char*>(&kMainStateKey));
@@ -108,45 +112,77 @@ LuaStackObject LuaState::Stack(int index)
     return LuaStackObject(this, index);
 }
 
+template <class Call> int LuaState::WithCollector(Call call)
+{
+    lua_State* main = main_->state_;
+    if (main_->protectedDepth_++ == 0)
+        lua_gc(main, LUA_GCRESTART, 0);
+    const int status = call(state_);
+    if (--main_->protectedDepth_ == 0)
+        lua_gc(main, LUA_GCSTOP, 0);
+    return status;
+}
+
 namespace
 {
 // Runs the chunk that load left on the stack, or reports load's error.
-int RunLoaded(lua_State* state, int top, int status, std::string* error)
+int RunLoaded(LuaState& state, int top, int status, std::string* error)
 {
     if (status == 0)
-        status = lua_pcall(state, 0, 0, 0);
+        status = state.ProtectedCall(0, 0);
     if (status != 0 && error)
-        *error = ErrorText(state);
-    lua_settop(state, top);
+        *error = ErrorText(state.GetCState());
+    state.SetTop(top);
     return status;
+}
+
+int CollectAll(lua_State* state)
+{
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return 0;
 }
 } // namespace
 
 int LuaState::DoString(const char* code, std::string* error)
 {
     const int top = lua_gettop(state_);
-    return RunLoaded(state_, top, LoadString(code), error);
+    return RunLoaded(*this, top, LoadString(code), error);
 }
 
 int LuaState::DoFile(const char* path, std::string* error)
 {
     const int top = lua_gettop(state_);
-    return RunLoaded(state_, top, LoadFile(path), error);
+    return RunLoaded(*this, top, LoadFile(path), error);
 }
 
 int LuaState::LoadFile(const char* path)
 {
-    return luaL_loadfile(state_, path);
+    return LoadSourceFile(state_, path);
 }
 
 int LuaState::LoadString(const char* code)
 {
-    return luaL_loadstring(state_, code);
+    return LoadSource(state_, code, std::strlen(code), code);
 }
 
 int LuaState::LoadBuffer(const char* data, size_t size, const char* chunkName)
 {
-    return luaL_loadbuffer(state_, data, size, chunkName);
+    return LoadSource(state_, data, size, chunkName);
+}
+
+int LuaState::ProtectedCall(int nargs, int nresults)
+{
+    return WithCollector([=](lua_State* state) { return lua_pcall(state, nargs, nresults, 0); });
+}
+
+int LuaState::CollectGarbage(std::string* error)
+{
+    const int top = lua_gettop(state_);
+    const int status = WithCollector([](lua_State* state) { return lua_cpcall(state, CollectAll, nullptr); });
+    if (status != 0 && error)
+        *error = ErrorText(state_);
+    lua_settop(state_, top);
+    return status;
 }
 
 LuaObject LuaState::CreateThread()
@@ -160,6 +196,6 @@ LuaObject LuaState::CreateThread()
 
 int LuaState::CoResume(int nargs)
 {
-    return lua_resume(state_, nargs);
+    return WithCollector([=](lua_State* state) { return lua_resume(state, nargs); });
 }
 } // namespace LuaPlus

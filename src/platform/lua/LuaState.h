@@ -44,13 +44,15 @@ public:
     int DoFile(const char* path, std::string* error = nullptr);
 
     // Compile without running: on 0 the chunk is on top of the stack, otherwise
-    // the error message is.
+    // the error message is. Source text only: a precompiled chunk is refused.
     int LoadFile(const char* path);
     int LoadString(const char* code);
     int LoadBuffer(const char* data, size_t size, const char* chunkName);
 
     // A new thread of this state, held by the returned object.
     LuaObject CreateThread();
+    // Calls the function below nargs values on the stack (lua_pcall, no handler).
+    int ProtectedCall(int nargs, int nresults);
     // Resumes this thread with nargs values from its stack (lua_resume).
     int CoResume(int nargs);
 
@@ -58,14 +60,23 @@ public:
     bool DumpObject(LuaStateOutFile& file, const char* name, const LuaObject& value, unsigned flags = DUMP_ALPHABETICAL,
                     int indentLevel = 0, unsigned maxIndentLevel = kNoMaximumDepth);
 
-    void CollectGarbage() { lua_gc(state_, LUA_GCCOLLECT, 0); }
+    // A full collection, protected as any call: a finalizer's error gives its
+    // status, with the text in *error when given.
+    int CollectGarbage(std::string* error = nullptr);
 
 private:
     LuaState(lua_State* state, LuaState* main) : state_(state), main_(main ? main : this) {}
 
+    // Runs call(state_) with the collector working; it is held between
+    // protected calls, so that a finalizer (__gc), which may raise an error,
+    // never runs while native code uses the state unprotected.
+    template <class Call> int WithCollector(Call call);
+
     lua_State* state_;
     LuaState* main_;
     int threadCacheRef_ = LUA_NOREF;
+    // Protected calls in progress on the main state and its threads.
+    int protectedDepth_ = 0;
 };
 
 // The error message on top of the stack of a failed call.

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gc/gc.h>
 #include <gtest/gtest.h>
@@ -154,3 +155,104 @@ TEST_F(LuaStateTest, DeepTablesAreCutWhereLuaCanStillReadThemBack)
     EXPECT_EQ(state_->DoString("assert(copy.next.next.next)"), 0);
 }
 } // namespace
+
+namespace
+{
+// A folder of its own for script files, removed with the test.
+class LuaFileTest : public LuaStateTest
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/zeph-lua-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string folder_;
+};
+} // namespace
+
+TEST_F(LuaFileTest, EveryLoaderRefusesPrecompiledChunks)
+{
+    ASSERT_EQ(state_->DoString("binary = string.dump(function() ran = true end)"), 0);
+    const LuaPlus::LuaObject dumped = state_->GetGlobal("binary");
+    const std::string binary(dumped.GetString(), dumped.StrLen());
+    ASSERT_EQ(binary[0], '\033');
+    Write("mod.lua", binary);
+    const std::string file = Write("chunk.luac", binary);
+    const std::string execLine = Write("exec.luac", "#!/usr/bin/lua\n" + binary);
+    state_->GetGlobals().SetString("file", file);
+    state_->GetGlobals().SetString("folder", folder_);
+
+    const int top = state_->GetTop();
+    EXPECT_EQ(state_->LoadBuffer(binary.data(), binary.size(), "=buffer"), LUA_ERRSYNTAX);
+    EXPECT_EQ(LuaPlus::ErrorText(state_->GetCState()), "buffer: attempt to load a binary chunk");
+    EXPECT_EQ(state_->LoadString(binary.c_str()), LUA_ERRSYNTAX);
+    EXPECT_EQ(state_->LoadFile(file.c_str()), LUA_ERRSYNTAX);
+    EXPECT_NE(state_->LoadFile(execLine.c_str()), 0) << "a binary chunk after an exec line";
+    state_->SetTop(top);
+
+    const char* const scripts[] = {
+        "local f, message = loadstring(binary) assert(not f) error(message)",
+        "local given = false local f, message = load(function() if not given then given = true return binary end end) "
+        "assert(not f) error(message)",
+        "local f, message = loadfile(file) assert(not f) error(message)",
+        "dofile(file)",
+        "package.path = folder .. '/?.lua' require('mod')",
+    };
+    for (const char* script : scripts)
+    {
+        EXPECT_NE(ZephTest::RunLua(state_, script).find("attempt to load a binary chunk"), std::string::npos) << script;
+        EXPECT_TRUE(state_->GetGlobal("ran").IsNil()) << script;
+    }
+}
+
+TEST_F(LuaFileTest, LoadersStillTakeSourceText)
+{
+    const std::string file = Write("source.lua", "#!/usr/bin/lua\nreturn (...) or 'file'");
+    Write("module.lua", "return {name = ...}");
+    state_->GetGlobals().SetString("file", file);
+    state_->GetGlobals().SetString("folder", folder_);
+    const char* const scripts[] = {
+        "assert(loadstring('return 1')() == 1)",
+        "local pieces = {'return ', '2'} local i = 0 "
+        "assert(load(function() i = i + 1 return pieces[i] end)() == 2)",
+        "assert(loadfile(file)('x') == 'x')",
+        "assert(dofile(file) == 'file')",
+        "package.path = folder .. '/?.lua' assert(require('module').name == 'module')",
+        "local f, message = loadfile(folder .. '/missing.lua') assert(not f and message:find('cannot open'))",
+        "local f, message = loadstring('x = = 1', '=named') assert(not f and message:find('^named:1:'))",
+    };
+    for (const char* script : scripts)
+        EXPECT_EQ(ZephTest::RunLua(state_, script), "") << script;
+}
+
+TEST_F(LuaStateTest, FinalizerErrorsOnlyRunInsideProtectedCalls)
+{
+    const char* const leaveFailingFinalizer =
+        "local p = newproxy(true) getmetatable(p).__gc = function() error('finalizer failed') end";
+    ASSERT_EQ(state_->DoString(leaveFailingFinalizer), 0);
+    // Native code allocating on the state outside any call never runs it.
+    LuaPlus::LuaObject table = state_->GetGlobals().CreateTable("t");
+    for (int i = 0; i < 20000; ++i)
+        table.SetString(std::to_string(i).c_str(), std::string(64, 'x'));
+    // A later protected call or collection does, and gives its error.
+    std::string error;
+    for (int i = 0; i < 100 && error.empty(); ++i)
+        state_->DoString("local t = {} for i = 1, 1000 do t[i] = {i} end", &error);
+    EXPECT_NE(error.find("finalizer failed"), std::string::npos) << error;
+
+    ASSERT_EQ(state_->DoString(leaveFailingFinalizer), 0);
+    EXPECT_NE(state_->CollectGarbage(&error), 0);
+    EXPECT_NE(error.find("finalizer failed"), std::string::npos) << error;
+    EXPECT_EQ(state_->DoString("x = 1"), 0);
+}
