@@ -1,8 +1,12 @@
 #include "core/SYS/Option.h"
 
 #include "FileTestSupport.h"
+#include "core/SYS/Thread.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -216,7 +220,7 @@ TEST_F(OptionFileTest, WritesReplaceTheFileOnlyWhenComplete)
     EXPECT_TRUE(option.SetBool("Sound", true));
     ASSERT_TRUE(option.GetHandle()->Flush());
     EXPECT_EQ(ReadFile("zeph.cfg"), "[General]\r\nScale = 3.f\r\nSound = true\r\nTitle = \"My Game\"\r\n\r\n");
-    EXPECT_FALSE(boost::filesystem::exists(Path("zeph.cfg.tmp")));
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(folder_), {}), 1) << "no temporary left";
 
     // A new store left empty still replaces what the file held.
     ASSERT_TRUE(option.Open(Path("zeph.cfg"), SYS::kOptionCreate));
@@ -236,5 +240,99 @@ TEST_F(OptionFileTest, AFailedFlushStaysDirtyAndCanBeRetried)
     EXPECT_TRUE(handle.Flush());
     EXPECT_FALSE(handle.IsDirty());
     EXPECT_EQ(ReadFile("later/out.cfg"), "k = v\r\n\r\n");
+}
+
+TEST_F(OptionFileTest, RewritesKeepPermissionBitsAndSymbolicLinks)
+{
+    WriteFile("private.cfg", "a = 1\r\n");
+    ASSERT_EQ(::chmod(Path("private.cfg").c_str(), 0600), 0);
+    boost::filesystem::create_directory(Path("real"));
+    WriteFile("real/target.cfg", "a = 1\r\n");
+    boost::filesystem::create_symlink(Path("real/target.cfg"), Path("link.cfg"));
+    for (const char* name : {"private.cfg", "link.cfg"})
+    {
+        SYS_FileOptionHandle handle(Path(name));
+        ASSERT_TRUE(handle.Write("a", SYS::kOptionString, "2", 0));
+        ASSERT_TRUE(handle.Flush()) << name;
+    }
+    EXPECT_EQ(boost::filesystem::status(Path("private.cfg")).permissions(),
+              boost::filesystem::owner_read | boost::filesystem::owner_write);
+    EXPECT_EQ(ReadFile("private.cfg"), "a = 2\r\n\r\n");
+    EXPECT_TRUE(boost::filesystem::is_symlink(boost::filesystem::symlink_status(Path("link.cfg"))));
+    EXPECT_EQ(ReadFile("real/target.cfg"), "a = 2\r\n\r\n");
+}
+
+TEST_F(OptionFileTest, OnlyRegularFilesOpenAsOptionFiles)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo.cfg").c_str(), 0600), 0);
+    boost::filesystem::create_directory(Path("folder.cfg"));
+    for (const char* name : {"fifo.cfg", "folder.cfg"})
+    {
+        SYS_Option option;
+        EXPECT_FALSE(option.Open(Path(name))) << name;
+        EXPECT_FALSE(option.Open(Path(name), SYS::kOptionCreate)) << name;
+        EXPECT_EQ(CountLines("SYS_Option: File " + Path(name) + " could not be read"), 1u) << name;
+    }
+}
+
+// A worker registered with the collector, as the engine's own threads are.
+class Worker : public SYS_Thread
+{
+public:
+    explicit Worker(std::function<void()> body) : body_(std::move(body)) {}
+    ~Worker() override { Join(); }
+    void Run() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+TEST_F(OptionFileTest, ConcurrentSavesLeaveOneWholeVersionForEveryRead)
+{
+    // Past the 128 KiB at which cut files were seen.
+    constexpr size_t kPayload = 256 * 1024;
+    const auto isWholeVersion = [](const std::string& text)
+    {
+        return text.size() == kPayload + 8 && text.compare(0, 4, "k = ") == 0 &&
+               text.compare(kPayload + 4, 4, "\r\n\r\n") == 0 && text.find_first_not_of(text[4], 4) == kPayload + 4;
+    };
+    const std::string path = Path("zeph.cfg");
+    WriteFile("zeph.cfg", "k = " + std::string(kPayload, '0') + "\r\n\r\n");
+    std::atomic<int> writing{2};
+    const auto save = [&](char first)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            SYS_FileOptionHandle handle(path);
+            handle.Write("k", SYS::kOptionString, std::string(kPayload, static_cast<char>(first + i % 10)).c_str(), 0);
+            EXPECT_TRUE(handle.Flush());
+        }
+        --writing;
+    };
+    int reads = 0;
+    std::vector<size_t> tornSizes;
+    {
+        Worker first([&] { save('a'); });
+        Worker second([&] { save('A'); });
+        Worker reader(
+            [&]
+            {
+                while (writing > 0)
+                {
+                    const std::string text = ReadFile("zeph.cfg");
+                    ++reads;
+                    if (!isWholeVersion(text))
+                        tornSizes.push_back(text.size());
+                }
+            });
+        first.Start();
+        second.Start();
+        reader.Start();
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(tornSizes.empty()) << tornSizes.size() << " reads saw a part, the first of " << tornSizes.front()
+                                   << " bytes";
+    EXPECT_TRUE(isWholeVersion(ReadFile("zeph.cfg")));
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(folder_), {}), 1) << "no temporary left";
 }
 } // namespace

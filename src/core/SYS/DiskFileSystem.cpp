@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -56,6 +57,34 @@ private:
     std::string pattern_;
 };
 
+namespace
+{
+bool WriteAll(int descriptor, const void* bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t count = ::write(descriptor, static_cast<const char*>(bytes) + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+} // namespace
+
 DiskFile* DiskFile::Open(const std::string& path, uint32_t mode)
 {
     int flags = 0;
@@ -73,11 +102,13 @@ DiskFile* DiskFile::Open(const std::string& path, uint32_t mode)
     default:
         return nullptr;
     }
-    const int descriptor = ::open(ResolvePath(path).c_str(), flags | O_CLOEXEC, 0644);
+    // Opened without waiting, so that a FIFO is refused instead of blocking.
+    const int descriptor = ::open(ResolvePath(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (descriptor < 0)
         return nullptr;
     struct stat status;
-    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
     {
         ::close(descriptor);
         return nullptr;
@@ -109,17 +140,7 @@ uint32_t DiskFile::Read(void* buffer, uint32_t size)
 
 uint32_t DiskFile::Write(const void* buffer, uint32_t size)
 {
-    uint32_t done = 0;
-    while (done < size)
-    {
-        const ssize_t count = ::write(descriptor_, static_cast<const char*>(buffer) + done, size - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return 0;
-        done += static_cast<uint32_t>(count);
-    }
-    return done;
+    return WriteAll(descriptor_, buffer, size) ? size : 0;
 }
 
 uint32_t DiskFile::Seek(int32_t offset, int origin)
@@ -206,6 +227,39 @@ bool SYS_PosixDiskFileSystem::DeleteFile(const std::string& path)
 bool SYS_PosixDiskFileSystem::RenameFile(const std::string& from, const std::string& to)
 {
     return std::rename(SYS::ResolvePath(from).c_str(), SYS::ResolvePath(to).c_str()) == 0;
+}
+
+bool SYS_PosixDiskFileSystem::ReplaceFile(const std::string& path, const void* bytes, size_t size)
+{
+    std::string target = SYS::ResolvePath(path);
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    if (char* real = ::realpath(target.c_str(), nullptr))
+    {
+        target = real;
+        std::free(real);
+    }
+    struct stat status;
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode))
+        return false;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+
+    // A temporary of this write's own, beside the target so that the rename
+    // stays within one file system.
+    std::string temporary = target + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool written = ::fchmod(descriptor, exists ? status.st_mode & 07777 : 0644) == 0 &&
+                   SYS::WriteAll(descriptor, bytes, size) && ::fsync(descriptor) == 0;
+    written = ::close(descriptor) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return SYS::SyncFolder(folder);
 }
 
 SYS_FindRecord* SYS_PosixDiskFileSystem::FindFirst(SYS_FindRecord& record, const std::string& pattern)

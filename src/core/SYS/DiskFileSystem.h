@@ -12,7 +12,8 @@ namespace SYS
 class DiskFile : public SYS_File, public gc_cleanup
 {
 public:
-    // Null when the path cannot be opened in that mode (or is a directory).
+    // Null when the path cannot be opened in that mode or is not a regular file
+    // (a folder, a FIFO, a device: never waited on).
     static DiskFile* Open(const std::string& path, uint32_t mode);
     ~DiskFile() override;
 
@@ -42,6 +43,7 @@ public:
     bool Exists(const std::string& path) override;
     bool DeleteFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
+    bool ReplaceFile(const std::string& path, const void* bytes, size_t size) override;
     SYS_FindRecord* FindFirst(SYS_FindRecord& record, const std::string& pattern) override;
     SYS_FindRecord* FindNext(SYS_FindRecord& record) override;
     void FindClose(SYS_FindRecord& record) override;

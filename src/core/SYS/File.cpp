@@ -131,6 +131,11 @@ bool FileSystemDecorator::RenameFile(const std::string& from, const std::string&
     return decorated_.RenameFile(from, to);
 }
 
+bool FileSystemDecorator::ReplaceFile(const std::string& path, const void* bytes, size_t size)
+{
+    return decorated_.ReplaceFile(path, bytes, size);
+}
+
 SYS_FindRecord* FileSystemDecorator::FindFirst(SYS_FindRecord& record, const std::string& pattern)
 {
     return decorated_.FindFirst(record, pattern);

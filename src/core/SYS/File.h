@@ -80,8 +80,13 @@ public:
     virtual bool RemoveDirectory(const std::string& path) = 0;
     virtual bool Exists(const std::string& path) = 0;
     virtual bool DeleteFile(const std::string& path) = 0;
-    // Replaces the target when it exists; what a complete write-back commits with.
+    // Replaces the target when it exists.
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+    // The bytes become the whole content of path at once: readers and a crash at
+    // any moment find the old version or the new one, never a part, also with
+    // several writers. A file reached through a symbolic link is replaced at the
+    // link's target; an existing file keeps its permission bits.
+    virtual bool ReplaceFile(const std::string& path, const void* bytes, size_t size) = 0;
     // Wildcards "*" and "?" in the last element; null when nothing (more) matches.
     virtual SYS_FindRecord* FindFirst(SYS_FindRecord& record, const std::string& pattern) = 0;
     virtual SYS_FindRecord* FindNext(SYS_FindRecord& record) = 0;
@@ -123,6 +128,7 @@ public:
     bool Exists(const std::string& path) override;
     bool DeleteFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
+    bool ReplaceFile(const std::string& path, const void* bytes, size_t size) override;
     SYS_FindRecord* FindFirst(SYS_FindRecord& record, const std::string& pattern) override;
     SYS_FindRecord* FindNext(SYS_FindRecord& record) override;
     void FindClose(SYS_FindRecord& record) override;

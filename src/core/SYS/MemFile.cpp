@@ -151,19 +151,9 @@ bool WritableMemFile::Flush()
 {
     if (!dirty_ || !fileSystem_)
         return true;
-    const std::string temporary = name_ + ".tmp";
-    bool written = false;
-    if (const std::unique_ptr<SYS_File> file(SYS_FileSystem::OpenFile(*fileSystem_, temporary, kWrite)); file)
-    {
-        const uint32_t used = GetSize();
-        written = used == 0 || file->Write(bytes_.data(), used) == used;
-    }
-    if (written && fileSystem_->RenameFile(temporary, name_))
-    {
-        dirty_ = false;
-        return true;
-    }
-    fileSystem_->DeleteFile(temporary);
-    return false;
+    if (!fileSystem_->ReplaceFile(name_, bytes_.data(), GetSize()))
+        return false;
+    dirty_ = false;
+    return true;
 }
 } // namespace SYS

@@ -72,9 +72,9 @@ private:
     std::shared_ptr<const ByteVector> bytes_;
 };
 
-// Bytes gathered in memory and written back to disk whole. The write-back goes to
-// a temporary file that replaces the original only once it is complete, so that a
-// failed or interrupted write never leaves a truncated file behind.
+// Bytes gathered in memory and written back to disk whole, through the file
+// system's ReplaceFile: a failed, interrupted or concurrent write never leaves a
+// truncated or mixed file behind.
 class WritableMemFile : public SYS_MemFile
 {
 public:

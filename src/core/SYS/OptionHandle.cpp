@@ -359,6 +359,8 @@ SYS_OptionHandle* SYS_FileOptionHandler::Open(const std::string& path, uint32_t 
         text.resize(file->Read(text.data(), static_cast<uint32_t>(text.size())));
         read = handle->Parse(text.data(), text.data() + text.size(), lastValue);
     }
+    else if (SYS::FileExists(path))
+        read = false; // a folder, a FIFO or an unreadable file is no empty store
     if (!read)
     {
         SYS::Report(SYS::Error, 0, "SYS_Option: File %s could not be read (last value read %s", path.c_str(),
