@@ -213,10 +213,41 @@ TEST(Quat, RotationArcHandlesEqualOppositeAndEqualComponentVectors)
         // acos of a float dot product just under 1 still leaves a few hundredths of a degree.
         ExpectNear(v, same.RotateVector(v), 1e-3f);
     }
+}
 
+TEST(Quat, RotationArcOfOppositeAndNearlyOppositeVectorsIsAUnitTurn)
+{
     const V3d diagonal = V3d(1, 1, 1).Normalize();
-    q.SetRotationArc(diagonal, -diagonal);
-    EXPECT_EQ(V3d(), q.ImaginaryPart);
+    const V3d tilted = V3d(0.3f, -0.5f, 0.8f).Normalize();
+    const V3d nudge = V3d(0.2f, 0.9f, -0.1f) * 0.0005f;
+    struct Case
+    {
+        const char* name;
+        V3d from;
+        V3d to;
+    };
+    const Case cases[] = {
+        {"opposite axes", kX, -kX},
+        {"opposite diagonals", diagonal, -diagonal},
+        {"opposite tilted", tilted, -tilted},
+        {"nearly opposite", tilted, -tilted + nudge},
+        {"nearly opposite diagonals", diagonal, -diagonal + nudge},
+        {"opposite, not unit", V3d(0, 3, 4), V3d(0, -0.3f, -0.4f)},
+        {"not unit", V3d(2, 0, 0), V3d(0, 0, 5)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Quat q = Quat().SetRotationArc(c.from, c.to);
+        EXPECT_NEAR(q.Dot(q), 1.0f, 1e-5f);
+        ExpectNear(c.to.GetNormalized(), q.RotateVector(c.from.GetNormalized()), 1e-5f);
+        if (c.from.Dot(c.to) < 0.0f && c.from.Cross(c.to).SquareLength() == 0.0f)
+        {
+            // A half turn: no real part, its axis perpendicular to from.
+            EXPECT_NEAR(q.RealPart, 0.0f, 1e-6f);
+            EXPECT_NEAR(q.ImaginaryPart.Dot(c.from), 0.0f, 1e-5f);
+        }
+    }
 }
 
 TEST(Quat, SlerpTakesTheShorterArc)

@@ -59,18 +59,35 @@ Quat& Quat::SetAxisAngle(const V3d& axis, float degrees)
     return *this;
 }
 
+namespace
+{
+// The rotation of unit a onto unit b from the halfway vector: well conditioned
+// unless they are nearly opposite.
+Quat HalfwayArc(const V3d& a, const V3d& b)
+{
+    return Quat(a.Cross(b), 1.0f + a.Dot(b)).Normalize();
+}
+
+// A unit vector perpendicular to unit v: crossed with the coordinate axis it
+// leans on least, so the product never vanishes.
+V3d Perpendicular(const V3d& v)
+{
+    const float x = std::fabs(v.x), y = std::fabs(v.y), z = std::fabs(v.z);
+    const V3d axis = x <= y && x <= z ? V3d(1, 0, 0) : y <= z ? V3d(0, 1, 0) : V3d(0, 0, 1);
+    return v.Cross(axis).Normalize();
+}
+} // namespace
+
 Quat& Quat::SetRotationArc(const V3d& from, const V3d& to)
 {
-    V3d axis = from.Cross(to);
-    // Rounding can push the dot product of unit vectors past 1, where acos has no value.
-    const float degrees = RadiansToDegrees(std::acos(Clamp(from.Dot(to), -1.0f, 1.0f)));
-    if (axis.SquareLength() < 0.000001f)
-    {
-        // Parallel or opposite: any axis perpendicular to from will do.
-        const V3d& f = from;
-        axis = {f.x * f.y - f.z * f.z, f.y * f.z - f.x * f.x, f.x * f.z - f.y * f.y};
-    }
-    return SetAxisAngle(axis, degrees);
+    const V3d a = from.GetNormalized();
+    const V3d b = to.GetNormalized();
+    if (a.Dot(b) >= -0.5f)
+        return *this = HalfwayArc(a, b);
+    // Nearly opposite, the cross product has lost its direction: a half turn
+    // about an axis perpendicular to a takes it to -a, and the short arc from -a
+    // to b finishes the turn.
+    return *this = HalfwayArc(-a, b) * Quat(Perpendicular(a), 0.0f);
 }
 
 Quat Quat::Lerp(const Quat& a, const Quat& b, float t)

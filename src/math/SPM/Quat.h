@@ -66,7 +66,9 @@ struct Quat
     Mtx3 GetMatrix() const;
     Quat& SetFromMatrix(const Mtx3& m);
     Quat& SetAxisAngle(const V3d& axis, float degrees);
-    // The rotation taking the unit vector from onto the unit vector to.
+    // The unit rotation taking the direction of from onto the direction of to
+    // (both non-zero); opposite ones give a half turn about an axis
+    // perpendicular to from.
     Quat& SetRotationArc(const V3d& from, const V3d& to);
 
     // Both take the shorter arc.
