@@ -62,7 +62,7 @@ std::vector<std::string> CommandLineOptions::SplitWords(const std::string& text)
     return words;
 }
 
-void CommandLineOptions::ParseString(const std::string& text)
+bool CommandLineOptions::ParseString(const std::string& text, std::string* error)
 {
     try
     {
@@ -76,11 +76,14 @@ void CommandLineOptions::ParseString(const std::string& text)
         po::store(parsed, scratch);
         po::store(parsed, variables_);
         po::notify(variables_);
+        return true;
     }
-    catch (const std::exception&)
+    catch (const std::exception& failure)
     {
-        // An undeclared option, a bad value or a second program name: the whole
-        // line is ignored without a message.
+        // An undeclared option, a bad value or a second program name.
+        if (error)
+            *error = failure.what();
+        return false;
     }
 }
 } // namespace GAF

@@ -17,7 +17,9 @@ public:
     CommandLineOptions();
 
     // Parses one command line whose first word is the program name; never throws.
-    void ParseString(const std::string& text);
+    // A line that does not parse is ignored whole: false, with the reason in
+    // *error when given.
+    bool ParseString(const std::string& text, std::string* error = nullptr);
 
     boost::program_options::options_description& Description() { return description_; }
     const boost::program_options::variables_map& Variables() const { return variables_; }

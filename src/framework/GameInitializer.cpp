@@ -8,6 +8,7 @@
 #include "core/SYS/File.h"
 #include "core/SYS/MemFileSystem.h"
 #include "core/SYS/Option.h"
+#include "core/SYS/OptionFormat.h"
 #include "core/SYS/OptionHandle.h"
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
@@ -30,10 +31,12 @@
 #include <algorithm>
 #include <boost/format.hpp>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <libintl.h>
+#include <memory>
 #include <system_error>
 
 namespace GAF
@@ -78,6 +81,48 @@ std::string ProcessCommandLine()
         text += (text.empty() ? "" : " ") + quoted;
     }
     return text;
+}
+
+// Start-up failures a user has to see even when the log goes nowhere: reported
+// and written to standard error.
+void ShowStartupError(const std::string& text)
+{
+    SYS::ReportMessage(text, SYS::Error, 0);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// " Parsing stopped at line N." for an option file that reads but does not
+// parse; empty otherwise.
+std::string WhereParsingStopped(const std::string& path)
+{
+    const std::unique_ptr<SYS_File> file(
+        SYS::CurrentFileSystem ? SYS_FileSystem::OpenFile(*SYS::CurrentFileSystem, path, SYS_File::kRead) : nullptr);
+    if (!file)
+        return {};
+    std::string text(file->GetSize(), '\0');
+    text.resize(file->Read(text.data(), static_cast<uint32_t>(text.size())));
+    SYS::OptionSections sections;
+    std::string lastValue;
+    size_t line = 0;
+    if (SYS::ParseOptionText(text.data(), text.data() + text.size(), sections, lastValue, &line))
+        return {};
+    return " Parsing stopped at line " + std::to_string(line) + ".";
+}
+
+// The title as the name of one folder: separators and leading dots replaced,
+// so that it never leaves the user folder or names it.
+std::string FolderName(const std::string& title)
+{
+    std::string name = title.empty() ? "_" : title;
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), '\\', '_');
+    for (char& c : name)
+    {
+        if (c != '.')
+            break;
+        c = '_';
+    }
+    return name;
 }
 
 // The user's default locale; the classic one when the environment names none we know.
@@ -215,8 +260,9 @@ bool GameInitializer::ReadConfiguration()
     }
     if (!configuration_->Open(kFile))
     {
-        SYS::ShowErrorBoxWhenEnabled((boost::format("Configuration file %1% cannot be read.") % kFile).str(),
-                                     "Invalid configuration file");
+        const std::string text = (boost::format("Configuration file %1% cannot be read.") % kFile).str();
+        ShowStartupError(text + WhereParsingStopped(kFile));
+        SYS::ShowErrorBoxWhenEnabled(text, "Invalid configuration file");
         return false;
     }
     settings_.titleBar = "Zeph";
@@ -253,13 +299,16 @@ void GameInitializer::ReadGamePaths()
 void GameInitializer::SetUpHomeDirectory()
 {
     const std::string userFolder = SYS::GetUserDataFolder();
-    if (userFolder.empty())
+    // Without a real user folder the fallback is relative: the home folder
+    // would be made inside the data folder.
+    std::error_code folderError;
+    if (!fs::path(userFolder).is_absolute() || !fs::is_directory(userFolder, folderError))
     {
         SYS::Report(SYS::Error, 0, "Could not find home directory");
         settings_.userPath.clear();
         return;
     }
-    const fs::path home = fs::path(userFolder) / settings_.title;
+    const fs::path home = fs::path(userFolder) / FolderName(settings_.title);
     std::error_code error;
     fs::create_directories(home, error);
     settings_.userPath = home.string();
@@ -282,7 +331,7 @@ void GameInitializer::RunProfileScript()
         return;
     std::string error;
     if (lua_->DoFile(kProfile, &error) != 0)
-        SYS::Report(SYS::Error, 0, "Error running LUA script (%s)", error.c_str());
+        ShowStartupError("Error running LUA script (" + error + ")");
 }
 
 void GameInitializer::ParseCommandLine()
@@ -290,8 +339,9 @@ void GameInitializer::ParseCommandLine()
     if (configuration_->SetSection("General"))
     {
         const std::string extra = configuration_->GetString("CommandLine", "");
-        if (!extra.empty())
-            commandLine_->ParseString("\"zeph\" " + extra);
+        std::string error;
+        if (!extra.empty() && !commandLine_->ParseString("\"zeph\" " + extra, &error))
+            ShowStartupError("Command line \"" + extra + "\" of the configuration is ignored (" + error + ")");
     }
     commandLine_->ParseString(ProcessCommandLine());
     ApplyOptions(commandLine_->Variables());

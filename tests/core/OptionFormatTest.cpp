@@ -129,6 +129,31 @@ TEST(OptionParserTest, FailureTellsTheLastValueRead)
     EXPECT_EQ(lastValue, "second");
 }
 
+TEST(OptionParserTest, FailureTellsTheLineWhereReadingStopped)
+{
+    struct Case
+    {
+        const char* text;
+        size_t line;
+    };
+    const Case cases[] = {
+        {"a = first\nb = second\nc =\nd = x", 4},
+        {"[Gener", 1},
+        {"[General]\r\nTitle = x\r\n[Gener\r\n\r\n", 3},
+        {"a = 1\r\n\r\n]\r\n", 3},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = c.text;
+        SYS::OptionSections sections;
+        std::string lastValue;
+        size_t line = 0;
+        EXPECT_FALSE(SYS::ParseOptionText(text.data(), text.data() + text.size(), sections, lastValue, &line))
+            << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
+    }
+}
+
 TEST(OptionWriterTest, WritesTheCanonicalLayout)
 {
     SYS::OptionSections sections;

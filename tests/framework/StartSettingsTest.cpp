@@ -4,12 +4,16 @@
 #include "core/XML/Platform.h"
 #include "framework/CommandLineOptions.h"
 #include "platform/lua/LuaState.h"
+#include "support/LogCapture.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <libintl.h>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -171,6 +175,138 @@ TEST_F(ConfigurationTest, HomeDirectoryIsTheUserFolderJoinedWithTheTitle)
     EXPECT_EQ(home, (std::filesystem::path(SYS::GetUserDataFolder()) / "ZephConfigTest").string());
     EXPECT_TRUE(std::filesystem::is_directory(home));
     std::filesystem::remove(home);
+}
+
+// The text logged at Error level and written to standard error, gathered around a step.
+struct StartupOutput
+{
+    std::string standardError;
+    std::vector<std::string> log;
+};
+
+template <class Step> StartupOutput Capture(Step step)
+{
+    ZephTest::LogCapture capture(SYS::Error);
+    testing::internal::CaptureStderr();
+    step();
+    return {testing::internal::GetCapturedStderr(), capture.lines};
+}
+
+bool Logged(const StartupOutput& output, const std::string& text)
+{
+    for (const std::string& line : output.log)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(ConfigurationTest, UnreadableConfigurationsAreShownWithTheLineWhereParsingStopped)
+{
+    struct Case
+    {
+        const char* configuration;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"[Gener", "Configuration file zeph.cfg cannot be read. Parsing stopped at line 1.\n"},
+        {"[General]\r\nTitle = x\r\n]\r\n", "Configuration file zeph.cfg cannot be read. Parsing stopped at line 3.\n"},
+        {nullptr, "Configuration file zeph.cfg cannot be read.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(folder_ / "zeph.cfg");
+        if (c.configuration)
+            Write("zeph.cfg", c.configuration);
+        else
+            std::filesystem::create_directory(folder_ / "zeph.cfg");
+        bool read = true;
+        const StartupOutput output = Capture([&] { read = initializer_.ReadConfiguration(); });
+        EXPECT_FALSE(read) << c.shown;
+        EXPECT_EQ(output.standardError, c.shown);
+        EXPECT_TRUE(Logged(output, c.shown)) << c.shown;
+    }
+}
+
+TEST_F(ConfigurationTest, FailingProfilesAndConfiguredCommandLinesAreShownAndStartUpGoesOn)
+{
+    Write("zeph.cfg", "[General]\r\nCommandLine = \"--width abc\"\r\n");
+    Write("load-profile.lua", "error('profile broke')\n");
+    ASSERT_TRUE(initializer_.ReadConfiguration());
+    const StartupOutput profile = Capture([&] { initializer_.RunProfileScript(); });
+    EXPECT_NE(profile.standardError.find("Error running LUA script ("), std::string::npos) << profile.standardError;
+    EXPECT_NE(profile.standardError.find("profile broke)"), std::string::npos) << profile.standardError;
+    EXPECT_TRUE(Logged(profile, "profile broke"));
+
+    const StartupOutput commandLine = Capture([&] { initializer_.ParseCommandLine(); });
+    EXPECT_NE(commandLine.standardError.find("Command line \"--width abc\" of the configuration is ignored ("),
+              std::string::npos)
+        << commandLine.standardError;
+    EXPECT_TRUE(Logged(commandLine, "--width abc"));
+    EXPECT_EQ(initializer_.Settings().width, 0u);
+}
+
+// The user folder in a place of the test's own, through XDG_DATA_HOME or HOME.
+class HomeFolderTest : public ConfigurationTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationTest::SetUp();
+        Keep("XDG_DATA_HOME");
+        Keep("HOME");
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : kept_)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        ConfigurationTest::TearDown();
+    }
+    void Keep(const std::string& name)
+    {
+        const char* value = std::getenv(name.c_str());
+        kept_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
+
+TEST_F(HomeFolderTest, TheTitleNamesOneFolderInsideTheUserFolder)
+{
+    const std::filesystem::path data = folder_ / "xdg";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    struct Case
+    {
+        const char* title;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"../Escape", "___Escape"}, {"a/b\\\\c", "a_b_c"}, {"..", "__"}, {".hidden", "_hidden"}, {"My Game", "My Game"},
+    };
+    for (const Case& c : cases)
+    {
+        Write("zeph.cfg", std::string("[General]\r\nTitle = \"") + c.title + "\"\r\n");
+        ASSERT_TRUE(initializer_.ReadConfiguration()) << c.title;
+        initializer_.SetUpHomeDirectory();
+        EXPECT_EQ(initializer_.Settings().userPath, (data / "Zeph" / c.folder).string()) << c.title;
+        EXPECT_TRUE(std::filesystem::is_directory(data / "Zeph" / c.folder)) << c.title;
+    }
+    // Nothing was made beside the user folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 1);
+}
+
+TEST_F(HomeFolderTest, AHomeThatIsNotAFolderGivesTheReportAndNothingInTheDataFolder)
+{
+    unsetenv("XDG_DATA_HOME");
+    Write("home-file", "not a folder");
+    setenv("HOME", (folder_ / "home-file").c_str(), 1);
+    Write("zeph.cfg", "[General]\r\nTitle = Zeph\r\n");
+    ASSERT_TRUE(initializer_.ReadConfiguration());
+    ZephTest::LogCapture capture(SYS::Error);
+    initializer_.SetUpHomeDirectory();
+    EXPECT_EQ(initializer_.Settings().userPath, "");
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_NE(capture.lines[0].find("Could not find home directory"), std::string::npos) << capture.lines[0];
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "C:"));
 }
 } // namespace
 

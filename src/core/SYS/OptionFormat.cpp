@@ -2,6 +2,8 @@
 
 #include "core/SYS/OptionLexer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 
 namespace SYS
@@ -23,6 +25,7 @@ public:
         return true;
     }
     void PutBack(OptionLexer::Token token) { pending_.push_front(std::move(token)); }
+    const char* Position() const { return lexer_.Position(); }
 
 private:
     OptionLexer lexer_;
@@ -96,11 +99,9 @@ ValueResult ReadValue(TokenReader& reader, std::string& value)
         return have ? ValueResult::Failed : ValueResult::Ignored;
     return ValueResult::Stored;
 }
-} // namespace
 
-bool ParseOptionText(const char* begin, const char* end, OptionSections& sections, std::string& lastValue)
+bool ReadStatements(TokenReader& reader, OptionSections& sections, std::string& lastValue)
 {
-    TokenReader reader(begin, end);
     OptionSection* section = &sections[std::string()];
     OptionLexer::Token token;
     while (reader.Next(token) && !token.text.empty())
@@ -132,6 +133,24 @@ bool ParseOptionText(const char* begin, const char* end, OptionSections& section
         }
     }
     return true;
+}
+} // namespace
+
+bool ParseOptionText(const char* begin, const char* end, OptionSections& sections, std::string& lastValue,
+                     size_t* stopLine)
+{
+    TokenReader reader(begin, end);
+    if (ReadStatements(reader, sections, lastValue))
+        return true;
+    if (stopLine)
+    {
+        // The line of the last token read, not of the blank lines after it.
+        const char* stop = reader.Position();
+        while (stop > begin && std::isspace(static_cast<unsigned char>(stop[-1])))
+            --stop;
+        *stopLine = 1 + static_cast<size_t>(std::count(begin, stop, '\n'));
+    }
+    return false;
 }
 
 std::string QuoteOptionValue(const std::string& value)

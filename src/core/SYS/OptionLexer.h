@@ -25,6 +25,8 @@ public:
     // False when nothing is left. White space or a comment at the very end yields
     // one final empty token first.
     bool Next(Token& token);
+    // Where the next token would start.
+    const char* Position() const { return current_; }
 
 private:
     bool AtEnd() const { return current_ == end_; }
