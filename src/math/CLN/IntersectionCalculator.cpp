@@ -291,7 +291,8 @@ void IntersectionCalculator::VisitSphereAACylinder(const Sphere& sphere, const A
         return;
     const SPM::V3d v = cc - cap;
     const float length = v.Length();
-    const float depth = r - length;
+    // How far the sphere reaches past the cap point, from the sphere's own centre.
+    const float depth = r - (cs - cap).Length();
     if (length == 0.0f || depth < 0.0f)
         return;
     const SPM::V3d normal = v * (1.0f / length);

@@ -309,6 +309,44 @@ TEST(Contact, CylinderCases)
     EXPECT_FLOAT_EQ(c[0].Normal.y, 0.0f);
 }
 
+TEST(Contact, SphereSunkIntoACylinderCapReachesPastTheCapPoint)
+{
+    // Worked by hand: depth r - |c_sph - Q|, normal from the cap point Q towards
+    // the cylinder's centre, position Q + normal * depth / (r + R).
+    const CLN::AACylinder cylinder = MakeCylinder({}, 4.0f, 1.0f);
+    struct Case
+    {
+        const char* name;
+        CLN::Sphere sphere;
+        float depth;
+        V3d normal;
+        V3d position;
+    };
+    const Case cases[] = {
+        {"top cap, centred", CLN::Sphere({0.0f, 2.5f, 0.0f}, 1.0f), 0.5f, {0.0f, -1.0f, 0.0f}, {0.0f, 1.75f, 0.0f}},
+        {"bottom cap", CLN::Sphere({0.0f, -2.25f, 0.0f}, 0.5f), 0.25f, {0.0f, 1.0f, 0.0f}, {0.0f, -1.8333333f, 0.0f}},
+        {"over the rim",
+         CLN::Sphere({1.2f, 2.3f, 0.0f}, 0.5f),
+         0.1394449f,
+         {-0.4472136f, -0.8944272f, 0.0f},
+         {0.9584256f, 1.9168511f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto contacts = Contacts(c.sphere, cylinder);
+        ASSERT_EQ(contacts.size(), 1u);
+        EXPECT_NEAR(contacts[0].Depth, c.depth, 1e-5f);
+        ExpectNear(c.normal, contacts[0].Normal, kTolerance);
+        ExpectNear(c.position, contacts[0].Position, kTolerance);
+        const auto reversed = Contacts(cylinder, c.sphere);
+        ASSERT_EQ(reversed.size(), 1u);
+        EXPECT_NEAR(reversed[0].Depth, c.depth, 1e-5f);
+        ExpectNear(-c.normal, reversed[0].Normal, kTolerance);
+    }
+    EXPECT_TRUE(Contacts(CLN::Sphere({0.0f, 3.1f, 0.0f}, 1.0f), cylinder).empty()) << "clear of the cap";
+}
+
 TEST(Contact, BoxOnBoxGivesItsBottomCornersAndEdgeOnEdgeOnePoint)
 {
     const CLN::AABox ground = MakeBox({4.0f, 2.0f, 4.0f}, {0.0f, -1.0f, 0.0f});
