@@ -27,5 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (status == 0 && size > 0 && data[0] == 0x1b)
         std::abort();
     state->SetTop(top);
+    // The collector only runs inside protected calls, and loading makes none.
+    state->CollectGarbage();
     return 0;
 }
