@@ -54,10 +54,11 @@ xercesc::DOMDocument* ParseDescriptionFile(const std::string& path, std::string&
     {
         if (xercesc::DOMDocument* document = XML::Interpret(path))
             return document;
+        // Parsed again, under the same bounds, only for the parser's first complaint.
         xercesc::XercesDOMParser parser;
         FirstError errors;
         parser.setErrorHandler(&errors);
-        parser.parse(SYS::ResolvePath(path).c_str());
+        XML::LoadFile(parser, path);
         message = errors.message;
     }
     catch (const xercesc::DOMException& exception)

@@ -3,6 +3,7 @@
 #include "core/XML/Interpret.h"
 #include "core/XML/NamedElementMap.h"
 #include "core/XML/Platform.h"
+#include "support/HostileXml.h"
 #include "support/LogCapture.h"
 
 #include <boost/filesystem.hpp>
@@ -286,20 +287,6 @@ protected:
     boost::filesystem::path folder_;
 };
 
-// Seven levels of ten references each: ten million expansions unbounded.
-std::string EntityBomb()
-{
-    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY e0 \"lol\">\n";
-    for (int level = 1; level <= 7; ++level)
-    {
-        text += "<!ENTITY e" + std::to_string(level) + " \"";
-        for (int i = 0; i < 10; ++i)
-            text += "&e" + std::to_string(level - 1) + ";";
-        text += "\">\n";
-    }
-    return text + "]>\n<r>&e7;</r>\n";
-}
-
 std::string Nested(size_t depth)
 {
     std::string text;
@@ -322,7 +309,7 @@ TEST_F(XmlHostileTest, UnsafeDocumentsFailTheirLoadWithTheReport)
         std::string text;
     };
     const Case cases[] = {
-        {"bomb.xml", EntityBomb()},
+        {"bomb.xml", ZephTest::EntityBomb()},
         {"external-entity.xml", "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]>\n<r>&x;</r>"},
         {"relative-entity.xml", "<!DOCTYPE r [<!ENTITY x SYSTEM \"secret.txt\">]>\n<r>&x;</r>"},
         {"external-dtd.xml", "<!DOCTYPE r SYSTEM \"defs.dtd\">\n<r>&x;</r>"},
@@ -348,7 +335,7 @@ TEST_F(XmlHostileTest, StyleSheetsLoadUnderTheSameBounds)
 {
     const std::string plain = kFixtures + "plain.xml";
     const std::string sheet =
-        Write("bomb.xsl", EntityBomb().substr(0, EntityBomb().find("<r>")) +
+        Write("bomb.xsl", ZephTest::EntityBomb().substr(0, ZephTest::EntityBomb().find("<r>")) +
                               "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
                               "<xsl:template match=\"/\"><w>&e7;</w></xsl:template></xsl:stylesheet>");
     EXPECT_EQ(XML::InterpretWithExternalStyleSheet(plain, sheet), nullptr);

@@ -1,5 +1,6 @@
 #include "SoundTestSupport.h"
 #include "sound/PlaylistProperties.h"
+#include "support/HostileXml.h"
 #include "sound/SoundEmitterGroup.h"
 
 #include <cfloat>
@@ -101,12 +102,14 @@ TEST_F(SoundDescriptionFileTest, BadFilesAreSkippedMissingOnesSilently)
     const struct
     {
         const char* what;
-        const char* text;
+        std::string text;
     } cases[] = {
         {"an unclosed element", "<RCC><qresource><sound name='x'><file>x.wav</file></qresource>"},
         // The parser throws on this declaration instead of counting an error.
         {"a broken declaration", "<?xml version=\"1.0'\" encoding=\"UTF-8\"?><RCC/>"},
         {"no document", ""},
+        // Refused as quickly on the parse that looks for the complaint.
+        {"an entity bomb", ZephTest::EntityBomb()},
     };
     for (const auto& c : cases)
     {
