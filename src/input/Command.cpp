@@ -28,11 +28,11 @@ template <class Binding> void ConsumeControls(const std::vector<Binding*>& bindi
 
 template <class Binding> void EraseBindingsOf(std::vector<Binding*>& bindings, const CommandCategory& category)
 {
-    const auto named = [&](const Binding* binding) { return binding->GetCategory() == &category; };
-    for (Binding* binding : bindings)
-        if (named(binding))
-            delete binding;
-    bindings.erase(std::remove_if(bindings.begin(), bindings.end(), named), bindings.end());
+    const auto kept = std::stable_partition(bindings.begin(), bindings.end(), [&](const Binding* binding)
+                                            { return binding->GetCategory() != &category; });
+    for (auto binding = kept; binding != bindings.end(); ++binding)
+        delete *binding;
+    bindings.erase(kept, bindings.end());
 }
 
 // Appends the binding with the named modifiers of the device manager's table

@@ -135,7 +135,9 @@ void BinaryControlOnDoubleClickAdapter::Update()
         }
         break;
     case Done:
-        if (elapsed >= kSingleClickWait)
+        // A press held too long, or a second press, must end before a new click
+        // can start: otherwise a long hold would click.
+        if (elapsed >= kSingleClickWait && !on)
         {
             fired_ = 0;
             state_ = Idle;

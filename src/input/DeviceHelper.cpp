@@ -77,8 +77,9 @@ template <class Traits> std::string DeviceHelper<Traits>::GetNextBinaryControlNa
     const auto found = binaryNames_.find(name);
     if (found == binaryNames_.end())
         return "Unknown binary control";
-    const auto next = std::next(found);
-    return next != binaryNames_.end() && next->second == found->second ? next->first : "Unknown binary control";
+    const auto next = std::find_if(std::next(found), binaryNames_.end(),
+                                   [&](const auto& entry) { return entry.second == found->second; });
+    return next == binaryNames_.end() ? "Unknown binary control" : next->first;
 }
 
 template <class Traits>
