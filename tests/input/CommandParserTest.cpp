@@ -335,6 +335,7 @@ TEST_F(CommandParserTest, FilesThatCannotBeReadGiveEmptyCategories)
         {"an absolute path elsewhere", "/etc/hostname", "leaves the data and home folders"},
         {"missing", "missing.xml", "Unable to load XML file"},
         {"malformed", "broken.xml", "Unable to load XML file"},
+        {"a declaration the reader throws at", "badversion.xml", "Unable to load XML file"},
     };
     for (const auto& row : rows)
     {
