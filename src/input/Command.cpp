@@ -13,49 +13,6 @@ namespace IPT
 {
 namespace
 {
-template <class Binding> void DeleteBindings(std::vector<Binding*>& bindings)
-{
-    for (Binding* binding : bindings)
-        delete binding;
-    bindings.clear();
-}
-
-template <class Binding> void ConsumeControls(const std::vector<Binding*>& bindings)
-{
-    for (Binding* binding : bindings)
-        binding->ConsumeControl();
-}
-
-template <class Binding> void EraseBindingsOf(std::vector<Binding*>& bindings, const CommandCategory& category)
-{
-    const auto kept = std::stable_partition(bindings.begin(), bindings.end(), [&](const Binding* binding)
-                                            { return binding->GetCategory() != &category; });
-    for (auto binding = kept; binding != bindings.end(); ++binding)
-        delete *binding;
-    bindings.erase(kept, bindings.end());
-}
-
-// Appends the binding with the named modifiers of the device manager's table
-// and the category that excludes it.
-template <class Binding>
-void Append(std::vector<Binding*>& bindings, Binding* binding, const std::string& modifiers,
-            CommandCategory* category)
-{
-    bindings.push_back(binding);
-    if (!modifiers.empty())
-        binding->GetRequiredModifiers().AddModifiers(DeviceManager::Get()->GetModifierTable(), modifiers);
-    binding->SetCategory(category);
-}
-
-template <class Binding> std::string JoinControlNames(const std::vector<Binding*>& bindings, const char* separator)
-{
-    std::string text;
-    std::string name;
-    for (size_t i = 0; i < bindings.size(); ++i)
-        text += (i ? separator : "") + bindings[i]->GetControl()->GetName(name);
-    return text;
-}
-
 // A command runs at most one Lua callback: connecting replaces the earlier one.
 template <class Signal, class Slot> void ReplaceSlot(Signal& signal, Slot slot)
 {
@@ -63,6 +20,52 @@ template <class Signal, class Slot> void ReplaceSlot(Signal& signal, Slot slot)
     signal.connect(slot);
 }
 } // namespace
+
+template <class Base, class Binding> BoundCommand<Base, Binding>::~BoundCommand()
+{
+    for (Binding* binding : bindings_)
+        delete binding;
+}
+
+template <class Base, class Binding> void BoundCommand<Base, Binding>::Consume()
+{
+    for (Binding* binding : bindings_)
+        binding->ConsumeControl();
+    Base::Consume();
+}
+
+template <class Base, class Binding>
+void BoundCommand<Base, Binding>::RemoveBindingsOf(const CommandCategory& category)
+{
+    const auto kept = std::stable_partition(bindings_.begin(), bindings_.end(), [&](const Binding* binding)
+                                            { return binding->GetCategory() != &category; });
+    for (auto binding = kept; binding != bindings_.end(); ++binding)
+        delete *binding;
+    bindings_.erase(kept, bindings_.end());
+}
+
+template <class Base, class Binding>
+void BoundCommand<Base, Binding>::Append(Binding* binding, const std::string& modifiers, CommandCategory* category)
+{
+    bindings_.push_back(binding);
+    if (!modifiers.empty())
+        binding->GetRequiredModifiers().AddModifiers(DeviceManager::Get()->GetModifierTable(), modifiers);
+    binding->SetCategory(category);
+}
+
+template <class Base, class Binding>
+std::string BoundCommand<Base, Binding>::JoinControlNames(const char* separator) const
+{
+    std::string text;
+    std::string name;
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        text += (i ? separator : "") + bindings_[i]->GetControl()->GetName(name);
+    return text;
+}
+
+template class BoundCommand<Command, BinaryControlModifiers>;
+template class BoundCommand<ValueCommand, AnalogicControlModifiers>;
+template class BoundCommand<ValueCommand, AnalogicControlWeight>;
 
 void Command::Update()
 {
@@ -103,20 +106,9 @@ bool Command::CanAnswer() const
     return !(manager && manager->IsInputBlocked()) && stamp_ == SYS::GameClock.GetCurrentTime();
 }
 
-BinaryCommand::~BinaryCommand()
-{
-    DeleteBindings(bindings_);
-}
-
 std::string BinaryCommand::GetControlsText() const
 {
-    return JoinControlNames(bindings_, "");
-}
-
-void BinaryCommand::Consume()
-{
-    ConsumeControls(bindings_);
-    Command::Consume();
+    return JoinControlNames("");
 }
 
 void BinaryCommand::ConnectLuaFunction(CommandManager* manager, const LuaPlus::LuaObject& function)
@@ -135,11 +127,6 @@ void BinaryCommand::Evaluate()
         triggered_();
 }
 
-void BinaryCommand::RemoveBindingsOf(const CommandCategory& category)
-{
-    EraseBindingsOf(bindings_, category);
-}
-
 void BinaryCommand::AddControl(BinaryControl_ABC* control, CommandCategory* category, const std::string& modifiers)
 {
     auto* binding = new BinaryControlModifiers(control);
@@ -147,7 +134,7 @@ void BinaryCommand::AddControl(BinaryControl_ABC* control, CommandCategory* cate
     // category's declaration of it does not exclude the command.
     if (Modifier* own = DeviceManager::Get()->GetModifierTable().FindModifierOfControl(control))
         binding->GetRequiredModifiers().AddModifier(own);
-    Append(bindings_, binding, modifiers, category);
+    Append(binding, modifiers, category);
 }
 
 bool BinaryCommand::IsTriggered()
@@ -183,25 +170,9 @@ void ValueCommand::Evaluate()
         value_(GetValue());
 }
 
-AnalogicCommand::~AnalogicCommand()
-{
-    DeleteBindings(bindings_);
-}
-
 std::string AnalogicCommand::GetControlsText() const
 {
-    return JoinControlNames(bindings_, ", ");
-}
-
-void AnalogicCommand::Consume()
-{
-    ConsumeControls(bindings_);
-    Command::Consume();
-}
-
-void AnalogicCommand::RemoveBindingsOf(const CommandCategory& category)
-{
-    EraseBindingsOf(bindings_, category);
+    return JoinControlNames(", ");
 }
 
 float AnalogicCommand::GetValue()
@@ -221,23 +192,7 @@ float AnalogicCommand::GetValue()
 void AnalogicCommand::AddControl(AnalogicControl_ABC* control, const std::string& modifiers,
                                  CommandCategory* category)
 {
-    Append(bindings_, new AnalogicControlModifiers(control), modifiers, category);
-}
-
-AxisCommand::~AxisCommand()
-{
-    DeleteBindings(bindings_);
-}
-
-void AxisCommand::Consume()
-{
-    ConsumeControls(bindings_);
-    Command::Consume();
-}
-
-void AxisCommand::RemoveBindingsOf(const CommandCategory& category)
-{
-    EraseBindingsOf(bindings_, category);
+    Append(new AnalogicControlModifiers(control), modifiers, category);
 }
 
 float AxisCommand::GetValue()
@@ -257,6 +212,6 @@ float AxisCommand::GetValue()
 void AxisCommand::AddWeightedControl(AnalogicControl_ABC* control, float weight, const std::string& modifiers,
                                      CommandCategory* category)
 {
-    Append(bindings_, new AnalogicControlWeight(control, weight), modifiers, category);
+    Append(new AnalogicControlWeight(control, weight), modifiers, category);
 }
 } // namespace IPT

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "input/ControlModifiers.h"
+
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <map>
@@ -13,11 +15,6 @@ class LuaObject;
 
 namespace IPT
 {
-class AnalogicControl_ABC;
-class AnalogicControlModifiers;
-class AnalogicControlWeight;
-class BinaryControl_ABC;
-class BinaryControlModifiers;
 class CommandCategory;
 class CommandManager;
 
@@ -63,18 +60,35 @@ private:
     std::multimap<std::string, CommandCategory*> categories_;
 };
 
-class BinaryCommand : public Command
+// A command kind with its bindings: owned, consumed together, and taken out
+// for a category that lets the command go.
+template <class Base, class Binding> class BoundCommand : public Base
 {
 public:
-    explicit BinaryCommand(const std::string& name) : Command(name) {}
-    ~BinaryCommand() override;
+    using Base::Base;
+    ~BoundCommand() override;
+
+    void Consume() override;
+    void RemoveBindingsOf(const CommandCategory& category) override;
+
+protected:
+    // Appends the binding with the named modifiers of the device manager's
+    // table and the category that excludes it.
+    void Append(Binding* binding, const std::string& modifiers, CommandCategory* category);
+    std::string JoinControlNames(const char* separator) const;
+
+    std::vector<Binding*> bindings_;
+};
+
+class BinaryCommand : public BoundCommand<Command, BinaryControlModifiers>
+{
+public:
+    explicit BinaryCommand(const std::string& name) : BoundCommand(name) {}
 
     std::string GetControlsText() const override;
-    void Consume() override;
     void ConnectLuaFunction(CommandManager* manager, const LuaPlus::LuaObject& function) override;
     void ConnectLuaCode(CommandManager* manager, const std::string& code) override;
     void Evaluate() override;
-    void RemoveBindingsOf(const CommandCategory& category) override;
 
     void AddControl(BinaryControl_ABC* control, CommandCategory* category, const std::string& modifiers);
     // True once per use: a trigger consumes the controls of every binding.
@@ -84,7 +98,6 @@ public:
     static BinaryCommand& Default();
 
 private:
-    std::vector<BinaryControlModifiers*> bindings_;
     boost::signals2::signal<void()> triggered_;
 };
 
@@ -105,32 +118,23 @@ private:
 };
 
 // The largest positive value among the bindings.
-class AnalogicCommand : public ValueCommand
+class AnalogicCommand : public BoundCommand<ValueCommand, AnalogicControlModifiers>
 {
 public:
-    explicit AnalogicCommand(const std::string& name) : ValueCommand(name) {}
-    ~AnalogicCommand() override;
+    explicit AnalogicCommand(const std::string& name) : BoundCommand(name) {}
 
     std::string GetControlsText() const override;
-    void Consume() override;
-    void RemoveBindingsOf(const CommandCategory& category) override;
     float GetValue() override;
 
     void AddControl(AnalogicControl_ABC* control, const std::string& modifiers, CommandCategory* category);
-
-private:
-    std::vector<AnalogicControlModifiers*> bindings_;
 };
 
 // The sum of the weighted bindings, clamped to the maximum speed.
-class AxisCommand : public ValueCommand
+class AxisCommand : public BoundCommand<ValueCommand, AnalogicControlWeight>
 {
 public:
-    AxisCommand(const std::string& name, float maxSpeed) : ValueCommand(name), maxSpeed_(maxSpeed) {}
-    ~AxisCommand() override;
+    AxisCommand(const std::string& name, float maxSpeed) : BoundCommand(name), maxSpeed_(maxSpeed) {}
 
-    void Consume() override;
-    void RemoveBindingsOf(const CommandCategory& category) override;
     float GetValue() override;
 
     void AddWeightedControl(AnalogicControl_ABC* control, float weight, const std::string& modifiers,
@@ -139,6 +143,5 @@ public:
 
 private:
     float maxSpeed_;
-    std::vector<AnalogicControlWeight*> bindings_;
 };
 } // namespace IPT

@@ -67,6 +67,16 @@ constexpr KeyName kKeyNames[] = {
 };
 
 constexpr int kEscape = 27;
+
+// One result: the text, or nil when there is none.
+int PushTextOrNil(lua_State* state, bool found, const std::string& text)
+{
+    if (found)
+        lua_pushstring(state, text.c_str());
+    else
+        lua_pushnil(state);
+    return 1;
+}
 constexpr uint32_t kFirstPrintable = 32;
 constexpr uint32_t kLastCharacter = 255;
 } // namespace
@@ -162,22 +172,14 @@ int KeyboardDevice_ABC::GetCurrentInputName(lua_State* state)
 {
     const int32_t code = GetCurrentInputCode();
     std::string text;
-    if (code < 0 || !GetKeyText(code, text))
-        lua_pushnil(state);
-    else
-        lua_pushstring(state, text.c_str());
-    return 1;
+    return PushTextOrNil(state, code >= 0 && GetKeyText(code, text), text);
 }
 
 int KeyboardDevice_ABC::GetCurrentInputControlName(lua_State* state)
 {
     const int32_t code = GetCurrentInputCode();
     const std::string name = code < 0 ? std::string() : GetBinaryControlName(GetBinaryControlAt(code));
-    if (code < 0 || name == "Unknown binary control")
-        lua_pushnil(state);
-    else
-        lua_pushstring(state, name.c_str());
-    return 1;
+    return PushTextOrNil(state, code >= 0 && name != "Unknown binary control", name);
 }
 
 int KeyboardDevice_ABC::GetCurrentAsciiInputCode(lua_State* state)
