@@ -3,7 +3,7 @@
 #include "input/Control.h"
 
 #include <cstdint>
-#include <float.h>
+#include <cfloat>
 #include <vector>
 
 namespace IPT
