@@ -206,6 +206,20 @@ protected:
         return size;
     }
 
+    // The icon's size once the child has set one; the window is on screen before
+    // the start-up's last step gives it the icon.
+    std::pair<long, long> WaitForIcon(Child& child, Window window)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        std::pair<long, long> size = IconSize(window);
+        while (size.first == 0 && Clock::now() < deadline && !child.Ended())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            size = IconSize(window);
+        }
+        return size;
+    }
+
     // True when the window tells the window manager that its size is fixed.
     bool HasFixedSize(Window window)
     {
@@ -243,7 +257,7 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
     const Window window = WaitForWindow(child, "Zeph");
     ASSERT_NE(window, 0u);
     // The start-up's last step gave it the game's icon.
-    EXPECT_EQ(IconSize(window), std::make_pair(32L, 32L));
+    EXPECT_EQ(WaitForIcon(child, window), std::make_pair(32L, 32L));
     EXPECT_TRUE(HasFixedSize(window));
     // Only the main loop's message pump answers the close request; the user closes a window they see.
     RequestClose(window);
