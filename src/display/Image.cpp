@@ -264,16 +264,17 @@ std::unique_ptr<Image> Image::Resize(uint32_t newWidth, uint32_t newHeight) cons
         return nullptr;
     if (width == 0 || height == 0 || newWidth == 0 || newHeight == 0)
         return nullptr;
-    const bool powersOfTwo =
-        IsPowerOfTwo(width) && IsPowerOfTwo(height) && IsPowerOfTwo(newWidth) && IsPowerOfTwo(newHeight);
+    const bool sourcePowerOfTwo = IsPowerOfTwo(width) && IsPowerOfTwo(height);
+    const bool targetPowerOfTwo = IsPowerOfTwo(newWidth) && IsPowerOfTwo(newHeight);
     const bool shrinks = newWidth <= width && newHeight <= height;
     const bool grows = newWidth >= width && newHeight >= height;
 
     auto result = std::make_unique<Image>();
     result->Create(format, newWidth, newHeight);
-    if (powersOfTwo && shrinks)
+    // A power-of-two image is only ever reduced to powers of two.
+    if (sourcePowerOfTwo && targetPowerOfTwo && shrinks)
         BoxFilter(*this, *result);
-    else if (!powersOfTwo && grows && format != kFormat565)
+    else if (!sourcePowerOfTwo && grows && format != kFormat565)
         BilinearResample(*this, *result);
     else
         return nullptr;
@@ -315,10 +316,8 @@ bool Image::LoadFromMemory(const uint8_t* bytes, size_t size, const std::string&
 
 bool Image::SavePNG(const std::string& path) const
 {
-    if (format == kFormat8888)
-        return WritePNG(path, *this);
     if (format != kFormat565)
-        return ReportImageRefusal(path, "only 565 and 8888 images are written as PNG");
+        return WritePNG(path, *this);
     Image wide;
     wide.Create(kFormat8888, width, height);
     ConvertPixelsTo(kFormat8888, wide.pixels.data(), wide.pitch);

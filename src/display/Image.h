@@ -39,7 +39,8 @@ public:
     bool CopyPixelsTo(uint8_t* destination, uint32_t destinationPitch) const;
     // Level 0 in the target format; false, writing nothing, for a pair without a rule.
     bool ConvertPixelsTo(PixelFormat target, uint8_t* destination, uint32_t destinationPitch) const;
-    // Box filter for power-of-two reductions, bilinear for other enlargements; null
+    // Box filter for reductions of power-of-two images to powers of two, bilinear for
+    // enlargements of other images (not 565); null
     // for the same size or a size change the format's filter refuses.
     std::unique_ptr<Image> Resize(uint32_t newWidth, uint32_t newHeight) const;
     // 8x8 8888 of 4x4 squares, a at the top left.

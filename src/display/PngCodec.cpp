@@ -127,7 +127,7 @@ bool DecodePng(const uint8_t* bytes, size_t size, const std::string& name, Image
 bool WritePNG(const std::string& path, const Image& image)
 {
     if (image.format != kFormat8888 || image.pixels.size() < static_cast<size_t>(image.pitch) * image.height)
-        return ReportWriteFailure(path, "only complete 8888 images are written");
+        return ReportWriteFailure(path, "only complete 565 and 8888 images are written");
     const std::string target = SYS::ResolvePath(path);
     const std::string partial = target + ".part";
     FILE* file = std::fopen(partial.c_str(), "wb");
