@@ -295,19 +295,22 @@ TEST_F(ImageTest, BoxFilterOf256To64AveragesEachBlockOf4x4)
 
 TEST_F(ImageTest, BilinearResamplingTruncates)
 {
-    // 2x1 to 3x1: the middle sample sits halfway, 127.5 truncated to 127.
-    const DPY::Image row = ImageFromBytes(DPY::kFormat888, 2, 1, {0, 0, 0, 255, 255, 255});
-    const std::unique_ptr<DPY::Image> wider = row.Resize(3, 1);
+    // 3x1 to 5x1: samples every half pixel; (100 + 201) / 2 = 150.5 truncated to 150.
+    const DPY::Image row = ImageFromBytes(DPY::kFormat888, 3, 1, {0, 0, 0, 100, 100, 100, 201, 201, 201});
+    const std::unique_ptr<DPY::Image> wider = row.Resize(5, 1);
     ASSERT_TRUE(wider);
-    EXPECT_EQ(BytesOf(*wider), (Bytes{0, 0, 0, 127, 127, 127, 255, 255, 255}));
+    EXPECT_EQ(BytesOf(*wider), (Bytes{0, 0, 0, 50, 50, 50, 100, 100, 100, 150, 150, 150, 201, 201, 201}));
 
-    // 2x2 to 3x3: the centre averages all four, (10 + 20 + 30 + 41) / 4 = 25.25 gives 25.
-    const DPY::Image square = ImageFromBytes(DPY::kFormat888, 2, 2, {10, 0, 0, 20, 0, 0, 30, 0, 0, 41, 0, 0});
-    const std::unique_ptr<DPY::Image> larger = square.Resize(3, 3);
+    // 3x3 to 5x5: pixel (1, 1) averages the top-left four, (10 + 20 + 30 + 41) / 4 = 25.25 gives 25.
+    const DPY::Image square =
+        ImageFromBytes(DPY::kFormat888, 3, 3,
+                       {10, 0, 0, 20, 0, 0, 0, 0, 0, 30, 0, 0, 41, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 77, 0, 0});
+    const std::unique_ptr<DPY::Image> larger = square.Resize(5, 5);
     ASSERT_TRUE(larger);
-    EXPECT_EQ(larger->pixels[4 * 3], 25);
-    EXPECT_EQ(larger->pixels[8 * 3], 41) << "the last corner";
-    EXPECT_EQ(larger->pixels[1 * 3], 15) << "halfway along the top row";
+    const auto red = [&](uint32_t x, uint32_t y) { return larger->pixels[y * larger->pitch + x * 3]; };
+    EXPECT_EQ(red(1, 1), 25);
+    EXPECT_EQ(red(1, 0), 15) << "halfway along the top row";
+    EXPECT_EQ(red(4, 4), 77) << "the last corner";
 }
 
 TEST_F(ImageTest, CheckerboardOf4x4Squares)
