@@ -6,6 +6,14 @@
 
 namespace
 {
+// Four float arguments (r, g, b, a or h, s, v, a) and the packed colour they give.
+struct FourFloats
+{
+    float x, y, z, w;
+    uint32_t argb;
+    const char* why;
+};
+
 TEST(ColorTest, UnpacksAndPacksArgb)
 {
     const DPY::Color red(0x80FF0000u);
@@ -34,32 +42,20 @@ TEST(ColorTest, SumsWithoutClamping)
 
 TEST(ColorTest, PackArgbWrapsInsteadOfClamping)
 {
-    struct Case
-    {
-        float r, g, b, a;
-        uint32_t argb;
-        const char* why;
-    };
-    const Case cases[] = {
+    const FourFloats cases[] = {
         {1.0f, 0.5f, 0.0f, 1.0f, 0xFFFF8000u, "127.5 rounds half to even, 128"},
         {1.5f, 0.0f, 0.0f, 1.0f, 0xFF7E0000u, "382.5 rounds to 382, low byte 126"},
         {-0.01f, 0.0f, 0.0f, 1.0f, 0xFFFD0000u, "-2.55 rounds to -3, low byte 253"},
         {0.0f, 0.0f, 0.0f, 0.0f, 0x00000000u, "transparent black"},
         {2.0f, 0.0f, 0.0f, 1.0f, 0xFFFE0000u, "510, low byte 254"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DPY::PackARGB(c.r, c.g, c.b, c.a), c.argb) << c.why;
+    for (const FourFloats& c : cases)
+        EXPECT_EQ(DPY::PackARGB(c.x, c.y, c.z, c.w), c.argb) << c.why;
 }
 
 TEST(ColorTest, HsvSectors)
 {
-    struct Case
-    {
-        float h, s, v, a;
-        uint32_t argb;
-        const char* why;
-    };
-    const Case cases[] = {
+    const FourFloats cases[] = {
         {0.0f, 1.0f, 1.0f, 1.0f, 0xFFFF0000u, "red"},
         {120.0f, 1.0f, 1.0f, 1.0f, 0xFF00FF00u, "green"},
         {240.0f, 1.0f, 1.0f, 1.0f, 0xFF0000FFu, "blue"},
@@ -73,8 +69,8 @@ TEST(ColorTest, HsvSectors)
         {-60.0f, 1.0f, 1.0f, 1.0f, 0xFFFF00FFu, "a negative sector takes the last case"},
         {90.0f, 0.5f, 1.0f, 1.0f, 0xFFBFFF80u, "q = 0.75, p = 0.5 in sector 1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DPY::HSVToARGB(c.h, c.s, c.v, c.a), c.argb) << c.why;
+    for (const FourFloats& c : cases)
+        EXPECT_EQ(DPY::HSVToARGB(c.x, c.y, c.z, c.w), c.argb) << c.why;
 }
 
 TEST(ColorTest, TextForms)
