@@ -39,6 +39,20 @@ uint32_t FullChainLength(uint32_t width, uint32_t height)
     return levels;
 }
 
+// Packed indices, most significant bits first, each below the palette's size: DevIL
+// looks every index up without a bound.
+bool IndicesFit(const uint8_t* packed, uint64_t count, uint32_t bits, uint64_t entries)
+{
+    const uint32_t mask = (1u << bits) - 1;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const uint64_t bit = i * bits;
+        if (((packed[bit / 8] >> (8 - bits - bit % 8)) & mask) >= entries)
+            return false;
+    }
+    return true;
+}
+
 // DirectDraw surface header: "DDS ", then a 124-byte header with a 32-byte pixel format.
 namespace Dds
 {
@@ -106,6 +120,24 @@ bool IsColorMapEntryBits(uint32_t bits)
     return bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
+// The indices of a run-length colour-mapped image: a packet is a count byte and
+// one index, or up to 128 indices.
+bool RunIndicesFit(const uint8_t* data, size_t size, uint64_t pixels, uint64_t entries)
+{
+    size_t at = 0;
+    for (uint64_t done = 0; done < pixels && at < size;)
+    {
+        const uint32_t header = data[at++];
+        const uint32_t count = (header & 0x7F) + 1;
+        const size_t stored = std::min<size_t>((header & 0x80) ? 1 : count, size - at);
+        if (!IndicesFit(data + at, stored, 8, entries))
+            return false;
+        at += stored;
+        done += count;
+    }
+    return true;
+}
+
 // The pixel depths each image type can have (without the run-length bit).
 bool PixelBitsFitType(uint32_t type, uint32_t bits)
 {
@@ -135,6 +167,48 @@ bool IsInfoSize(uint32_t size)
 {
     return size == kCoreInfoSize || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 ||
            size == 124;
+}
+
+// The indices of a run-length bitmap: a pair is a run (count, one RLE8 index or two
+// RLE4 indices), or an escape: 0 end of line, 1 end of bitmap, 2 a move of two
+// bytes, 3 or more that many indices stored, padded to a 16-bit word.
+bool RunIndicesFit(const uint8_t* data, size_t size, uint32_t bits, uint64_t entries)
+{
+    for (size_t at = 0; at + 2 <= size;)
+    {
+        const uint32_t count = data[at];
+        const uint32_t value = data[at + 1];
+        at += 2;
+        if (count > 0)
+        {
+            if (!IndicesFit(data + at - 1, std::min(count, 8 / bits), bits, entries))
+                return false;
+        }
+        else if (value == 1)
+            return true;
+        else if (value == 2)
+            at += 2;
+        else if (value >= 3)
+        {
+            const size_t stored = std::min<size_t>(value, (size - at) * 8 / bits);
+            if (!IndicesFit(data + at, stored, bits, entries))
+                return false;
+            at += ((value * bits + 7) / 8 + 1) & ~size_t{1};
+        }
+    }
+    return true;
+}
+
+bool PaletteIndicesFit(const uint8_t* data, size_t size, uint64_t width, uint64_t height, uint32_t bitCount,
+                       uint32_t compression, uint64_t entries)
+{
+    if (compression == kRle8 || compression == kRle4)
+        return RunIndicesFit(data, size, bitCount, entries);
+    const uint64_t rowBytes = (width * bitCount + 31) / 32 * 4;
+    for (uint64_t y = 0; y < height; ++y)
+        if (!IndicesFit(data + y * rowBytes, width, bitCount, entries))
+            return false;
+    return true;
 }
 
 bool CompressionFitsBitCount(uint32_t compression, uint32_t bitCount)
@@ -246,6 +320,15 @@ bool ScreenTgaHeader(const uint8_t* bytes, size_t size, const std::string& name)
         (type & kRunLengthBit) ? (pixelCount + 127) / 128 * (1 + pixelBytes) : pixelCount * pixelBytes;
     if (leastData > size - pixelStart)
         return ReportImageRefusal(name, "its pixel data extends beyond the file");
+    if (baseType == 1)
+    {
+        const uint64_t entries = Read16(bytes, kColorMapLength);
+        const bool fit = (type & kRunLengthBit)
+                             ? RunIndicesFit(bytes + pixelStart, size - pixelStart, pixelCount, entries)
+                             : IndicesFit(bytes + pixelStart, pixelCount, 8, entries);
+        if (!fit)
+            return ReportImageRefusal(name, "its pixels index colours beyond its colour map");
+    }
     return true;
 }
 
@@ -288,6 +371,9 @@ bool ScreenBmpHeader(const uint8_t* bytes, size_t size, const std::string& name)
                                                                               : rowBytes * height;
     if (pixelOffset > size || leastData > size - pixelOffset)
         return ReportImageRefusal(name, "its pixel offset or data extends beyond the file");
+    if (bitCount <= 8 && !PaletteIndicesFit(bytes + pixelOffset, size - pixelOffset, static_cast<uint64_t>(width),
+                                            height, bitCount, compression, paletteEntries))
+        return ReportImageRefusal(name, "its pixels index colours beyond its palette");
     return true;
 }
 } // namespace DPY

@@ -234,6 +234,7 @@ TEST_F(ImageDecodeTest, HostileHeadersAreRefusedBeforeDevIL)
         {"rgb24.tga", [](Bytes& b) { b[0] = 200; }, "colour map extends beyond"},
         {"mapped.tga", [](Bytes& b) { Put16(b, 5, 300); }, "colour map extends beyond"},
         {"mapped.tga", [](Bytes& b) { b[7] = 9; }, "colour map is malformed"},
+        {"mapped.tga", [](Bytes& b) { b[24] = 2; }, "index colours beyond its colour map"},
         {"rgba32_rle.tga", [](Bytes& b) { Put16(b, 14, 600); }, "beyond the file"},
         {"rgb24.bmp", [](Bytes& b) { Put32(b, 18, 0); }, "dimensions are 0"},
         {"rgb24.bmp", [](Bytes& b) { Put32(b, 18, 0xFFFFFFFD); }, "dimensions are 0"},
@@ -247,6 +248,7 @@ TEST_F(ImageDecodeTest, HostileHeadersAreRefusedBeforeDevIL)
         {"indexed8.bmp", [](Bytes& b) { Put32(b, 46, 256); }, "palette extends beyond"},
         {"indexed8.bmp", [](Bytes& b) { Put32(b, 46, 300); }, "more colours than its pixels can index"},
         {"indexed8.bmp", [](Bytes& b) { Put32(b, 46, 0); }, "palette extends beyond"},
+        {"indexed8.bmp", [](Bytes& b) { b[73] = 4; }, "index colours beyond its palette"},
     };
     for (const Hostile& c : cases)
     {
