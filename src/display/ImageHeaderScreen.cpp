@@ -169,41 +169,9 @@ bool IsInfoSize(uint32_t size)
            size == 124;
 }
 
-// The indices of a run-length bitmap: a pair is a run (count, one RLE8 index or two
-// RLE4 indices), or an escape: 0 end of line, 1 end of bitmap, 2 a move of two
-// bytes, 3 or more that many indices stored, padded to a 16-bit word.
-bool RunIndicesFit(const uint8_t* data, size_t size, uint32_t bits, uint64_t entries)
+// Rows of packed indices, each row padded to 32 bits.
+bool RowIndicesFit(const uint8_t* data, uint64_t width, uint64_t height, uint32_t bitCount, uint64_t entries)
 {
-    for (size_t at = 0; at + 2 <= size;)
-    {
-        const uint32_t count = data[at];
-        const uint32_t value = data[at + 1];
-        at += 2;
-        if (count > 0)
-        {
-            if (!IndicesFit(data + at - 1, std::min(count, 8 / bits), bits, entries))
-                return false;
-        }
-        else if (value == 1)
-            return true;
-        else if (value == 2)
-            at += 2;
-        else if (value >= 3)
-        {
-            const size_t stored = std::min<size_t>(value, (size - at) * 8 / bits);
-            if (!IndicesFit(data + at, stored, bits, entries))
-                return false;
-            at += ((value * bits + 7) / 8 + 1) & ~size_t{1};
-        }
-    }
-    return true;
-}
-
-bool PaletteIndicesFit(const uint8_t* data, size_t size, uint64_t width, uint64_t height, uint32_t bitCount,
-                       uint32_t compression, uint64_t entries)
-{
-    if (compression == kRle8 || compression == kRle4)
-        return RunIndicesFit(data, size, bitCount, entries);
     const uint64_t rowBytes = (width * bitCount + 31) / 32 * 4;
     for (uint64_t y = 0; y < height; ++y)
         if (!IndicesFit(data + y * rowBytes, width, bitCount, entries))
@@ -371,8 +339,12 @@ bool ScreenBmpHeader(const uint8_t* bytes, size_t size, const std::string& name)
                                                                               : rowBytes * height;
     if (pixelOffset > size || leastData > size - pixelOffset)
         return ReportImageRefusal(name, "its pixel offset or data extends beyond the file");
-    if (bitCount <= 8 && !PaletteIndicesFit(bytes + pixelOffset, size - pixelOffset, static_cast<uint64_t>(width),
-                                            height, bitCount, compression, paletteEntries))
+    // DevIL leaves the pixels a run-length bitmap skips unwritten, so any index may
+    // stand there: its palette must hold every one.
+    if (compression == kRle8 && paletteEntries < paletteLimit)
+        return ReportImageRefusal(name, "its run-length pixels may index colours beyond its palette");
+    if (compression == kRgb && bitCount <= 8 &&
+        !RowIndicesFit(bytes + pixelOffset, static_cast<uint64_t>(width), height, bitCount, paletteEntries))
         return ReportImageRefusal(name, "its pixels index colours beyond its palette");
     return true;
 }

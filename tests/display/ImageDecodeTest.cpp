@@ -249,6 +249,7 @@ TEST_F(ImageDecodeTest, HostileHeadersAreRefusedBeforeDevIL)
         {"indexed8.bmp", [](Bytes& b) { Put32(b, 46, 300); }, "more colours than its pixels can index"},
         {"indexed8.bmp", [](Bytes& b) { Put32(b, 46, 0); }, "palette extends beyond"},
         {"indexed8.bmp", [](Bytes& b) { b[73] = 4; }, "index colours beyond its palette"},
+        {"indexed8.bmp", [](Bytes& b) { Put32(b, 30, 1); }, "run-length pixels may index colours beyond"},
     };
     for (const Hostile& c : cases)
     {
