@@ -163,11 +163,6 @@ constexpr size_t kPixelOffset = 10, kInfoSize = 14;
 constexpr uint32_t kCoreInfoSize = 12, kInfoSize40 = 40;
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
-bool IsInfoSize(uint32_t size)
-{
-    return size == kCoreInfoSize || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 ||
-           size == 124;
-}
 
 // Rows of packed indices, each row padded to 32 bits.
 bool RowIndicesFit(const uint8_t* data, uint64_t width, uint64_t height, uint32_t bitCount, uint64_t entries)
@@ -303,9 +298,11 @@ bool ScreenTgaHeader(const uint8_t* bytes, size_t size, const std::string& name)
 bool ScreenBmpHeader(const uint8_t* bytes, size_t size, const std::string& name)
 {
     using namespace Bmp;
-    if (size < kFileHeaderSize + 4 || !IsInfoSize(Read32(bytes, kInfoSize)) ||
-        kFileHeaderSize + Read32(bytes, kInfoSize) > size)
+    if (size < kFileHeaderSize + 4 || kFileHeaderSize + Read32(bytes, kInfoSize) > size)
         return ReportImageRefusal(name, "the bitmap header is incomplete");
+    // DevIL reads any other header as an OS/2 one, with other fields at those places.
+    if (Read32(bytes, kInfoSize) != kCoreInfoSize && Read32(bytes, kInfoSize) != kInfoSize40)
+        return ReportImageRefusal(name, "only 40-byte and OS/2 bitmap headers are read");
     const uint32_t infoSize = Read32(bytes, kInfoSize);
     const bool core = infoSize == kCoreInfoSize;
     const int64_t width = core ? Read16(bytes, 18) : static_cast<int32_t>(Read32(bytes, 18));
@@ -322,8 +319,8 @@ bool ScreenBmpHeader(const uint8_t* bytes, size_t size, const std::string& name)
         (compression != kRgb && compression != kBitFields && signedHeight < 0))
         return ReportImageRefusal(name, "its pixel format is malformed");
 
-    // Colour masks follow a 40-byte header; later headers hold them.
-    uint64_t paletteStart = kFileHeaderSize + infoSize + (compression == kBitFields && infoSize == kInfoSize40 ? 12 : 0);
+    // Colour masks follow the header.
+    const uint64_t paletteStart = kFileHeaderSize + infoSize + (compression == kBitFields ? 12 : 0);
     const uint64_t paletteLimit = bitCount <= 8 ? uint64_t{1} << bitCount : 256;
     if (colorsUsed > paletteLimit)
         return ReportImageRefusal(name, "its palette has more colours than its pixels can index");
