@@ -325,10 +325,14 @@ bool ScreenBmpHeader(const uint8_t* bytes, size_t size, const std::string& name)
     if (colorsUsed > paletteLimit)
         return ReportImageRefusal(name, "its palette has more colours than its pixels can index");
     const uint64_t paletteEntries = colorsUsed != 0 ? colorsUsed : (bitCount <= 8 ? paletteLimit : 0);
-    if (paletteStart + paletteEntries * (core ? 3 : 4) > size)
+    const uint64_t paletteEnd = paletteStart + paletteEntries * (core ? 3 : 4);
+    if (paletteEnd > size)
         return ReportImageRefusal(name, "its palette extends beyond the file");
 
+    // DevIL reads the colour masks just before the pixels.
     const uint64_t pixelOffset = Read32(bytes, kPixelOffset);
+    if (pixelOffset < paletteEnd)
+        return ReportImageRefusal(name, "its pixel offset lies inside its headers");
     const uint64_t pixelCount = static_cast<uint64_t>(width) * height;
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
     // A run-length bitmap needs at least one two-byte packet per 255 pixels.
