@@ -48,7 +48,6 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, Ima
 
 bool ReportImageRefusal(const std::string& name, const std::string& reason)
 {
-    SYS::Report(SYS::Error, kImageReportCode, "Cannot load image '%s': %s.", name.c_str(), reason.c_str());
-    return false;
+    return SYS::Fail(SYS::Error, kImageReportCode, "Cannot load image '%s': %s.", name.c_str(), reason.c_str());
 }
 } // namespace DPY

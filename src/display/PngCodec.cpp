@@ -102,8 +102,7 @@ bool WritePngRows(png_structp png, png_infop info, FILE* file, const Image& imag
 
 bool ReportWriteFailure(const std::string& path, const char* reason)
 {
-    SYS::Report(SYS::Error, kImageReportCode, "Cannot write PNG '%s': %s.", path.c_str(), reason);
-    return false;
+    return SYS::Fail(SYS::Error, kImageReportCode, "Cannot write PNG '%s': %s.", path.c_str(), reason);
 }
 } // namespace
 
