@@ -1,11 +1,10 @@
 #include "display/PngCodec.h"
 
-#include "core/SYS/Paths.h"
+#include "core/SYS/File.h"
 #include "core/SYS/Report.h"
 #include "display/Image.h"
 #include "display/ImageDecoder.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -85,11 +84,21 @@ bool ReadPng(PngSession& session, png_structp png, png_infop info, const std::st
     return true;
 }
 
-bool WritePngRows(png_structp png, png_infop info, FILE* file, const Image& image)
+void AppendPngBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* encoded = static_cast<SYS::ByteVector*>(png_get_io_ptr(png));
+    encoded->insert(encoded->end(), data, data + length);
+}
+
+void FlushNothing(png_structp)
+{
+}
+
+bool EncodePngRows(png_structp png, png_infop info, const Image& image, SYS::ByteVector& encoded)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &encoded, AppendPngBytes, FlushNothing);
     png_set_bgr(png);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -127,20 +136,18 @@ bool WritePNG(const std::string& path, const Image& image)
 {
     if (image.format != kFormat8888 || image.pixels.size() < static_cast<size_t>(image.pitch) * image.height)
         return ReportWriteFailure(path, "only complete 565 and 8888 images are written");
-    const std::string target = SYS::ResolvePath(path);
-    const std::string partial = target + ".part";
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file)
-        return ReportWriteFailure(path, std::strerror(errno));
+    if (!SYS::CurrentFileSystem)
+        return ReportWriteFailure(path, "no file system to write it to");
     PngSession session;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = info && WritePngRows(png, info, file, image);
+    SYS::ByteVector encoded;
+    const bool made = info && EncodePngRows(png, info, image, encoded);
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    written = std::fclose(file) == 0 && written;
-    if (written && std::rename(partial.c_str(), target.c_str()) == 0)
-        return true;
-    std::remove(partial.c_str());
-    return ReportWriteFailure(path, session.error[0] ? session.error : "the file cannot be written");
+    if (!made)
+        return ReportWriteFailure(path, session.error[0] ? session.error : "libpng cannot start");
+    if (!SYS::CurrentFileSystem->ReplaceFile(path, encoded.data(), encoded.size()))
+        return ReportWriteFailure(path, "the file cannot be written");
+    return true;
 }
 } // namespace DPY

@@ -352,7 +352,8 @@ TEST_F(ImageTest, SavePngWritesRgbaOf8888And565)
     DPY::Image white = ImageFromBytes(DPY::kFormat565, 2, 2, Bytes(8, 0xFF));
     ASSERT_TRUE(white.SavePNG(Path("white.png")));
     EXPECT_EQ(ReadPngAsRgba(Path("white.png"), width, height), Bytes(16, 0xFF)) << "opaque white (255, 255, 255, 255)";
-    EXPECT_FALSE(boost::filesystem::exists(Path("white.png.part"))) << "no partial file is left";
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(Path("")), boost::filesystem::directory_iterator()), 2)
+        << "no temporary file is left";
 }
 
 TEST_F(ImageTest, SavePngFailuresLeaveNoFile)
