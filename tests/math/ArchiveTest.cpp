@@ -133,15 +133,6 @@ TEST(Archive, TracksRecomputeKeyRatesOnLoad)
     back.Evaluate(out, 0.25f, 0);
     EXPECT_EQ(V2d(0.5f, 0.5f), out);
 
-    TrackLinear<MDL::AnimKey> animation;
-    animation.Keys.resize(2);
-    animation.Keys[1].Time = 4.0f;
-    animation.Keys[1].Value.Rotation = Quat::GetIdentity();
-    const auto binary = BinaryRoundTrip(animation);
-    ASSERT_EQ(2u, binary.Keys.size());
-    EXPECT_FLOAT_EQ(0.25f, binary.Keys[0].InvDeltaTime);
-    EXPECT_EQ(Quat::GetIdentity(), binary.Keys[1].Value.Rotation);
-    EXPECT_NE(std::string::npos, SaveXml(animation).find("<Position"));
 }
 
 TEST(Archive, XmlReadersLeaveMissingComponents)

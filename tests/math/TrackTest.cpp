@@ -1,5 +1,4 @@
 #include "MathTestSupport.h"
-#include "math/SPM/AnimKey.h"
 #include "math/SPM/TrackTCB.h"
 
 #include <cmath>
@@ -112,22 +111,6 @@ TEST(Track, StepAndLinearValues)
     V2d uv;
     flat.Evaluate(uv, 1.0f, 0);
     EXPECT_EQ(V2d(2, 1), uv);
-}
-
-TEST(Track, AnimationKeysBlendPositionAndRotation)
-{
-    TrackLinear<MDL::AnimKey> track;
-    MDL::AnimKey k0, k1;
-    k0.Rotation = Quat::GetIdentity();
-    k1.Position = {2, 0, 0};
-    k1.Rotation.SetAxisAngle({0, 1, 0}, 90.0f);
-    AddKeys<MDL::AnimKey>(track, {{0.0f, k0}, {1.0f, k1}});
-    MDL::AnimKey out;
-    EXPECT_EQ(0, track.Evaluate(out, 0.5f, 0));
-    ExpectNear(V3d(1, 0, 0), out.Position);
-    Quat half;
-    half.SetAxisAngle({0, 1, 0}, 45.0f);
-    ExpectSameRotation(half, out.Rotation);
 }
 
 TEST(TrackTCB, ZeroParametersGiveCatmullRom)

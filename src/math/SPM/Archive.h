@@ -2,8 +2,8 @@
 
 // Archive forms of the math types: the member names and their order are the file format.
 
-#include "math/SPM/AnimKey.h"
 #include "math/SPM/Mtx4.h"
+#include "math/SPM/Quat.h"
 #include "math/SPM/Plane.h"
 #include "math/SPM/Track.h"
 
@@ -42,11 +42,6 @@ template <class Archive> void serialize(Archive& ar, SPM::Mtx4& m, unsigned)
 template <class Archive> void serialize(Archive& ar, SPM::Plane& p, unsigned)
 {
     ar& make_nvp("Normal", p.Normal) & make_nvp("Distance", p.Distance);
-}
-
-template <class Archive> void serialize(Archive& ar, MDL::AnimKey& k, unsigned)
-{
-    ar& make_nvp("Position", k.Position) & make_nvp("Rotation", k.Rotation);
 }
 
 template <class Archive, class T> void serialize(Archive& ar, SPM::Key<T>& k, unsigned)

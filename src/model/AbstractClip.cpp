@@ -1,0 +1,31 @@
+#include "model/AbstractClip.h"
+
+#include "math/SPM/Scalar.h"
+#include "model/Skeleton.h"
+
+namespace MDL
+{
+
+float ClipTime(float t, float d, bool loop)
+{
+    if (loop)
+        return d == 0.0f ? 0.0f : SPM::Modulo(t, d);
+    return SPM::Clamp(t, 0.0f, d);
+}
+
+void AbstractPostureClip::Evaluate()
+{
+    if (CurrentTime == LastEvaluatedTime)
+        return;
+    ComputePosture();
+    LastEvaluatedTime = CurrentTime;
+}
+
+void AbstractPostureClip::BindSkeleton(Skeleton* skeleton)
+{
+    if (skeleton)
+        Posture.Keys.resize(skeleton->Bones.size(), AnimKey::GetDefault());
+    Posture.Skeleton = skeleton;
+}
+
+} // namespace MDL

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/SGGeometry.h"
+#include "model/Skeleton.h"
+
+#include <utility>
+#include <vector>
+
+namespace CLN
+{
+class Volume_ABC;
+}
+
+namespace MDL
+{
+
+// A model's shape: its sub-geometries in drawing order, its skeleton when skinned, its bounds.
+class Geometry : public ArchiveItem
+{
+public:
+    using SubGeometry = std::pair<SYS::Symbol, SGGeometry*>;
+
+    Geometry() = default;
+    Geometry(const Geometry&) = delete;
+    // A deep copy: a clone of the skeleton and of every sub-geometry, a duplicate of the volume.
+    Geometry& operator=(const Geometry& other);
+
+    // Owned.
+    MDL::Skeleton* Skeleton = nullptr;
+    // In model space.
+    CLN::Volume_ABC* BV = nullptr;
+    std::vector<SubGeometry> SubGeometries;
+
+protected:
+    void VisitReferences(const Visitor& pre, const Visitor& post) override;
+};
+
+} // namespace MDL
