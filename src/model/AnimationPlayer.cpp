@@ -198,8 +198,10 @@ void AnimationPlayer::ComputeWeights()
     float factor = 1.0f;
     for (auto record = records_.rbegin(); record != records_.rend(); ++record)
     {
-        record->Weight = record->Percent * factor;
-        factor *= 1.0f - record->Percent;
+        // A record with nothing before it shows its full pose, whatever its percent says.
+        const float percent = record->Previous ? record->Percent : 1.0f;
+        record->Weight = percent * factor;
+        factor *= 1.0f - percent;
     }
 }
 
