@@ -77,7 +77,8 @@ bool AnimFile::ReadDisplacementKeys(std::vector<DisplacementKey>& keys)
 bool AnimFile::ReadTrackBlock(std::vector<BoneTrack>& tracks)
 {
     int32_t displacementCount = 0;
-    if (!ReadCount(displacementCount, kDisplacementKeyBytes) || !Skip(uint32_t(displacementCount) * kDisplacementKeyBytes))
+    if (!ReadCount(displacementCount, kDisplacementKeyBytes) ||
+        !Skip(uint32_t(displacementCount) * kDisplacementKeyBytes))
         return false;
     if (HasTrackCount())
     {

@@ -218,8 +218,9 @@ void AnimationPlayer::ComputePercents()
 
 void AnimationPlayer::DropCompleted()
 {
-    const auto found = std::find_if(records_.rbegin(), records_.rend(), [](const TransitionCoupleBlender& record)
-                                    { return record.BlendDone && !record.NoPrevious; });
+    const auto found =
+        std::find_if(records_.rbegin(), records_.rend(),
+                     [](const TransitionCoupleBlender& record) { return record.BlendDone && !record.NoPrevious; });
     if (found == records_.rend())
         return;
     // Everything older than the finished record is covered by it.

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/SYS/Symbol.h"
 #include "math/SPM/Mtx4.h"
 #include "model/PlainPosture.h"
-
-#include "core/SYS/Symbol.h"
 
 #include <list>
 

@@ -156,32 +156,61 @@ void BlendingClip::VisitReferences(const Visitor& pre, const Visitor& post)
         VisitClip(child.first, pre, post);
 }
 
-// PairBlendingClip
+// TwoClipBlendingClip
 
-PairBlendingClip::PairBlendingClip(AbstractClip* first, AbstractClip* second) : First(first), Second(second)
-{
-    Recompute();
-}
-
-PairBlendingClip::PairBlendingClip(const PairBlendingClip& other)
-    : AbstractPostureClip(other), First(CloneOf(other.First)), Second(CloneOf(other.Second)),
-      Duration(other.Duration), firstWeight_(other.firstWeight_), secondWeight_(other.secondWeight_),
-      blendFactor_(other.blendFactor_)
+TwoClipBlendingClip::TwoClipBlendingClip(const TwoClipBlendingClip& other)
+    : AbstractPostureClip(other), First(CloneOf(other.First)), Second(CloneOf(other.Second))
 {
 }
 
-PairBlendingClip::~PairBlendingClip()
+TwoClipBlendingClip::~TwoClipBlendingClip()
 {
     delete First;
     delete Second;
 }
 
-void PairBlendingClip::BindSkeleton(Skeleton* skeleton)
+void TwoClipBlendingClip::BindSkeleton(Skeleton* skeleton)
 {
     AbstractPostureClip::BindSkeleton(skeleton);
     for (AbstractClip* clip : {First, Second})
         if (clip)
             clip->BindSkeleton(skeleton);
+}
+
+bool TwoClipBlendingClip::CanSync() const
+{
+    return MDL::CanSync(First) || MDL::CanSync(Second);
+}
+
+bool TwoClipBlendingClip::IsLoop() const
+{
+    return MDL::IsLoop(First) || MDL::IsLoop(Second);
+}
+
+void TwoClipBlendingClip::EvaluateBoth()
+{
+    EvaluateClip(First);
+    EvaluateClip(Second);
+    Posture.ModelSpace = false;
+}
+
+void TwoClipBlendingClip::SetTimes(float first, float second)
+{
+    SetClipTime(First, first);
+    SetClipTime(Second, second);
+}
+
+void TwoClipBlendingClip::VisitReferences(const Visitor& pre, const Visitor& post)
+{
+    VisitClip(First, pre, post);
+    VisitClip(Second, pre, post);
+}
+
+// PairBlendingClip
+
+PairBlendingClip::PairBlendingClip(AbstractClip* first, AbstractClip* second) : TwoClipBlendingClip(first, second)
+{
+    Recompute();
 }
 
 void PairBlendingClip::SetFirstWeight(float weight)
@@ -215,56 +244,27 @@ uint32_t PairBlendingClip::GetTimeToSwitch() const
     return uint32_t(std::lround((firstWeight_ * first + secondWeight_ * second) / sum));
 }
 
-bool PairBlendingClip::CanSync() const
-{
-    return MDL::CanSync(First) || MDL::CanSync(Second);
-}
-
-bool PairBlendingClip::IsLoop() const
-{
-    return MDL::IsLoop(First) || MDL::IsLoop(Second);
-}
-
 void PairBlendingClip::SetTime(float time)
 {
-    for (AbstractClip* clip : {First, Second})
-        SetClipTime(clip, Duration != 0.0f ? DurationOf(clip) * time / Duration : 0.0f);
+    // Each clip at the same phase of its own cycle.
+    const auto scaled = [&](const AbstractClip* clip)
+    { return Duration != 0.0f ? DurationOf(clip) * time / Duration : 0.0f; };
+    SetTimes(scaled(First), scaled(Second));
 }
 
 void PairBlendingClip::ComputePosture()
 {
-    EvaluateClip(First);
-    EvaluateClip(Second);
+    EvaluateBoth();
     Posture.Blend(PostureOf(First), PostureOf(Second), blendFactor_);
-    Posture.ModelSpace = false;
-}
-
-void PairBlendingClip::VisitReferences(const Visitor& pre, const Visitor& post)
-{
-    VisitClip(First, pre, post);
-    VisitClip(Second, pre, post);
 }
 
 // PerBoneBlendingClip
 
 PerBoneBlendingClip::PerBoneBlendingClip(AbstractClip* first, AbstractClip* second,
                                          const std::map<SYS::Symbol, float>& boneWeights)
-    : First(first), Second(second), BoneWeightMap(boneWeights)
+    : TwoClipBlendingClip(first, second), BoneWeightMap(boneWeights)
 {
     SetStretch(true);
-}
-
-PerBoneBlendingClip::PerBoneBlendingClip(const PerBoneBlendingClip& other)
-    : AbstractPostureClip(other), First(CloneOf(other.First)), Second(CloneOf(other.Second)),
-      FirstTimeScale(other.FirstTimeScale), SecondTimeScale(other.SecondTimeScale), Stretch(other.Stretch),
-      Duration(other.Duration), BoneWeights(other.BoneWeights), BoneWeightMap(other.BoneWeightMap)
-{
-}
-
-PerBoneBlendingClip::~PerBoneBlendingClip()
-{
-    delete First;
-    delete Second;
 }
 
 void PerBoneBlendingClip::SetStretch(bool stretch)
@@ -285,10 +285,7 @@ void PerBoneBlendingClip::SetStretch(bool stretch)
 
 void PerBoneBlendingClip::BindSkeleton(Skeleton* skeleton)
 {
-    AbstractPostureClip::BindSkeleton(skeleton);
-    for (AbstractClip* clip : {First, Second})
-        if (clip)
-            clip->BindSkeleton(skeleton);
+    TwoClipBlendingClip::BindSkeleton(skeleton);
     BoneWeights = BoneWeightsFor(skeleton, Posture.Keys.size(), 0.0f, BoneWeightMap);
 }
 
@@ -297,34 +294,15 @@ uint32_t PerBoneBlendingClip::GetTimeToSwitch() const
     return std::max(TimeToSwitchOf(First), TimeToSwitchOf(Second));
 }
 
-bool PerBoneBlendingClip::CanSync() const
-{
-    return MDL::CanSync(First) || MDL::CanSync(Second);
-}
-
-bool PerBoneBlendingClip::IsLoop() const
-{
-    return MDL::IsLoop(First) || MDL::IsLoop(Second);
-}
-
 void PerBoneBlendingClip::SetTime(float time)
 {
-    SetClipTime(First, FirstTimeScale * time);
-    SetClipTime(Second, SecondTimeScale * time);
+    SetTimes(FirstTimeScale * time, SecondTimeScale * time);
 }
 
 void PerBoneBlendingClip::ComputePosture()
 {
-    EvaluateClip(First);
-    EvaluateClip(Second);
+    EvaluateBoth();
     Posture.BlendPerBone(PostureOf(First), PostureOf(Second), BoneWeights);
-    Posture.ModelSpace = false;
-}
-
-void PerBoneBlendingClip::VisitReferences(const Visitor& pre, const Visitor& post)
-{
-    VisitClip(First, pre, post);
-    VisitClip(Second, pre, post);
 }
 
 // WeightedBoneBlendingClip

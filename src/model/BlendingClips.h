@@ -45,22 +45,40 @@ protected:
     void VisitReferences(const Visitor& pre, const Visitor& post) override;
 };
 
+// The common part of the clips that blend two clips they own.
+class TwoClipBlendingClip : public AbstractPostureClip
+{
+public:
+    TwoClipBlendingClip(AbstractClip* first, AbstractClip* second) : First(first), Second(second) {}
+    // Clones both clips.
+    TwoClipBlendingClip(const TwoClipBlendingClip& other);
+    TwoClipBlendingClip& operator=(const TwoClipBlendingClip&) = delete;
+    ~TwoClipBlendingClip() override;
+
+    void BindSkeleton(Skeleton* skeleton) override;
+    bool CanSync() const override;
+    bool IsLoop() const override;
+
+    // Owned.
+    AbstractClip* First;
+    AbstractClip* Second;
+
+protected:
+    void EvaluateBoth();
+    void SetTimes(float first, float second);
+    void VisitReferences(const Visitor& pre, const Visitor& post) override;
+};
+
 // Two clips stretched to one weighted cycle, so that they stay in phase, blended by their weights.
-class PairBlendingClip : public AbstractPostureClip
+class PairBlendingClip : public TwoClipBlendingClip
 {
 public:
     PairBlendingClip(AbstractClip* first, AbstractClip* second);
-    PairBlendingClip(const PairBlendingClip& other);
-    PairBlendingClip& operator=(const PairBlendingClip&) = delete;
-    ~PairBlendingClip() override;
 
     AbstractClip* Clone() const override { return new PairBlendingClip(*this); }
-    void BindSkeleton(Skeleton* skeleton) override;
     float GetDuration() const override { return Duration; }
     // The weighted time to switch; the larger of the two while both weights are 0.
     uint32_t GetTimeToSwitch() const override;
-    bool CanSync() const override;
-    bool IsLoop() const override;
     void SetTime(float time) override;
     void ComputePosture() override;
 
@@ -70,13 +88,7 @@ public:
     float GetSecondWeight() const { return secondWeight_; }
     float GetBlendFactor() const { return blendFactor_; }
 
-    // Owned.
-    AbstractClip* First;
-    AbstractClip* Second;
     float Duration = 0.0f;
-
-protected:
-    void VisitReferences(const Visitor& pre, const Visitor& post) override;
 
 private:
     // Duration and blend factor from the weights; kept while both weights are 0.
@@ -88,39 +100,28 @@ private:
 };
 
 // Two clips blended bone by bone: each bone's weight is the share of the second clip.
-class PerBoneBlendingClip : public AbstractPostureClip
+class PerBoneBlendingClip : public TwoClipBlendingClip
 {
 public:
     PerBoneBlendingClip(AbstractClip* first, AbstractClip* second, const std::map<SYS::Symbol, float>& boneWeights);
-    PerBoneBlendingClip(const PerBoneBlendingClip& other);
-    PerBoneBlendingClip& operator=(const PerBoneBlendingClip&) = delete;
-    ~PerBoneBlendingClip() override;
 
     AbstractClip* Clone() const override { return new PerBoneBlendingClip(*this); }
     // Bone weights from the map; the root bone keeps 0.
     void BindSkeleton(Skeleton* skeleton) override;
     float GetDuration() const override { return Duration; }
     uint32_t GetTimeToSwitch() const override;
-    bool CanSync() const override;
-    bool IsLoop() const override;
     void SetTime(float time) override;
     void ComputePosture() override;
 
     // With stretch, the shorter clip slows to the longer one's cycle.
     void SetStretch(bool stretch);
 
-    // Owned.
-    AbstractClip* First;
-    AbstractClip* Second;
     float FirstTimeScale = 1.0f;
     float SecondTimeScale = 1.0f;
     bool Stretch = true;
     float Duration = 0.0f;
     std::vector<float> BoneWeights;
     std::map<SYS::Symbol, float> BoneWeightMap;
-
-protected:
-    void VisitReferences(const Visitor& pre, const Visitor& post) override;
 };
 
 // Layers of clips, each with a weight and per-bone weights, averaged bone by bone.

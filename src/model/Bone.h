@@ -13,8 +13,7 @@ namespace MDL
 class Bone : public SPM::TNode
 {
 public:
-    explicit Bone(const BoneDef* definition = nullptr, Bone* parent = nullptr)
-        : Definition(definition), Parent(parent)
+    explicit Bone(const BoneDef* definition = nullptr, Bone* parent = nullptr) : Definition(definition), Parent(parent)
     {
     }
     virtual ~Bone() = default;

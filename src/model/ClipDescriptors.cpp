@@ -78,7 +78,8 @@ AbstractClip* PerBoneBlendDescriptor::CreateClip(const ModelDef& definition) con
 {
     if (!definition.FindClip(SYS::Symbol()))
         return nullptr;
-    auto* clip = new PerBoneBlendingClip(CloneClip(definition, FirstClip), CloneClip(definition, SecondClip), BoneWeights);
+    auto* clip =
+        new PerBoneBlendingClip(CloneClip(definition, FirstClip), CloneClip(definition, SecondClip), BoneWeights);
     clip->SetStretch(Stretch);
     return clip;
 }

@@ -25,8 +25,8 @@ template <class T> T* FindWithFallBack(const std::map<SYS::Symbol, T*>& map, SYS
     return map.empty() ? nullptr : map.begin()->second;
 }
 
-template <class T> void VisitAll(const std::map<SYS::Symbol, T*>& map, const ArchiveItem::Visitor& pre,
-                                 const ArchiveItem::Visitor& post)
+template <class T>
+void VisitAll(const std::map<SYS::Symbol, T*>& map, const ArchiveItem::Visitor& pre, const ArchiveItem::Visitor& post)
 {
     for (const auto& entry : map)
         if (entry.second)

@@ -13,16 +13,18 @@
 namespace ZephTest
 {
 // A fresh folder for each test, the disk file system as the current one, and the
-// log's Error and Debug lines gathered.
+// log's lines gathered (Error and Debug unless a test asks for other levels).
 class FileTest : public testing::Test
 {
 protected:
+    virtual std::uint32_t LoggedLevels() const { return SYS::Error | SYS::Debug; }
+
     void SetUp() override
     {
         folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-%%%%-%%%%-%%%%");
         boost::filesystem::create_directories(folder_);
         SYS::InitializeFileSystem();
-        log_ = std::make_unique<LogCapture>(SYS::Error | SYS::Debug);
+        log_ = std::make_unique<LogCapture>(LoggedLevels());
     }
 
     void TearDown() override

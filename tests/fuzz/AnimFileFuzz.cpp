@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SYS::StartRuntime();
     SYS::InitializeFileSystem();
     // The loaders read through the file system: the input goes to one file of this process.
-    InputPath() = (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-anim-fuzz-%%%%%%%%"))
-                      .string();
+    InputPath() =
+        (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-anim-fuzz-%%%%%%%%")).string();
     return 0;
 }
 

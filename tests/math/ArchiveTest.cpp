@@ -132,7 +132,6 @@ TEST(Archive, TracksRecomputeKeyRatesOnLoad)
     V2d out;
     back.Evaluate(out, 0.25f, 0);
     EXPECT_EQ(V2d(0.5f, 0.5f), out);
-
 }
 
 TEST(Archive, XmlReadersLeaveMissingComponents)

@@ -8,11 +8,10 @@
 namespace ZephTest::AnimFixtures
 {
 #define ZEPH_ANIM_HEADER(timeToSwitch, flags)                                                                          \
-    timeToSwitch "\x00\x00\x00\x00" /* unread */ flags                                                                 \
-                 "\xff\xff\xff\xff\xff\xff\xff\xff" /* 8 empty effect slots */                                         \
-                 "\x00\x00\x00\x00\x00\x00\x00\x00" /* 8 hooks */                                                      \
-                 "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00" /* 8 delays */                     \
-                 "\x00\x00" /* unread */
+    timeToSwitch "\x00\x00\x00\x00" /* unread */ flags "\xff\xff\xff\xff\xff\xff\xff\xff" /* 8 empty effect slots */   \
+                 "\x00\x00\x00\x00\x00\x00\x00\x00"                                       /* 8 hooks */                \
+                 "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"       /* 8 delays */               \
+                 "\x00\x00"                                                               /* unread */
 
 #define ZEPH_ANIM_IDENTITY_ROTATION "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f"
 #define ZEPH_ANIM_ZERO_POSITION "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
@@ -21,14 +20,20 @@ namespace ZephTest::AnimFixtures
 inline std::string Version3_7()
 {
     static const char bytes[] =
-        "VERS" "\x0a\x00\x00\x00" "\x03\x00" "\x07\x00" "\x02\x00\x00\x00" "a\x00" "\x00\x00"
-        "ANIM" "\x5a\x00\x00\x00"
-        ZEPH_ANIM_HEADER("\x64\x00\x00\x00", "\x04\x00\x00\x00") // 100 ms, loops
-        "\x01\x00\x00\x00"                                       // one displacement key
+        "VERS"
+        "\x0a\x00\x00\x00"
+        "\x03\x00"
+        "\x07\x00"
+        "\x02\x00\x00\x00"
+        "a\x00"
+        "\x00\x00"
+        "ANIM"
+        "\x5a\x00\x00\x00" ZEPH_ANIM_HEADER("\x64\x00\x00\x00", "\x04\x00\x00\x00") // 100 ms, loops
+        "\x01\x00\x00\x00"                                                          // one displacement key
         "\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x00\x00" ZEPH_ANIM_IDENTITY_ROTATION "\x00\x00\x00\x3f"
-        "\x00\x00\x00\x00"                                       // its unread int32
-        "\x00\x00\x00\x00"                                       // second block: no displacement key
-        "\x00\x00";                                              // padding to 4
+        "\x00\x00\x00\x00" // its unread int32
+        "\x00\x00\x00\x00" // second block: no displacement key
+        "\x00\x00";        // padding to 4
     return std::string(bytes, sizeof bytes - 1);
 }
 
@@ -37,16 +42,23 @@ inline std::string Version3_7()
 inline std::string Version3_9()
 {
     static const char bytes[] =
-        "VERS" "\x0a\x00\x00\x00" "\x03\x00" "\x09\x00" "\x02\x00\x00\x00" "b\x00" "\x00\x00"
-        "ANIM" "\x82\x00\x00\x00"
-        ZEPH_ANIM_HEADER("\xfa\x00\x00\x00", "\x01\x00\x00\x00") // 250 ms, can sync
-        "\x00\x00\x00\x00"                                       // no displacement key
-        "\x01\x00\x00\x00"                                       // one track
-        "\x02\x00\x00\x00"                                       // of two keys
+        "VERS"
+        "\x0a\x00\x00\x00"
+        "\x03\x00"
+        "\x09\x00"
+        "\x02\x00\x00\x00"
+        "b\x00"
+        "\x00\x00"
+        "ANIM"
+        "\x82\x00\x00\x00" ZEPH_ANIM_HEADER("\xfa\x00\x00\x00", "\x01\x00\x00\x00") // 250 ms, can sync
+        "\x00\x00\x00\x00"                                                          // no displacement key
+        "\x01\x00\x00\x00"                                                          // one track
+        "\x02\x00\x00\x00"                                                          // of two keys
         ZEPH_ANIM_ZERO_POSITION ZEPH_ANIM_IDENTITY_ROTATION "\x00\x00\x00\x00"
         "\x00\x00\x00\x40\x00\x00\x00\x00\x00\x00\x00\x00" ZEPH_ANIM_IDENTITY_ROTATION "\x00\x00\x80\x3f"
-        "\x00\x00\x00\x00" "\x00\x00\x00\x00"                    // second block: nothing
-        "\x00\x00";                                              // padding
+        "\x00\x00\x00\x00"
+        "\x00\x00\x00\x00" // second block: nothing
+        "\x00\x00";        // padding
     return std::string(bytes, sizeof bytes - 1);
 }
 
@@ -54,17 +66,24 @@ inline std::string Version3_9()
 inline std::string Version3_10()
 {
     static const char bytes[] =
-        "VERS" "\x0a\x00\x00\x00" "\x03\x00" "\x0a\x00" "\x02\x00\x00\x00" "c\x00" "\x00\x00"
-        "ANIM" "\x86\x00\x00\x00"
-        ZEPH_ANIM_HEADER("\xfa\x00\x00\x00", "\x00\x00\x00\x00") // 250 ms, no flag
-        "\x00\x00\x00\x00"                                       // no displacement key
-        "\x01\x00\x00\x00"                                       // one track
-        "\x02\x00\x00\x00"                                       // of two keys
-        "\x00\x00\x00\x00"                                       // step interpolation
+        "VERS"
+        "\x0a\x00\x00\x00"
+        "\x03\x00"
+        "\x0a\x00"
+        "\x02\x00\x00\x00"
+        "c\x00"
+        "\x00\x00"
+        "ANIM"
+        "\x86\x00\x00\x00" ZEPH_ANIM_HEADER("\xfa\x00\x00\x00", "\x00\x00\x00\x00") // 250 ms, no flag
+        "\x00\x00\x00\x00"                                                          // no displacement key
+        "\x01\x00\x00\x00"                                                          // one track
+        "\x02\x00\x00\x00"                                                          // of two keys
+        "\x00\x00\x00\x00"                                                          // step interpolation
         ZEPH_ANIM_ZERO_POSITION ZEPH_ANIM_IDENTITY_ROTATION "\x00\x00\x00\x00"
         "\x00\x00\x00\x40\x00\x00\x00\x00\x00\x00\x00\x00" ZEPH_ANIM_IDENTITY_ROTATION "\x00\x00\x80\x3f"
-        "\x00\x00\x00\x00" "\x00\x00\x00\x00"                    // second block: nothing
-        "\x00\x00";                                              // padding
+        "\x00\x00\x00\x00"
+        "\x00\x00\x00\x00" // second block: nothing
+        "\x00\x00";        // padding
     return std::string(bytes, sizeof bytes - 1);
 }
 

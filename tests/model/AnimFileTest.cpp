@@ -1,12 +1,10 @@
 #include "AnimFileFixtures.h"
 #include "ModelTestSupport.h"
-#include "core/SYS/DiskFileSystem.h"
+#include "core/FileTestSupport.h"
 #include "model/PivotDisplacementClip.h"
 #include "support/AnimFileWriter.h"
-#include "support/LogCapture.h"
 
-#include <boost/filesystem.hpp>
-#include <fstream>
+#include <cstring>
 #include <memory>
 
 using ZephTest::AnimFileContent;
@@ -14,38 +12,18 @@ using ZephTest::AnimFileWriter;
 
 namespace
 {
-class AnimFileTest : public testing::Test
+class AnimFileTest : public ZephTest::FileTest
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-anim-%%%%-%%%%");
-        boost::filesystem::create_directories(folder_);
-        SYS::InitializeFileSystem();
-        log_ = std::make_unique<ZephTest::LogCapture>(SYS::Error | SYS::Warning | SYS::Message);
-    }
-    void TearDown() override
-    {
-        log_.reset();
-        SYS_DiskFileSystem::Release();
-        boost::system::error_code error;
-        boost::filesystem::remove_all(folder_, error);
-    }
+    std::uint32_t LoggedLevels() const override { return SYS::Error | SYS::Warning | SYS::Message; }
 
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        const std::string path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        WriteFile(name, bytes);
+        return Path(name);
     }
 
-    int Count(const std::string& text) const
-    {
-        int count = 0;
-        for (const std::string& line : log_->lines)
-            count += line.find(text) != std::string::npos;
-        return count;
-    }
+    int Count(const std::string& text) const { return int(CountLines(text)); }
 
     static AnimFileContent::Key Key(float x, float time, float qz = 0.0f, float qw = 1.0f)
     {
@@ -69,9 +47,6 @@ protected:
         content.second.tracks = {{1, {Key(9, 0), Key(9, 5)}}};
         return content;
     }
-
-    boost::filesystem::path folder_;
-    std::unique_ptr<ZephTest::LogCapture> log_;
 };
 
 SPM::V3d Sample(const MDL::PostureClipDef& definition, int track, float time)
@@ -173,7 +148,7 @@ TEST_F(AnimFileTest, VersionsAndChunksDecideWhatIsReported)
     tooNew.major = 4;
     tooNew.minor = 0;
     EXPECT_FALSE(definition.LoadAnimFile(Write("newer.anim", AnimFileWriter::Write(tooNew))));
-    EXPECT_FALSE(definition.LoadAnimFile((folder_ / "absent.anim").string()));
+    EXPECT_FALSE(definition.LoadAnimFile(Path("absent.anim")));
     EXPECT_TRUE(log_->lines.empty());
 
     AnimFileContent old = TwoTracks();
@@ -266,13 +241,13 @@ TEST_F(AnimFileTest, IdentityDisplacementsGiveNoPivotClipButTheirDuration)
     AnimFileContent content = TwoTracks();
     content.first.displacement = {Key(0, 0), Key(0, 1.5f), Key(0, 0.7f)};
     float duration = 0.0f;
-    EXPECT_EQ(nullptr,
-              MDL::PivotDisplacementClip::LoadFromAnimFile(Write("still.anim", AnimFileWriter::Write(content)), duration));
+    EXPECT_EQ(nullptr, MDL::PivotDisplacementClip::LoadFromAnimFile(Write("still.anim", AnimFileWriter::Write(content)),
+                                                                    duration));
     EXPECT_FLOAT_EQ(1.5f, duration);
     content.first.displacement.clear();
     duration = 7.0f;
-    EXPECT_EQ(nullptr,
-              MDL::PivotDisplacementClip::LoadFromAnimFile(Write("none.anim", AnimFileWriter::Write(content)), duration));
+    EXPECT_EQ(nullptr, MDL::PivotDisplacementClip::LoadFromAnimFile(Write("none.anim", AnimFileWriter::Write(content)),
+                                                                    duration));
     EXPECT_EQ(0.0f, duration);
     EXPECT_TRUE(log_->lines.empty());
 }

@@ -9,17 +9,8 @@
 using MDL::AnimKey;
 using SPM::Quat;
 using SPM::V3d;
+using ZephTest::AboutY;
 using ZephTest::ExpectKeyNear;
-
-namespace
-{
-Quat AboutY(float degrees)
-{
-    Quat q;
-    q.SetAxisAngle({0, 1, 0}, degrees);
-    return q;
-}
-} // namespace
 
 TEST(AnimKey, DefaultAndZeroKeys)
 {

@@ -1,5 +1,6 @@
-#include "ModelTestSupport.h"
 #include "model/AnimationPlayer.h"
+
+#include "ModelTestSupport.h"
 #include "model/PivotDisplacementClip.h"
 #include "support/LogCapture.h"
 

@@ -6,18 +6,12 @@
 using MDL::AnimKey;
 using SPM::Quat;
 using SPM::V3d;
+using ZephTest::AboutX;
 using ZephTest::ExpectKeyNear;
 using ZephTest::ProbeClip;
 
 namespace
 {
-Quat AboutX(float degrees)
-{
-    Quat q;
-    q.SetAxisAngle({1, 0, 0}, degrees);
-    return q;
-}
-
 // A posture clip holding one pose, whatever the time; it remembers the time it was given.
 class PoseClip : public ProbeClip
 {
@@ -161,7 +155,9 @@ TEST(PairBlendingClip, BothWeightsZeroKeepTheLastCycleAndSwitchInTheLongerTime)
 TEST(PerBoneBlendingClip, BlendsBoneByBoneAndIgnoresTheRootsWeight)
 {
     MDL::PerBoneBlendingClip clip(new PoseClip(kWalk, 1.0f), new PoseClip(kRun, 2.0f),
-                                  {{SYS::Symbol("b0"), 1.0f}, {SYS::Symbol("b1"), 0.5f}, {SYS::Symbol("b2"), 1.0f},
+                                  {{SYS::Symbol("b0"), 1.0f},
+                                   {SYS::Symbol("b1"), 0.5f},
+                                   {SYS::Symbol("b2"), 1.0f},
                                    {SYS::Symbol("elsewhere"), 1.0f}});
     clip.BindSkeleton(ThreeBones());
     EXPECT_EQ((std::vector<float>{0.0f, 0.5f, 1.0f}), clip.BoneWeights);

@@ -1,9 +1,10 @@
+#include "model/ModelDef.h"
+
 #include "ModelTestSupport.h"
 #include "math/CLN/AABox.h"
 #include "model/Bone.h"
 #include "model/Geometry.h"
 #include "model/HotPoints.h"
-#include "model/ModelDef.h"
 #include "model/Shading.h"
 
 #include <memory>
@@ -180,9 +181,10 @@ TEST(ModelDef, VisitOrderAndDependencyCount)
     };
     definition.Visit([&](MDL::ArchiveItem* item) { order.push_back("+" + name(item)); },
                      [&](MDL::ArchiveItem* item) { order.push_back("-" + name(item)); });
-    EXPECT_EQ((std::vector<std::string>{"+def", "+geometry", "+skeleton", "-skeleton", "+sub", "+skin", "-skin", "-sub",
-                                        "+sub", "+skin", "-skin", "-sub", "-geometry", "+shading", "-shading", "+clip",
-                                        "+clipdef", "-clipdef", "-clip", "+hotpoints", "-hotpoints", "-def"}),
+    EXPECT_EQ((std::vector<std::string>{"+def",      "+geometry",  "+skeleton",  "-skeleton", "+sub",     "+skin",
+                                        "-skin",     "-sub",       "+sub",       "+skin",     "-skin",    "-sub",
+                                        "-geometry", "+shading",   "-shading",   "+clip",     "+clipdef", "-clipdef",
+                                        "-clip",     "+hotpoints", "-hotpoints", "-def"}),
               order);
     // The shared skin counts once per path.
     EXPECT_EQ(11, definition.CountDependencies());

@@ -57,8 +57,29 @@ public:
     bool canSync_;
 };
 
+// Rotations about the axes, in degrees.
+inline SPM::Quat AboutAxis(const SPM::V3d& axis, float degrees)
+{
+    SPM::Quat q;
+    q.SetAxisAngle(axis, degrees);
+    return q;
+}
+inline SPM::Quat AboutX(float degrees)
+{
+    return AboutAxis({1, 0, 0}, degrees);
+}
+inline SPM::Quat AboutY(float degrees)
+{
+    return AboutAxis({0, 1, 0}, degrees);
+}
+inline SPM::Quat AboutZ(float degrees)
+{
+    return AboutAxis({0, 0, 1}, degrees);
+}
+
 // A key of a posture track.
-inline SPM::Key<MDL::AnimKey> TrackKey(float time, const SPM::V3d& position, const SPM::Quat& rotation = SPM::Quat::GetIdentity())
+inline SPM::Key<MDL::AnimKey> TrackKey(float time, const SPM::V3d& position,
+                                       const SPM::Quat& rotation = SPM::Quat::GetIdentity())
 {
     SPM::Key<MDL::AnimKey> key;
     key.Time = time;

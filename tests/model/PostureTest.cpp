@@ -6,18 +6,12 @@
 using MDL::AnimKey;
 using SPM::Quat;
 using SPM::V3d;
+using ZephTest::AboutZ;
 using ZephTest::ExpectKeyNear;
 using ZephTest::TrackKey;
 
 namespace
 {
-Quat AboutZ(float degrees)
-{
-    Quat q;
-    q.SetAxisAngle({0, 0, 1}, degrees);
-    return q;
-}
-
 // A definition whose track i moves from (0, i, 0) at time 0 to (10, i, 0) at time 1.
 MDL::PostureClipDef* MakeDefinition(int trackCount, bool loop)
 {

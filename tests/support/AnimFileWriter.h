@@ -53,7 +53,7 @@ public:
         Put(data, content.timeToSwitch);
         Put(data, int32_t(0));
         Put(data, content.flags);
-        data.append(8, char(-1));       // effect slots, all empty
+        data.append(8, char(-1));      // effect slots, all empty
         data.append(8 + 16 + 2, '\0'); // hooks, delays, two unread bytes
         const bool trackCount = !(content.major <= 3 && content.minor <= 7);
         const bool interpolation = content.major > 3 || (content.major == 3 && content.minor >= 10);

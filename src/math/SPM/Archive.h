@@ -3,8 +3,8 @@
 // Archive forms of the math types: the member names and their order are the file format.
 
 #include "math/SPM/Mtx4.h"
-#include "math/SPM/Quat.h"
 #include "math/SPM/Plane.h"
+#include "math/SPM/Quat.h"
 #include "math/SPM/Track.h"
 
 #include <boost/serialization/base_object.hpp>
