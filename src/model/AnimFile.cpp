@@ -14,7 +14,11 @@ constexpr uint32_t kTrackKeyBytes = 32;
 
 bool AnimFile::Open(const std::string& path)
 {
-    if (!file_.Open(path) || !file_.OpenChunk() || !SYS::FileVersion::Read(*file_.GetStream(), version_))
+    if (!file_.Open(path) || !file_.OpenChunk())
+        return false;
+    const uint32_t end = file_.GetStream()->Tell() + file_.GetCurrentSize();
+    // The version's text must lie inside its chunk too.
+    if (!SYS::FileVersion::Read(*file_.GetStream(), version_) || file_.GetStream()->Tell() > end)
         return false;
     return !IsAtLeast(3, 12);
 }

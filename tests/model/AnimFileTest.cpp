@@ -164,6 +164,11 @@ TEST_F(AnimFileTest, VersionsAndChunksDecideWhatIsReported)
     EXPECT_EQ(nullptr, MDL::PostureClipDef::Load(lonely));
     EXPECT_EQ(1, Count("[Error (0)] Missing anim file " + lonely));
     EXPECT_EQ(1, Count("[Error (0)] Cannot load anim file " + lonely));
+    // A version whose text would have to come from the next chunk.
+    const std::string spilling =
+        Write("spill.anim", AnimFileWriter::Chunk("VERS", std::string("\x03\x00\x0b\x00\x02\x00\x00\x00", 8)) + full.substr(24));
+    EXPECT_FALSE(definition.LoadAnimFile(spilling));
+    EXPECT_EQ(0, Count("Missing anim file " + spilling));
     EXPECT_EQ(nullptr, MDL::PostureClipDef::Load(newPath));
     EXPECT_EQ(1, Count("Cannot load anim file " + newPath));
 }
