@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The loaders read through the file system: the input goes to one file of this process.
     InputPath() =
         (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-anim-fuzz-%%%%%%%%")).string();
+    std::atexit(
+        []
+        {
+            boost::system::error_code error;
+            boost::filesystem::remove(InputPath(), error);
+        });
     return 0;
 }
 
@@ -39,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MDL::PostureClipDef definition;
     definition.LoadAnimFile(InputPath());
     float duration = 0.0f;
-    delete MDL::PivotDisplacementClip::LoadFromAnimFile(InputPath(), duration);
+    // The definition is shared data the collector would take; here nothing else holds it.
+    if (MDL::PivotDisplacementClip* pivot = MDL::PivotDisplacementClip::LoadFromAnimFile(InputPath(), duration))
+    {
+        delete pivot->Definition;
+        delete pivot;
+    }
     return 0;
 }
