@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/XML/DomElementFwd.h"
+
 #include <cstdint>
 #include <gc/gc_cpp.h>
 #include <map>
@@ -31,6 +33,9 @@ public:
     // The material of that name, made with the defaults and stored when missing.
     MaterialDef* GetMaterialDef(const std::string& name);
     MaterialDef* FindMaterialDef(const std::string& name) const;
+    // Adds or changes the materials and actors a "physicmodel" element describes. An
+    // element naming a stored definition of another kind is skipped with a warning.
+    void ReadXML(const xercesc::DOMElement* physicModel);
     void SetCollideBits(uint32_t bits);
     void SetCategoryBits(uint32_t bits);
 

@@ -1,7 +1,7 @@
 #include "math/SPM/Archive.h"
 
 #include "MathTestSupport.h"
-#include "core/XML/Platform.h"
+#include "support/XmlText.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
@@ -10,12 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 
 using namespace SPM;
-namespace xc = XERCES_CPP_NAMESPACE;
 
 namespace
 {
@@ -59,22 +55,6 @@ Mtx4 SampleTransform()
     return m;
 }
 
-// Parses text and hands its document element to the reader.
-class XmlDocument
-{
-public:
-    explicit XmlDocument(const std::string& text)
-    {
-        EXPECT_TRUE(XML::Initialize());
-        parser_ = std::make_unique<xc::XercesDOMParser>();
-        xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "test");
-        parser_->parse(source);
-    }
-    const xc::DOMElement* Root() const { return parser_->getDocument()->getDocumentElement(); }
-
-private:
-    std::unique_ptr<xc::XercesDOMParser> parser_;
-};
 } // namespace
 
 TEST(Archive, TransformXmlHoldsTheRowsThenThePosition)
@@ -136,13 +116,14 @@ TEST(Archive, TracksRecomputeKeyRatesOnLoad)
 
 TEST(Archive, XmlReadersLeaveMissingComponents)
 {
-    XmlDocument doc("<e><y> 2.5 </y><z>oops</z></e>");
+    ZephTest::XmlText doc("<e><y> 2.5 </y><z>oops</z></e>");
     V3d v(1, 1, 1);
     EXPECT_TRUE(V3d::ReadXml(v, doc.Root()));
     EXPECT_EQ(V3d(1, 2.5f, 1), v);
 
-    XmlDocument transform("<m><rot><right><x>1</x><y>0</y><z>0</z></right><up><y>1</y></up><at><z>1</z></at></rot>"
-                          "<pos><x>3</x><y>-4</y><z>5e-1</z></pos></m>");
+    ZephTest::XmlText transform(
+        "<m><rot><right><x>1</x><y>0</y><z>0</z></right><up><y>1</y></up><at><z>1</z></at></rot>"
+        "<pos><x>3</x><y>-4</y><z>5e-1</z></pos></m>");
     Mtx4 m;
     EXPECT_TRUE(Mtx4::ReadXml(m, transform.Root()));
     ExpectNear(Mtx4(Mtx3::GetIdentity(), {3, -4, 0.5f}), m);

@@ -90,7 +90,7 @@ Geom* TransformDef::CreateGeom()
     return transform;
 }
 
-Geom* TriMeshDef::CreateGeom()
+bool TriMeshDef::HasConsistentArrays() const
 {
     const size_t vertexCount = VerticesVector.size() / 3;
     const bool countsAgree = VerticesVector.size() % 3 == 0 && IndicesVector.size() % 3 == 0 &&
@@ -101,7 +101,12 @@ Geom* TriMeshDef::CreateGeom()
     const bool finite =
         std::all_of(VerticesVector.begin(), VerticesVector.end(), [](double v) { return std::isfinite(v); }) &&
         std::all_of(NormalsVector.begin(), NormalsVector.end(), [](double v) { return std::isfinite(v); });
-    if (!countsAgree || !indicesInside || !finite)
+    return countsAgree && indicesInside && finite;
+}
+
+Geom* TriMeshDef::CreateGeom()
+{
+    if (!HasConsistentArrays())
     {
         SYS::Fail(SYS::Error, 0,
                   "PHY: mesh \"%s\" has %zu vertex numbers, %zu indices and %zu normal numbers that do not make "

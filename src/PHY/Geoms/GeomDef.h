@@ -92,6 +92,10 @@ class TriMeshDef : public GeomDef
 {
 public:
     Geom* CreateGeom() override;
+    // Whole vertices and triangles, indices naming vertices, one normal per triangle or
+    // none, every number finite.
+    bool HasConsistentArrays() const;
+
     std::vector<double> VerticesVector;
     std::vector<int> IndicesVector;
     std::vector<PHY::MaterialDef*> MaterialsVector;
