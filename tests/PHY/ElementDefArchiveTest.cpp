@@ -380,6 +380,38 @@ TEST_F(DescriptionFiles, HugeCountsAndLengthsAreRefusedBeforeAllocating)
     }
 }
 
+// Boost would hand out whatever object or class a file names; these would crash it.
+TEST_F(DescriptionFiles, ForgedClassAndObjectIdsAreRefused)
+{
+    const std::string xml = Save(*EveryKind(), true);
+    const std::string root = "<RootActor class_id_reference=\"7\" object_id_reference=\"_2\">";
+    ASSERT_NE(xml.find(root), std::string::npos) << xml;
+    struct Case
+    {
+        const char* name;
+        std::string forged;
+        const char* reported;
+    } cases[] = {
+        {"the root actor is the material", "<RootActor class_id_reference=\"7\" object_id_reference=\"_1\">",
+         "of another class"},
+        {"an object id from the future", "<RootActor class_id_reference=\"7\" object_id_reference=\"_99\">",
+         "skips ahead"},
+        {"a class id from the future", "<RootActor class_id_reference=\"99\" object_id_reference=\"_2\">",
+         "names the class 99"},
+        {"a negative class id", "<RootActor class_id_reference=\"-5\" object_id_reference=\"_2\">",
+         "names the class -5"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes = xml;
+        bytes.replace(bytes.find(root), root.size(), c.forged);
+        ZephTest::LogCapture log(SYS::Error);
+        EXPECT_EQ(LoadBytes(bytes), nullptr) << c.name;
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_NE(log.lines[0].find(c.reported), std::string::npos) << c.name << ": " << log.lines[0];
+    }
+}
+
 TEST_F(DescriptionFiles, InconsistentMeshesAndTransformCyclesAreRefused)
 {
     ElementDef* badMesh = EveryKind();

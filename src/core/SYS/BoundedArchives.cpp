@@ -1,5 +1,6 @@
 #include "core/SYS/BoundedArchives.h"
 
+#include <algorithm>
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/basic_archive.hpp>
 #include <boost/archive/impl/archive_serializer_map.ipp>
@@ -7,35 +8,120 @@
 #include <boost/archive/impl/basic_binary_iprimitive.ipp>
 #include <boost/archive/impl/basic_xml_iarchive.ipp>
 #include <boost/archive/impl/xml_iarchive_impl.ipp>
+#include <boost/serialization/extended_type_info.hpp>
 #include <cstring>
 
 namespace SYS
 {
-StreamBounds::StreamBounds(std::istream& stream) : buffer_(*stream.rdbuf())
+namespace
+{
+[[noreturn]] void Refuse(const std::string& text)
+{
+    throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, text.c_str());
+}
+
+// The pointer loader the archive has for the class of that name; null for an unknown name
+// or a class without one.
+template <class Archive> const boost::archive::detail::basic_serializer* FindLoader(const char* name)
+{
+    const boost::serialization::extended_type_info* type = boost::serialization::extended_type_info::find(name);
+    return type ? boost::archive::detail::archive_serializer_map<Archive>::find(*type) : nullptr;
+}
+} // namespace
+
+ArchiveGuard::ArchiveGuard(std::istream& stream) : buffer_(*stream.rdbuf())
 {
     const std::streamoff here = buffer_.pubseekoff(0, std::ios::cur, std::ios::in);
     end_ = buffer_.pubseekoff(0, std::ios::end, std::ios::in);
     buffer_.pubseekoff(here, std::ios::beg, std::ios::in);
 }
 
-std::size_t StreamBounds::BytesLeft() const
+std::size_t ArchiveGuard::BytesLeft() const
 {
     const std::streamoff here = buffer_.pubseekoff(0, std::ios::cur, std::ios::in);
     return here < 0 || here > end_ ? 0 : std::size_t(end_ - here);
 }
 
-void StreamBounds::CheckCount(std::size_t count, const char* what) const
+void ArchiveGuard::CheckCount(std::size_t count, const char* what) const
 {
     const std::size_t left = BytesLeft();
-    if (count <= left)
+    if (count > left)
+        Refuse(std::string(what) + " of " + std::to_string(count) + " is larger than the " + std::to_string(left) +
+               " bytes left in the file");
+}
+
+int ArchiveGuard::Register(const Serializer& serializer)
+{
+    const auto found = std::find(classes_.begin(), classes_.end(), &serializer);
+    if (found != classes_.end())
+        return int(found - classes_.begin());
+    classes_.push_back(&serializer);
+    return int(classes_.size()) - 1;
+}
+
+void ArchiveGuard::NoteObject(const Serializer& serializer)
+{
+    pendingClass_ = Register(serializer);
+    pendingPointer_ = false;
+}
+
+void ArchiveGuard::NotePointer(const PointerSerializer* serializer)
+{
+    pointerSerializer_ = serializer;
+}
+
+void ArchiveGuard::CheckPointerClass(int classId)
+{
+    pendingClass_ = kNone;
+    pendingPointer_ = true;
+    awaitingClassName_ = false;
+    if (classId == -1)
         return;
-    const std::string text = std::string(what) + " of " + std::to_string(count) + " is larger than the " +
-                             std::to_string(left) + " bytes left in the file";
-    throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, text.c_str());
+    const int known = int(classes_.size());
+    if (classId < 0 || classId > known)
+        Refuse("a pointer names the class " + std::to_string(classId) + " of " + std::to_string(known));
+    if (classId < known)
+    {
+        pendingClass_ = classId;
+        return;
+    }
+    // A new class is named, when the pointer may hold a derived one; else the pointer's own
+    // class, registered before, would take a second id.
+    if (pointerSerializer_ && !pointerSerializer_->get_basic_serializer().is_polymorphic())
+        Refuse("a pointer gives a new id to its own class");
+    awaitingClassName_ = true;
+}
+
+void ArchiveGuard::CheckClassName(const boost::archive::detail::basic_serializer* loader)
+{
+    if (!awaitingClassName_)
+        return;
+    awaitingClassName_ = false;
+    // An unknown name is Boost's own refusal; a known one must have a loader here.
+    if (!loader)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class);
+    const Serializer& serializer = static_cast<const PointerSerializer*>(loader)->get_basic_serializer();
+    if (std::find(classes_.begin(), classes_.end(), &serializer) != classes_.end())
+        Refuse("a pointer gives a new id to a class already met");
+    pendingClass_ = Register(serializer);
+}
+
+void ArchiveGuard::CheckObjectId(unsigned int objectId)
+{
+    const int objectClass = pendingPointer_ ? pendingClass_ : kObject;
+    const size_t known = objectClasses_.size();
+    if (objectId > known)
+        Refuse("the object id " + std::to_string(objectId) + " skips ahead of " + std::to_string(known));
+    if (objectId == known)
+        objectClasses_.push_back(objectClass);
+    else if (pendingPointer_ && objectClasses_[objectId] != objectClass)
+        Refuse("a pointer names the object " + std::to_string(objectId) + " of another class");
+    pendingClass_ = kNone;
+    pendingPointer_ = false;
 }
 
 BoundedBinaryIArchive::BoundedBinaryIArchive(std::istream& stream, unsigned int flags)
-    : StreamBounds(stream), Base(*stream.rdbuf(), flags)
+    : ArchiveGuard(stream), Base(*stream.rdbuf(), flags)
 {
     // Boost reads the version byte after the signature without checking for the end.
     const std::size_t header = sizeof(std::size_t) + std::strlen(boost::archive::BOOST_ARCHIVE_SIGNATURE()) + 2;
@@ -48,6 +134,44 @@ void BoundedBinaryIArchive::load_override(boost::serialization::collection_size_
 {
     Base::load_override(count);
     CheckCount(count, "a collection count");
+}
+
+void BoundedBinaryIArchive::register_basic_serializer(const Serializer& serializer)
+{
+    NoteClass(serializer);
+    Base::register_basic_serializer(serializer);
+}
+
+void BoundedBinaryIArchive::load_object(void* object, const Serializer& serializer)
+{
+    NoteObject(serializer);
+    Base::load_object(object, serializer);
+}
+
+const ArchiveGuard::PointerSerializer*
+BoundedBinaryIArchive::load_pointer(void*& pointer, const PointerSerializer* serializer,
+                                    const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&))
+{
+    NotePointer(serializer);
+    return Base::load_pointer(pointer, serializer, finder);
+}
+
+void BoundedBinaryIArchive::load_override(boost::archive::class_id_type& classId)
+{
+    Base::load_override(classId);
+    CheckPointerClass(classId);
+}
+
+void BoundedBinaryIArchive::load_override(boost::archive::class_name_type& name)
+{
+    Base::load_override(name);
+    CheckClassName(FindLoader<BoundedBinaryIArchive>(name));
+}
+
+void BoundedBinaryIArchive::load_override(boost::archive::object_id_type& objectId)
+{
+    Base::load_override(objectId);
+    CheckObjectId(objectId);
 }
 
 void BoundedBinaryIArchive::load(std::string& text)
@@ -65,19 +189,64 @@ void BoundedBinaryIArchive::load(bool& value)
     unsigned char byte = 0;
     Base::load(byte);
     if (byte > 1)
-        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error,
-                                                "a truth value that is neither 0 nor 1");
+        Refuse("a truth value that is neither 0 nor 1");
     value = byte == 1;
 }
 
 BoundedXmlIArchive::BoundedXmlIArchive(std::istream& stream, unsigned int flags)
-    : StreamBounds(stream), Base(stream, flags)
+    : ArchiveGuard(stream), Base(stream, flags | boost::archive::no_xml_tag_checking)
 {
     if ((flags & boost::archive::no_header) == 0)
         init();
 }
 
 BoundedXmlIArchive::~BoundedXmlIArchive() = default;
+
+void BoundedXmlIArchive::register_basic_serializer(const Serializer& serializer)
+{
+    NoteClass(serializer);
+    Base::register_basic_serializer(serializer);
+}
+
+void BoundedXmlIArchive::load_object(void* object, const Serializer& serializer)
+{
+    NoteObject(serializer);
+    Base::load_object(object, serializer);
+}
+
+const ArchiveGuard::PointerSerializer*
+BoundedXmlIArchive::load_pointer(void*& pointer, const PointerSerializer* serializer,
+                                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&))
+{
+    NotePointer(serializer);
+    return Base::load_pointer(pointer, serializer, finder);
+}
+
+void BoundedXmlIArchive::load_override(boost::archive::class_id_type& classId)
+{
+    Base::load_override(classId);
+    CheckPointerClass(classId);
+}
+
+void BoundedXmlIArchive::load_override(boost::archive::class_name_type& name)
+{
+    Base::load_override(name);
+    CheckClassName(FindLoader<BoundedXmlIArchive>(name));
+}
+
+void BoundedXmlIArchive::load_override(boost::archive::object_id_type& objectId)
+{
+    Base::load_override(objectId);
+    CheckObjectId(objectId);
+}
+
+void BoundedXmlIArchive::load_end(const char* name)
+{
+    Base::load_end(name);
+    if (name && gimpl->rv.object_name != name)
+        throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
+                                                    name);
+}
 
 void BoundedXmlIArchive::load(boost::serialization::collection_size_type& count)
 {

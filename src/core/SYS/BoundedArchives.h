@@ -1,11 +1,16 @@
 #pragma once
 
-// Input archives for files from outside: Boost's binary and XML archives, except that a
-// collection count or a string length larger than the bytes left in the stream is refused
-// (archive_exception) before anything is allocated for it, so that a corrupt or hostile
-// file cannot make the reader allocate gigabytes.
+// Input archives for files from outside: Boost's binary and XML archives, made safe for
+// any bytes. Boost trusts its files: it allocates whatever count a file gives, indexes its
+// class table with the class id a file gives and hands out the object a file's object id
+// names, whatever its class. These archives refuse (archive_exception), before Boost acts
+// on them, a collection count or string length larger than the bytes left, a class id
+// that is not the next one or a known one, a class name with no loader for the archive,
+// an object id that skips ahead, and a pointer to an object of another class.
 
 #include <boost/archive/binary_iarchive_impl.hpp>
+#include <boost/archive/detail/basic_iserializer.hpp>
+#include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/serialization/array_optimization.hpp>
@@ -13,26 +18,56 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace SYS
 {
-// Where the stream ends, taken before the archive reads its header.
-class StreamBounds
+// What both archives check: the stream's end, taken before the header is read, and a
+// mirror of Boost's class and object tables, kept from the loads Boost asks for.
+class ArchiveGuard
 {
 public:
-    explicit StreamBounds(std::istream& stream);
+    using Serializer = boost::archive::detail::basic_iserializer;
+    using PointerSerializer = boost::archive::detail::basic_pointer_iserializer;
+
+    explicit ArchiveGuard(std::istream& stream);
 
     // Refuses a count of items, each at least one byte, that the rest cannot hold.
     void CheckCount(std::size_t count, const char* what) const;
     std::size_t BytesLeft() const;
 
+protected:
+    // Boost registers the class a pointer is declared with before reading it.
+    void NoteClass(const Serializer& serializer) { Register(serializer); }
+    // An object of that class is loaded; its object id, when tracked, comes next.
+    void NoteObject(const Serializer& serializer);
+    // A pointer is loaded; its class id comes next: -1 (null), a class already met, or
+    // the next one, whose serializer is the pointer's own or the one its name gives.
+    void NotePointer(const PointerSerializer* serializer);
+    void CheckPointerClass(int classId);
+    void CheckClassName(const boost::archive::detail::basic_serializer* loader);
+    // The next object id for a new object; an earlier one only for a pointer of its class.
+    void CheckObjectId(unsigned int objectId);
+
 private:
+    int Register(const Serializer& serializer);
+
+    static constexpr int kNone = -1;
+    static constexpr int kObject = -2;
+
     std::streambuf& buffer_;
     std::streamoff end_ = 0;
+    std::vector<const Serializer*> classes_;
+    std::vector<int> objectClasses_;
+    const PointerSerializer* pointerSerializer_ = nullptr;
+    bool awaitingClassName_ = false;
+    // The class of the object whose id comes next, or kObject for one loaded as an object.
+    int pendingClass_ = kNone;
+    bool pendingPointer_ = false;
 };
 
 class BoundedBinaryIArchive
-    : private StreamBounds,
+    : private ArchiveGuard,
       public boost::archive::binary_iarchive_impl<BoundedBinaryIArchive, char, std::char_traits<char>>
 {
     using Base = boost::archive::binary_iarchive_impl<BoundedBinaryIArchive, char, std::char_traits<char>>;
@@ -44,16 +79,25 @@ class BoundedBinaryIArchive
 public:
     explicit BoundedBinaryIArchive(std::istream& stream, unsigned int flags = 0);
 
+    void register_basic_serializer(const Serializer& serializer);
+    void load_object(void* object, const Serializer& serializer);
+    const PointerSerializer*
+    load_pointer(void*& pointer, const PointerSerializer* serializer,
+                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&));
+
 protected:
     template <class T> void load_override(T& t) { Base::load_override(t); }
     void load_override(boost::serialization::collection_size_type& count);
+    void load_override(boost::archive::class_id_type& classId);
+    void load_override(boost::archive::class_name_type& name);
+    void load_override(boost::archive::object_id_type& objectId);
     using Base::load;
     void load(std::string& text);
     // Boost only asserts that a bool byte is 0 or 1.
     void load(bool& value);
 };
 
-class BoundedXmlIArchive : private StreamBounds, public boost::archive::xml_iarchive_impl<BoundedXmlIArchive>
+class BoundedXmlIArchive : private ArchiveGuard, public boost::archive::xml_iarchive_impl<BoundedXmlIArchive>
 {
     using Base = boost::archive::xml_iarchive_impl<BoundedXmlIArchive>;
     friend class boost::archive::detail::interface_iarchive<BoundedXmlIArchive>;
@@ -64,9 +108,22 @@ public:
     explicit BoundedXmlIArchive(std::istream& stream, unsigned int flags = 0);
     ~BoundedXmlIArchive() override;
 
+    void register_basic_serializer(const Serializer& serializer);
+    void load_object(void* object, const Serializer& serializer);
+    const PointerSerializer*
+    load_pointer(void*& pointer, const PointerSerializer* serializer,
+                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&));
+
 protected:
+    template <class T> void load_override(T& t) { Base::load_override(t); }
+    void load_override(boost::archive::class_id_type& classId);
+    void load_override(boost::archive::class_name_type& name);
+    void load_override(boost::archive::object_id_type& objectId);
     using Base::load;
     void load(boost::serialization::collection_size_type& count);
+    // Boost compares an end tag by reading the expected name at the read name's length,
+    // past the end of a shorter one.
+    void load_end(const char* name);
 };
 } // namespace SYS
 
