@@ -1,25 +1,39 @@
-// "physicmodel" elements come from element definition files: any text must be read into
-// a definition, over one already holding stored actors of both kinds, without a crash.
+// "physicmodel" elements come from element definition files: any text that the XML layer
+// loads must be read into a definition, over one already holding stored actors of both
+// kinds, without a crash.
 #include "PHY/ActorDef.h"
 #include "PHY/ElementDef.h"
 #include "core/SYS/Memory.h"
-#include "support/XmlText.h"
+#include "core/XML/Interpret.h"
+#include "core/XML/Platform.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <sanitizer/lsan_interface.h>
-#include <string>
+#include <unistd.h>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SYS::StartRuntime();
+    XML::Initialize();
+    // Element definitions are files: the text goes through the same loader, in a folder of
+    // our own.
+    char folder[] = "/tmp/zeph-physicmodel-fuzz-XXXXXX";
+    if (!::mkdtemp(folder) || ::chdir(folder) != 0)
+        std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const ZephTest::XmlText text(std::string(reinterpret_cast<const char*>(data), size));
-    if (!text.Root())
+    std::ofstream("model.xml", std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    xercesc::XercesDOMParser parser;
+    const xercesc::DOMDocument* document = XML::LoadFile(parser, "model.xml");
+    if (!document)
         return 0;
     // Definitions belong to the collector, whose heap the leak checker does not scan: the
     // containers they hold would read as leaks.
@@ -30,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     passive->CreateSphereDef("Transformeye");
     definition->ActorDefMap["passive"] = passive;
     definition->ActorDefMap["active"] = new PHY::ActiveActorDef;
-    definition->ReadXML(text.Root());
+    definition->ReadXML(document->getDocumentElement());
     definition->SetCategoryBits(1);
     return 0;
 }
