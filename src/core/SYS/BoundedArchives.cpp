@@ -19,14 +19,6 @@ namespace
 {
     throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, text.c_str());
 }
-
-// The pointer loader the archive has for the class of that name; null for an unknown name
-// or a class without one.
-template <class Archive> const boost::archive::detail::basic_serializer* FindLoader(const char* name)
-{
-    const boost::serialization::extended_type_info* type = boost::serialization::extended_type_info::find(name);
-    return type ? boost::archive::detail::archive_serializer_map<Archive>::find(*type) : nullptr;
-}
 } // namespace
 
 ArchiveGuard::ArchiveGuard(std::istream& stream) : buffer_(*stream.rdbuf())
@@ -121,7 +113,7 @@ void ArchiveGuard::CheckObjectId(unsigned int objectId)
 }
 
 BoundedBinaryIArchive::BoundedBinaryIArchive(std::istream& stream, unsigned int flags)
-    : ArchiveGuard(stream), Base(*stream.rdbuf(), flags)
+    : Guarded(stream, *stream.rdbuf(), flags)
 {
     // Boost reads the version byte after the signature without checking for the end.
     const std::size_t header = sizeof(std::size_t) + std::strlen(boost::archive::BOOST_ARCHIVE_SIGNATURE()) + 2;
@@ -134,44 +126,6 @@ void BoundedBinaryIArchive::load_override(boost::serialization::collection_size_
 {
     Base::load_override(count);
     CheckCount(count, "a collection count");
-}
-
-void BoundedBinaryIArchive::register_basic_serializer(const Serializer& serializer)
-{
-    NoteClass(serializer);
-    Base::register_basic_serializer(serializer);
-}
-
-void BoundedBinaryIArchive::load_object(void* object, const Serializer& serializer)
-{
-    NoteObject(serializer);
-    Base::load_object(object, serializer);
-}
-
-const ArchiveGuard::PointerSerializer*
-BoundedBinaryIArchive::load_pointer(void*& pointer, const PointerSerializer* serializer,
-                                    const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&))
-{
-    NotePointer(serializer);
-    return Base::load_pointer(pointer, serializer, finder);
-}
-
-void BoundedBinaryIArchive::load_override(boost::archive::class_id_type& classId)
-{
-    Base::load_override(classId);
-    CheckPointerClass(classId);
-}
-
-void BoundedBinaryIArchive::load_override(boost::archive::class_name_type& name)
-{
-    Base::load_override(name);
-    CheckClassName(FindLoader<BoundedBinaryIArchive>(name));
-}
-
-void BoundedBinaryIArchive::load_override(boost::archive::object_id_type& objectId)
-{
-    Base::load_override(objectId);
-    CheckObjectId(objectId);
 }
 
 void BoundedBinaryIArchive::load(std::string& text)
@@ -194,51 +148,13 @@ void BoundedBinaryIArchive::load(bool& value)
 }
 
 BoundedXmlIArchive::BoundedXmlIArchive(std::istream& stream, unsigned int flags)
-    : ArchiveGuard(stream), Base(stream, flags | boost::archive::no_xml_tag_checking)
+    : Guarded(stream, stream, flags | boost::archive::no_xml_tag_checking)
 {
     if ((flags & boost::archive::no_header) == 0)
         init();
 }
 
 BoundedXmlIArchive::~BoundedXmlIArchive() = default;
-
-void BoundedXmlIArchive::register_basic_serializer(const Serializer& serializer)
-{
-    NoteClass(serializer);
-    Base::register_basic_serializer(serializer);
-}
-
-void BoundedXmlIArchive::load_object(void* object, const Serializer& serializer)
-{
-    NoteObject(serializer);
-    Base::load_object(object, serializer);
-}
-
-const ArchiveGuard::PointerSerializer*
-BoundedXmlIArchive::load_pointer(void*& pointer, const PointerSerializer* serializer,
-                                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&))
-{
-    NotePointer(serializer);
-    return Base::load_pointer(pointer, serializer, finder);
-}
-
-void BoundedXmlIArchive::load_override(boost::archive::class_id_type& classId)
-{
-    Base::load_override(classId);
-    CheckPointerClass(classId);
-}
-
-void BoundedXmlIArchive::load_override(boost::archive::class_name_type& name)
-{
-    Base::load_override(name);
-    CheckClassName(FindLoader<BoundedXmlIArchive>(name));
-}
-
-void BoundedXmlIArchive::load_override(boost::archive::object_id_type& objectId)
-{
-    Base::load_override(objectId);
-    CheckObjectId(objectId);
-}
 
 void BoundedXmlIArchive::load_end(const char* name)
 {

@@ -9,15 +9,18 @@
 // an object id that skips ahead, and a pointer to an object of another class.
 
 #include <boost/archive/binary_iarchive_impl.hpp>
+#include <boost/archive/detail/archive_serializer_map.hpp>
 #include <boost/archive/detail/basic_iserializer.hpp>
 #include <boost/archive/detail/basic_pointer_iserializer.hpp>
 #include <boost/archive/detail/register_archive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/serialization/array_optimization.hpp>
 #include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/extended_type_info.hpp>
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SYS
@@ -66,11 +69,61 @@ private:
     bool pendingPointer_ = false;
 };
 
+// One of Boost's input archives with the guard's checks on the loads that name classes and
+// objects. Archive is the final class, which Boost's templates call back.
+template <class Archive, class Base> class GuardedIArchive : protected ArchiveGuard, public Base
+{
+public:
+    void register_basic_serializer(const Serializer& serializer)
+    {
+        NoteClass(serializer);
+        Base::register_basic_serializer(serializer);
+    }
+    void load_object(void* object, const Serializer& serializer)
+    {
+        NoteObject(serializer);
+        Base::load_object(object, serializer);
+    }
+    const PointerSerializer*
+    load_pointer(void*& pointer, const PointerSerializer* serializer,
+                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&))
+    {
+        NotePointer(serializer);
+        return Base::load_pointer(pointer, serializer, finder);
+    }
+
+protected:
+    template <class... BaseArguments>
+    GuardedIArchive(std::istream& stream, BaseArguments&&... arguments)
+        : ArchiveGuard(stream), Base(std::forward<BaseArguments>(arguments)...)
+    {
+    }
+
+    template <class T> void load_override(T& t) { Base::load_override(t); }
+    void load_override(boost::archive::class_id_type& classId)
+    {
+        Base::load_override(classId);
+        CheckPointerClass(classId);
+    }
+    void load_override(boost::archive::class_name_type& name)
+    {
+        Base::load_override(name);
+        const boost::serialization::extended_type_info* type = boost::serialization::extended_type_info::find(name);
+        CheckClassName(type ? boost::archive::detail::archive_serializer_map<Archive>::find(*type) : nullptr);
+    }
+    void load_override(boost::archive::object_id_type& objectId)
+    {
+        Base::load_override(objectId);
+        CheckObjectId(objectId);
+    }
+};
+
 class BoundedBinaryIArchive
-    : private ArchiveGuard,
-      public boost::archive::binary_iarchive_impl<BoundedBinaryIArchive, char, std::char_traits<char>>
+    : public GuardedIArchive<BoundedBinaryIArchive,
+                             boost::archive::binary_iarchive_impl<BoundedBinaryIArchive, char, std::char_traits<char>>>
 {
     using Base = boost::archive::binary_iarchive_impl<BoundedBinaryIArchive, char, std::char_traits<char>>;
+    using Guarded = GuardedIArchive<BoundedBinaryIArchive, Base>;
     friend class boost::archive::detail::interface_iarchive<BoundedBinaryIArchive>;
     friend class boost::archive::basic_binary_iarchive<BoundedBinaryIArchive>;
     friend class boost::archive::basic_binary_iprimitive<BoundedBinaryIArchive, char, std::char_traits<char>>;
@@ -79,27 +132,20 @@ class BoundedBinaryIArchive
 public:
     explicit BoundedBinaryIArchive(std::istream& stream, unsigned int flags = 0);
 
-    void register_basic_serializer(const Serializer& serializer);
-    void load_object(void* object, const Serializer& serializer);
-    const PointerSerializer*
-    load_pointer(void*& pointer, const PointerSerializer* serializer,
-                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&));
-
 protected:
-    template <class T> void load_override(T& t) { Base::load_override(t); }
+    using Guarded::load_override;
     void load_override(boost::serialization::collection_size_type& count);
-    void load_override(boost::archive::class_id_type& classId);
-    void load_override(boost::archive::class_name_type& name);
-    void load_override(boost::archive::object_id_type& objectId);
     using Base::load;
     void load(std::string& text);
     // Boost only asserts that a bool byte is 0 or 1.
     void load(bool& value);
 };
 
-class BoundedXmlIArchive : private ArchiveGuard, public boost::archive::xml_iarchive_impl<BoundedXmlIArchive>
+class BoundedXmlIArchive
+    : public GuardedIArchive<BoundedXmlIArchive, boost::archive::xml_iarchive_impl<BoundedXmlIArchive>>
 {
     using Base = boost::archive::xml_iarchive_impl<BoundedXmlIArchive>;
+    using Guarded = GuardedIArchive<BoundedXmlIArchive, Base>;
     friend class boost::archive::detail::interface_iarchive<BoundedXmlIArchive>;
     friend class boost::archive::basic_xml_iarchive<BoundedXmlIArchive>;
     friend class boost::archive::load_access;
@@ -108,18 +154,9 @@ public:
     explicit BoundedXmlIArchive(std::istream& stream, unsigned int flags = 0);
     ~BoundedXmlIArchive() override;
 
-    void register_basic_serializer(const Serializer& serializer);
-    void load_object(void* object, const Serializer& serializer);
-    const PointerSerializer*
-    load_pointer(void*& pointer, const PointerSerializer* serializer,
-                 const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&));
-
 protected:
-    template <class T> void load_override(T& t) { Base::load_override(t); }
-    void load_override(boost::archive::class_id_type& classId);
-    void load_override(boost::archive::class_name_type& name);
-    void load_override(boost::archive::object_id_type& objectId);
     using Base::load;
+    using Guarded::load_override;
     void load(boost::serialization::collection_size_type& count);
     // Boost compares an end tag by reading the expected name at the read name's length,
     // past the end of a shorter one.
