@@ -4,6 +4,8 @@
 #include "PHY/MaterialDef.h"
 #include "PhysicsFixture.h"
 #include "PhysicsSource.h"
+#include "core/XML/Dom.h"
+#include "support/XmlText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -443,5 +445,85 @@ TEST_F(DescriptionFiles, PathsAreCheckedAndMissingFilesAreSilent)
     }
     WriteBytes("Model.phy", Fixture());
     EXPECT_NE(Load("models\\..\\MODEL.PHY"), nullptr) << "Windows separators and letter case";
+}
+} // namespace
+
+namespace
+{
+// The sample game's descriptions, read from its data folder.
+class SampleModels : public PhysicsTest
+{
+protected:
+    SampleModels() : saved_(::getcwd(nullptr, 0)) { EXPECT_EQ(::chdir(ZEPH_DATA), 0); }
+    ~SampleModels() override
+    {
+        EXPECT_EQ(::chdir(saved_), 0);
+        std::free(saved_);
+    }
+
+    // As the simulation's physics model reader composes a definition: the description the
+    // "model" attribute names, else an empty one, then the element's XML, its own space
+    // and its bits.
+    ElementDef* ReadPhysicModel(const std::string& xml)
+    {
+        const ZephTest::XmlText text(xml);
+        const xercesc::DOMElement* element = text.Root();
+        std::string model;
+        ElementDef* d = nullptr;
+        if (XML::GetAttribute(element, "model", model))
+            d = PHY::ElementDefSerializer().Load("Models/bin/" + model + ".phy");
+        if (!d)
+            d = new ElementDef;
+        d->ReadXML(element);
+        int isSpace = 0;
+        if (XML::GetAttributeAsInt(element, "isSpace", isSpace))
+            d->OwnSpace = isSpace != 0;
+        unsigned int bits = 0;
+        if (XML::GetAttributeAsUnsigned(element, "category", bits))
+            d->SetCategoryBits(bits);
+        if (XML::GetAttributeAsUnsigned(element, "collide", bits))
+            d->SetCollideBits(bits);
+        return d;
+    }
+
+private:
+    char* saved_;
+};
+
+TEST_F(SampleModels, CrateDoorAndGroundBuildTheirElements)
+{
+    ElementDef* crate = ReadPhysicModel("<physicmodel model='crate' isSpace='1' category='2' collide='5'>"
+                                        "<material name='wood'><cfm>0.5</cfm></material></physicmodel>");
+    ASSERT_EQ(crate->ActorDefMap.size(), 1u);
+    EXPECT_NE(dynamic_cast<PHY::ActiveActorDef*>(crate->ActorDefMap["crate"]), nullptr);
+    PHY::Geoms::GeomDef* hull = crate->ActorDefMap["crate"]->GeomDefMap["hull"];
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->MaterialDef, crate->MaterialDefMap["wood"]);
+    EXPECT_EQ(hull->MaterialDef->CFM, 0.5f) << "the element's XML sets what the archive does not hold";
+    EXPECT_EQ(hull->MaterialDef->StaticFrictionFront, 0.8f);
+    EXPECT_EQ(hull->CategoryBits, 2u);
+    EXPECT_EQ(hull->CollideBits, 5u);
+    ElementPtr crateElement(crate->CreateElement());
+    EXPECT_NE(crateElement->GetOwnSpace(), nullptr);
+    EXPECT_EQ(crateElement->GetRootActor()->GetGeoms().size(), 1u);
+
+    ElementDef* door = ReadPhysicModel("<physicmodel model='door'/>");
+    ASSERT_EQ(door->ActorDefMap.size(), 2u);
+    EXPECT_EQ(door->RootActor, door->ActorDefMap["frame"]);
+    ASSERT_EQ(door->JointDefMap.size(), 1u);
+    EXPECT_EQ(door->JointDefMap["hinge"]->GetKind(), PHY::Joints::JointDef::Kind::Hinge);
+    ElementPtr doorElement(door->CreateElement());
+    EXPECT_EQ(doorElement->GetActors().size(), 2u);
+    EXPECT_EQ(doorElement->GetJoints().size(), 1u);
+
+    ElementDef* ground = ReadPhysicModel("<physicmodel model='ground'/>");
+    auto* floor = dynamic_cast<PHY::Geoms::PlaneDef*>(ground->ActorDefMap["ground"]->GeomDefMap["floor"]);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->Normal, SPM::V3d(0, 1, 0));
+    ElementPtr groundElement(ground->CreateElement());
+    EXPECT_EQ(groundElement->GetActors().size(), 1u);
+
+    ElementDef* none = ReadPhysicModel("<physicmodel model='nothing'><actor name='a'/></physicmodel>");
+    EXPECT_EQ(none->ActorDefMap.size(), 1u) << "a missing description gives an empty definition";
 }
 } // namespace
