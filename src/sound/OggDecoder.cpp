@@ -1,5 +1,6 @@
 #include "core/SYS/Report.h"
 #include "sound/SoundDecoders.h"
+#include "sound/VorbisCallbacks.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,27 +15,6 @@ namespace
 constexpr int kChunkSize = 32768;
 // What the stream's own length may reserve at once; a lying length costs no more.
 constexpr ogg_int64_t kMaximumReservation = 64 << 20;
-
-size_t ReadCallback(void* buffer, size_t size, size_t count, void* source)
-{
-    if (size == 0 || count > UINT32_MAX / size)
-        return 0;
-    return static_cast<SYS_File*>(source)->Read(buffer, static_cast<uint32_t>(size * count)) / size;
-}
-
-int SeekCallback(void* source, ogg_int64_t offset, int whence)
-{
-    if (offset < INT32_MIN || offset > INT32_MAX)
-        return -1;
-    // SEEK_SET, SEEK_CUR and SEEK_END are the file layer's origins 0, 1 and 2.
-    static_cast<SYS_File*>(source)->Seek(static_cast<int32_t>(offset), whence);
-    return 0;
-}
-
-long TellCallback(void* source)
-{
-    return static_cast<long>(static_cast<SYS_File*>(source)->Tell());
-}
 
 // Appends the decoded samples; stops at the end, at an error, or where the
 // stream's channel layout changes.
@@ -74,9 +54,8 @@ bool DecodeOggFile(const std::string& path, PcmData& pcm)
 bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm)
 {
     pcm = PcmData();
-    const ov_callbacks callbacks = {ReadCallback, SeekCallback, nullptr, TellCallback};
     OggVorbis_File vorbis;
-    if (ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks) != 0)
+    if (ov_open_callbacks(&file, &vorbis, nullptr, 0, GetFileCallbacks()) != 0)
         return false;
     const vorbis_info* info = ov_info(&vorbis, -1);
     const int channels = info ? info->channels : 0;

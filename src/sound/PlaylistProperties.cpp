@@ -1,6 +1,7 @@
 #include "sound/PlaylistProperties.h"
 
 #include "sound/DescriptionElements.h"
+#include "sound/Playlist.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundPaths.h"
 #include "sound/SoundVocabulary.h"
@@ -9,6 +10,19 @@
 
 namespace SND
 {
+SoundBuffer_ABC* PlaylistProperties::CreateBuffer()
+{
+    namespace V = Vocabulary;
+    Playlist* playlist = nullptr;
+    if (playOrder_ == V::kRandom)
+        playlist = new RandomSound;
+    else
+        playlist = new Playlist(playOrder_ == V::kShuffle ? Playlist::kShuffled : Playlist::kSequence);
+    playlist->SetName(GetName());
+    playlist->SetItemCount(itemCount_);
+    return Configure(playlist);
+}
+
 void PlaylistProperties::Read(const xercesc::DOMElement* element)
 {
     namespace V = Vocabulary;

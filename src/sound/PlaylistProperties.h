@@ -11,8 +11,9 @@ namespace SND
 class PlaylistProperties : public SoundBufferProperties
 {
 public:
-    // Playlists are not played yet: they build nothing and report as unable to load.
-    SoundBuffer_ABC* CreateBuffer() override { return nullptr; }
+    // A random sound for the play order "random", else a playlist in sequence or,
+    // for "shuffle", shuffled; with the item names, the loop flag and the gain.
+    SoundBuffer_ABC* CreateBuffer() override;
     // The play order, then one item description per "file" child, stored in the
     // sound manager under its item name.
     void Read(const xercesc::DOMElement* element) override;

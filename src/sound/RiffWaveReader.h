@@ -33,6 +33,10 @@ public:
     // Bytes of whole frames in the data chunk that lie inside the file.
     uint32_t GetDataSize() const { return dataSize_; }
 
+    uint32_t GetReadPosition() const { return readPosition_; }
+    // Moves the read position inside the samples (cut to their end).
+    void SetReadPosition(uint32_t position) { readPosition_ = position < dataSize_ ? position : dataSize_; }
+
     // Copies up to size bytes of samples from the read position on; the count copied.
     uint32_t ReadSamples(void* buffer, uint32_t size);
 

@@ -4,6 +4,9 @@
 #include "sound/RawAudioBuffer.h"
 #include "sound/SoundPaths.h"
 #include "sound/SoundVocabulary.h"
+#include "sound/OggStream.h"
+#include "sound/StreamBuffer.h"
+#include "sound/WavStream.h"
 
 namespace SND
 {
@@ -34,14 +37,13 @@ SoundBuffer_ABC* SoundBufferProperties::Configure(SoundBuffer_ABC* buffer) const
 
 SoundBuffer_ABC* BasicSoundProperties::CreateBuffer()
 {
-    // Streamed buffers are not made here yet: such sounds report as unable to load.
-    if (stream || !StaysInsideRoot(GetFile()))
+    if (!StaysInsideRoot(GetFile()))
         return nullptr;
     const std::string extension = GetExtension(GetFile());
     if (extension == ".wav")
-        return Configure(new WavBuffer(this));
+        return Configure(stream ? static_cast<SoundBuffer_ABC*>(new StreamBuffer<WavStream>(this)) : new WavBuffer(this));
     if (extension == ".ogg")
-        return Configure(new OggBuffer(this));
+        return Configure(stream ? static_cast<SoundBuffer_ABC*>(new StreamBuffer<OggStream>(this)) : new OggBuffer(this));
     return nullptr;
 }
 

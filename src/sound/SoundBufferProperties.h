@@ -54,8 +54,8 @@ private:
 class BasicSoundProperties : public SoundBufferProperties
 {
 public:
-    // By the file's extension, case included: ".wav" or ".ogg" decoded whole.
-    // Streamed files and file names that are absolute or leave their root build nothing.
+    // By the file's extension, case included: ".wav" or ".ogg", streamed or
+    // decoded whole. File names that are absolute or leave their root build nothing.
     SoundBuffer_ABC* CreateBuffer() override;
     // The first "file" child gives the file.
     void Read(const xercesc::DOMElement* element) override;

@@ -31,6 +31,7 @@ SoundEmitter::SoundEmitter(SoundEmitterGroup* group) : group_(group)
 
 SoundEmitter::~SoundEmitter()
 {
+    const auto lock = SoundManager::LockStreams();
     LUA::LiveObjects::Remove(this);
     SetBuffer(nullptr);
     if (HasValidSource())
@@ -40,6 +41,7 @@ SoundEmitter::~SoundEmitter()
 
 void SoundEmitter::SetBuffer(SoundBuffer_ABC* buffer)
 {
+    const auto lock = SoundManager::LockStreams();
     if (buffer_)
     {
         if (IsPlayable())
@@ -77,6 +79,7 @@ void SoundEmitter::SetPitch(float pitch)
 
 void SoundEmitter::Play()
 {
+    const auto lock = SoundManager::LockStreams();
     if (!IsPlayable())
         return;
     startTime_ = SYS::GameClock.GetCurrentTime();
@@ -86,18 +89,21 @@ void SoundEmitter::Play()
 
 void SoundEmitter::Pause()
 {
+    const auto lock = SoundManager::LockStreams();
     if (IsPlayable() && buffer_)
         buffer_->Pause(*this);
 }
 
 void SoundEmitter::Rewind()
 {
+    const auto lock = SoundManager::LockStreams();
     if (IsPlayable() && buffer_)
         buffer_->Rewind(*this);
 }
 
 void SoundEmitter::Stop()
 {
+    const auto lock = SoundManager::LockStreams();
     if (IsPlayable() && buffer_)
         buffer_->Stop(*this);
 }
@@ -110,6 +116,7 @@ bool SoundEmitter::IsFree() const
 
 void SoundEmitter::SetSound(const std::string& name)
 {
+    const auto lock = SoundManager::LockStreams();
     if (!HasValidSource())
         return;
     if (SoundManager* manager = SoundManager::InstancePointer())
@@ -118,6 +125,7 @@ void SoundEmitter::SetSound(const std::string& name)
 
 void SoundEmitter::PlaySound(const std::string& name)
 {
+    const auto lock = SoundManager::LockStreams();
     SoundManager* manager = SoundManager::InstancePointer();
     if (!HasValidSource() || !manager)
         return;
@@ -135,17 +143,20 @@ std::string SoundEmitter::GetSoundName() const
 
 float SoundEmitter::GetPlayTime() const
 {
+    const auto lock = SoundManager::LockStreams();
     return buffer_ ? buffer_->GetPlayTime(*this) : 0.0f;
 }
 
 void SoundEmitter::SetPlayTime(float seconds)
 {
+    const auto lock = SoundManager::LockStreams();
     if (buffer_)
         buffer_->SetPlayTime(*this, seconds);
 }
 
 void SoundEmitter::PauseForDeactivation()
 {
+    const auto lock = SoundManager::LockStreams();
     if (!IsPlaying())
         return;
     if (IsPlayable() && buffer_)
@@ -155,6 +166,7 @@ void SoundEmitter::PauseForDeactivation()
 
 void SoundEmitter::ResumeAfterDeactivation()
 {
+    const auto lock = SoundManager::LockStreams();
     if (!pausedByDeactivation_)
         return;
     pausedByDeactivation_ = false;
@@ -176,6 +188,24 @@ void SoundEmitter::ApplyGain()
     const float groupVolume = group_ ? group_->GetVolume() : 1.0f;
     const float bufferGain = buffer_ ? buffer_->gain : 1.0f;
     alSourcef(source_, AL_GAIN, volume_ * groupVolume * bufferGain);
+}
+
+void SoundEmitter::ClearSource()
+{
+    if (!HasValidSource())
+        return;
+    // A looping source refuses to give its buffers back; a stopped (or never
+    // played) one gives them all back when its buffer is set to none.
+    alSourcei(source_, AL_LOOPING, AL_FALSE);
+    alSourceStop(source_);
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed)
+    {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source_, 1, &buffer);
+    }
+    alSourcei(source_, AL_BUFFER, 0);
 }
 
 bool SoundEmitter::HasSourceState(ALint state) const

@@ -67,6 +67,8 @@ public:
     uint32_t GetStartTime() const { return startTime_; }
     // Recomputes AL_GAIN by the gain rule.
     void ApplyGain();
+    // Stops the source and takes every buffer off it, queued or bound; for streams.
+    void ClearSource();
 
     // Cleared by a holder that reserves the emitter; only holders set it back.
     bool free = true;

@@ -38,6 +38,9 @@ SoundManager::SoundManager() : deviceOpener_([](const char* name) { return alcOp
 
 SoundManager::~SoundManager()
 {
+    // Nothing may run beside the teardown.
+    streamManager_.Stop();
+    frameConnection_.disconnect();
     emitterManager_.StopAll();
     activationConnection_.disconnect();
     LUA::LiveObjects::Remove(this);
@@ -48,6 +51,7 @@ SoundManager::~SoundManager()
     ResourceManager::Clear();
     delete fallbackBuffer_;
     fallbackBuffer_ = nullptr;
+    streamManager_.DeleteRetiredBuffers();
     if (context_)
     {
         alcMakeContextCurrent(nullptr);
@@ -57,16 +61,35 @@ SoundManager::~SoundManager()
         alcCloseDevice(device_);
 }
 
+void SoundManager::Shutdown()
+{
+    streamManager_.Stop();
+}
+
 int SoundManager::Remove(const std::string& name)
 {
+    const auto lock = streamManager_.Acquire();
     preloadedBuffers_.erase(name);
     return ResourceManager::Remove(name);
 }
 
 void SoundManager::Clear()
 {
+    const auto lock = streamManager_.Acquire();
     preloadedBuffers_.clear();
     ResourceManager::Clear();
+}
+
+SoundBuffer_ABC* SoundManager::Get(const std::string& name)
+{
+    const auto lock = streamManager_.Acquire();
+    return ResourceManager::Get(name);
+}
+
+StreamManager::Lock SoundManager::LockStreams()
+{
+    const SoundManager* manager = InstancePointer();
+    return manager ? manager->streamManager_.Acquire() : StreamManager::Lock();
 }
 
 void SoundManager::SetDeviceOpener(DeviceOpener opener, std::vector<ALCint> contextAttributes)
@@ -112,7 +135,9 @@ void SoundManager::Init(const std::string& deviceName)
             SYS::Report(SYS::Error, 0, "Unknown error in OpenAL initialisation");
         activationConnection_ =
             SYS::ConnectOnActivate([this](bool active, SYS::WindowHandle) { OnActivation(active); });
+        frameConnection_ = SYS::ConnectOnFrame([this] { streamManager_.DeleteRetiredBuffers(); });
     }
+    streamManager_.Start();
     // A buffer from an earlier failed start is left to the collector: emitters may still hold it.
     fallbackBuffer_ = new RawAudioBuffer(nullptr);
 }
@@ -234,6 +259,7 @@ SoundBufferProperties* SoundManager::CreateSoundBuffer(const std::string& name, 
 
 void SoundManager::StoreDescription(SoundBufferProperties* description)
 {
+    const auto lock = streamManager_.Acquire();
     descriptions_[description->GetName()] = description;
     if (preloadOn)
         Get(description->GetName());
@@ -241,6 +267,7 @@ void SoundManager::StoreDescription(SoundBufferProperties* description)
 
 void SoundManager::ReleaseSoundBuffer(const std::string& name)
 {
+    const auto lock = streamManager_.Acquire();
     Remove(name);
     descriptions_.erase(name);
 }
@@ -262,6 +289,7 @@ void SoundManager::StopAll()
 
 void SoundManager::Reset()
 {
+    const auto lock = streamManager_.Acquire();
     emitterManager_.StopAll();
     emitterManager_.ReleaseAll();
     Clear();
@@ -269,6 +297,7 @@ void SoundManager::Reset()
 
 void SoundManager::SetPreloading(bool preload)
 {
+    const auto lock = streamManager_.Acquire();
     preloadOn = preload;
     if (!preload)
         preloadedBuffers_.clear();

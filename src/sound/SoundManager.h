@@ -5,6 +5,7 @@
 #include "core/SYS/Singleton.h"
 #include "sound/SoundBuffer.h"
 #include "sound/SoundEmitterManager.h"
+#include "sound/StreamManager.h"
 
 #include <AL/alc.h>
 #include <boost/signals2/connection.hpp>
@@ -35,7 +36,8 @@ class SoundBufferProperties;
 // The one way the rest of the system plays sound: the OpenAL device, the
 // buffers by name (built from the descriptions of the sound description
 // files), the emitter groups, the music and sound switches and volumes, the
-// listener and the Lua table "SND". Main thread only.
+// listener and the Lua table "SND". Main thread only, except the streaming
+// thread's passes, which its operations keep out through the stream manager's lock.
 class SoundManager : public SYS::ResourceManager<SoundBuffer_ABC, std::string, SYS::CaseInsensitiveLess>,
                      public SYS::Singleton<SoundManager>
 {
@@ -47,11 +49,22 @@ public:
     SoundManager();
     ~SoundManager() override;
 
+    // Stops the streaming thread while the instance is still reachable.
+    void Shutdown() override;
+
     int Remove(const std::string& name) override;
     void Clear() override;
+    // The cache's Get under the stream manager's lock: playlists load their
+    // items from the streaming thread.
+    SoundBuffer_ABC* Get(const std::string& name);
 
-    // Opens OpenAL on the device of that name (the default one when empty) and
-    // makes the silent fallback buffer. Does nothing while a device is open.
+    // The stream manager's lock, or none without a sound manager.
+    static StreamManager::Lock LockStreams();
+    StreamManager& GetStreamManager() { return streamManager_; }
+
+    // Opens OpenAL on the device of that name (the default one when empty), makes
+    // the silent fallback buffer and starts the streaming thread. Does nothing
+    // while a device is open.
     void Init(const std::string& deviceName);
     void SetDeviceOpener(DeviceOpener opener, std::vector<ALCint> contextAttributes);
     ALCdevice* GetDevice() const { return device_; }
@@ -130,6 +143,8 @@ private:
 
     void ReportDevices();
 
+    // First, so that it ends last.
+    StreamManager streamManager_;
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     DeviceOpener deviceOpener_;
@@ -141,5 +156,7 @@ private:
     // Strong references: the cache alone would let preloaded buffers go.
     std::map<std::string, SoundBuffer_ABC*> preloadedBuffers_;
     boost::signals2::scoped_connection activationConnection_;
+    // Deletes the stream buffers that the streaming thread gave up, once a frame.
+    boost::signals2::scoped_connection frameConnection_;
 };
 } // namespace SND

@@ -35,7 +35,6 @@ TEST_F(SoundBufferTest, NamesThatBuildNothingReportOrFallBackToSilence)
     WriteFile("Sfx/loud.wav", ToneWav(1, 22050, 100));
     WriteFile("Sfx/loud.WAV", ToneWav(1, 22050, 100));
     DescribeSound("capitals", "Sfx/loud.WAV");
-    DescribeSound("streamed", "Sfx/loud.wav", "<property name=\"stream\">true</property>");
     DescribeSound("escaping", "../../loud.wav");
     DescribeSound("silence", "");
     const struct
@@ -43,7 +42,7 @@ TEST_F(SoundBufferTest, NamesThatBuildNothingReportOrFallBackToSilence)
         const char* name;
         bool fallback;
     } cases[] = {
-        {"nothing", false}, {"capitals", false}, {"streamed", false}, {"escaping", false}, {"silence", true},
+        {"nothing", false}, {"capitals", false}, {"escaping", false}, {"silence", true},
     };
     for (const auto& c : cases)
     {

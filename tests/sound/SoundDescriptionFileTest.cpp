@@ -1,4 +1,5 @@
 #include "SoundTestSupport.h"
+#include "sound/Playlist.h"
 #include "sound/PlaylistProperties.h"
 #include "support/HostileXml.h"
 #include "sound/SoundEmitterGroup.h"
@@ -53,9 +54,12 @@ TEST_F(SoundDescriptionFileTest, PlaylistItemsAreDescribedByIndexAndReplacedOnRe
     EXPECT_NE(manager_->GetDescription("Ambient"), ambient);
     EXPECT_NE(manager_->GetDescription("Ambient&&0"), first);
 
-    // Playlists are not played yet: they report as unable to load.
-    EXPECT_EQ(manager_->Get("Ambient"), nullptr);
-    EXPECT_EQ(CountLines(" Ambient: Unable to load sound"), 1u);
+    // The playlist buffer carries the description's name, items and gain.
+    const auto* buffer = dynamic_cast<SND::Playlist*>(manager_->Get("Ambient"));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->GetName(), "Ambient");
+    EXPECT_EQ(buffer->GetItemNames(), std::vector<std::string>({"Ambient&&0", "Ambient&&1", "Ambient&&2"}));
+    EXPECT_FLOAT_EQ(buffer->gain, 0.3f);
 
     Load("Unnamed.xml", "<sound type='playlist'><file>a.ogg</file><file>b.ogg</file></sound>");
     EXPECT_NE(manager_->GetDescription("&&1"), nullptr);

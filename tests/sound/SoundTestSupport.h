@@ -2,6 +2,8 @@
 
 #include "core/SYS/DiskFileSystem.h"
 #include "core/XML/Platform.h"
+#include "sound/SoundEmitter.h"
+#include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
 #include "soundgen/SoundWriters.h"
 #include "support/LogCapture.h"
@@ -109,6 +111,50 @@ protected:
     boost::filesystem::path folder_;
     std::unique_ptr<LogCapture> log_;
     SND::SoundManager* manager_ = nullptr;
+};
+
+// A sound test whose streaming passes run when the test says: the thread is
+// stopped, and Render runs one pass after every 100 ms rendered.
+class StreamTest : public SoundTest
+{
+protected:
+    static constexpr size_t kChunk = kLoopbackRate / 10;
+
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        manager_->GetStreamManager().Stop();
+    }
+
+    std::vector<float> Render(float seconds, bool passes = true)
+    {
+        std::vector<float> all;
+        for (size_t chunks = size_t(seconds * 10.0f + 0.5f); chunks > 0; --chunks)
+        {
+            const std::vector<float> chunk = RenderLoopback(manager_->GetDevice(), kChunk);
+            all.insert(all.end(), chunk.begin(), chunk.end());
+            if (passes)
+                manager_->GetStreamManager().RunPass();
+        }
+        return all;
+    }
+
+    // A new emitter of its own in the group "g".
+    SND::SoundEmitter* NewEmitter()
+    {
+        SND::SoundEmitterGroup* group = manager_->GetEmitterManager().GetOrCreateGroup("g");
+        group->SetMaxSounds(0);
+        SND::SoundEmitter* emitter = group->GetEmitter(false);
+        emitter->Reserve();
+        return emitter;
+    }
+
+    void DescribeStream(const std::string& name, const std::string& file, bool loop = false)
+    {
+        DescribeSound(name, file,
+                      std::string("<property name=\"stream\">true</property><property name=\"loop\">") +
+                          (loop ? "true" : "false") + "</property>");
+    }
 };
 
 // Frames of one value on every channel, in the score format's -1..1 range.
