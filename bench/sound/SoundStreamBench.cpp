@@ -1,0 +1,176 @@
+// Streaming: 16 sources each playing its own stream of a 20-second Ogg Vorbis
+// tune through 10 s of loopback rendering, refilled every 100 ms. Ours: streamed
+// buffers bound to 16 emitters and one streaming pass per 100 ms; reference:
+// alure 1.2's streams of the same file, the same chunk size and buffer count,
+// with alurePlaySourceStream and one alureUpdate per 100 ms. Both render the
+// same samples on the same device.
+#include "core/SYS/DiskFileSystem.h"
+#include "core/XML/Platform.h"
+#include "sound/SoundEmitter.h"
+#include "sound/SoundEmitterGroup.h"
+#include "sound/SoundManager.h"
+#include "soundgen/SoundWriters.h"
+
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/alure.h>
+#include <benchmark/benchmark.h>
+#include <boost/filesystem.hpp>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace
+{
+constexpr int kStreams = 16;
+constexpr ALCint kRate = 44100;
+constexpr int kChunkFrames = kRate / 10;
+constexpr int kChunks = 100;
+
+ALCdevice* OpenLoopback(const char*)
+{
+    const auto open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    return open ? open(nullptr) : nullptr;
+}
+
+// A sound manager on a stereo loopback device, its thread stopped so that the
+// benchmark runs the passes, and the tune described as a streamed sound.
+class StreamSetup
+{
+public:
+    StreamSetup()
+    {
+        SYS::InitializeFileSystem();
+        XML::Initialize();
+        folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-bench-%%%%-%%%%");
+        boost::filesystem::create_directories(folder_);
+        tune = (folder_ / "tune.ogg").string();
+        std::ofstream(tune, std::ios::binary) << SoundGen::EncodeOgg(Tone(20.0), 0.4f);
+        std::ofstream((folder_ / "tune.xml").string())
+            << "<RCC><qresource><sound name='tune'><file>tune.ogg</file>"
+               "<property name='stream'>true</property></sound></qresource></RCC>";
+        manager = &SND::SoundManager::Instance();
+        manager->SetDeviceOpener(OpenLoopback, {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                                ALC_FLOAT_SOFT, ALC_FREQUENCY, kRate});
+        manager->Init("");
+        manager->GetStreamManager().Stop();
+        manager->LoadSoundFile((folder_ / "tune.xml").string());
+        render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(Device(), "alcRenderSamplesSOFT"));
+        samples_.resize(size_t(kChunkFrames) * 2);
+    }
+    ~StreamSetup()
+    {
+        SND::SoundManager::Release();
+        boost::system::error_code error;
+        boost::filesystem::remove_all(folder_, error);
+    }
+
+    ALCdevice* Device() const { return manager->GetDevice(); }
+    bool Ready() const { return Device() && render_; }
+    void RenderChunk()
+    {
+        render_(Device(), samples_.data(), kChunkFrames);
+        benchmark::DoNotOptimize(samples_.data());
+    }
+
+    SND::SoundManager* manager = nullptr;
+    std::string tune;
+
+private:
+    static SoundGen::Samples Tone(double seconds)
+    {
+        SoundGen::Samples samples;
+        samples.rate = kRate;
+        samples.channels = 2;
+        const size_t frames = size_t(kRate * seconds);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const double t = double(i) / kRate;
+            samples.frames.push_back(float(0.3 * std::sin(2.0 * 3.14159265 * 440.0 * t * (1.0 + 0.1 * t))));
+            samples.frames.push_back(float(0.3 * std::sin(2.0 * 3.14159265 * 330.0 * t)));
+        }
+        return samples;
+    }
+
+    boost::filesystem::path folder_;
+    LPALCRENDERSAMPLESSOFT render_ = nullptr;
+    std::vector<float> samples_;
+};
+
+StreamSetup& Setup()
+{
+    static StreamSetup setup;
+    return setup;
+}
+
+void Streams_ours(benchmark::State& state)
+{
+    StreamSetup& setup = Setup();
+    if (!setup.Ready())
+        return state.SkipWithError("no loopback device");
+    SND::SoundEmitterGroup* group = setup.manager->GetEmitterManager().GetOrCreateGroup("bench");
+    group->SetMaxSounds(0);
+    std::vector<SND::SoundEmitter*> emitters;
+    for (int i = 0; i < kStreams; ++i)
+    {
+        emitters.push_back(group->GetEmitter(false));
+        emitters.back()->Reserve();
+    }
+    for (auto _ : state)
+    {
+        for (SND::SoundEmitter* emitter : emitters)
+            emitter->PlaySound("tune");
+        for (int chunk = 0; chunk < kChunks; ++chunk)
+        {
+            setup.RenderChunk();
+            setup.manager->GetStreamManager().RunPass();
+        }
+        if (emitters[0]->GetPlayTime() < 9.9f)
+            state.SkipWithError("the streams did not keep up");
+        for (SND::SoundEmitter* emitter : emitters)
+            emitter->SetBuffer(nullptr);
+    }
+}
+
+void Streams_reference(benchmark::State& state)
+{
+    StreamSetup& setup = Setup();
+    if (!setup.Ready())
+        return state.SkipWithError("no loopback device");
+    alureStreamSizeIsMicroSec(AL_FALSE);
+    ALuint sources[kStreams];
+    alGenSources(kStreams, sources);
+    for (auto _ : state)
+    {
+        std::vector<alureStream*> streams;
+        ALuint buffers[kStreams][4];
+        for (ALuint source : sources)
+        {
+            ALuint* own = buffers[streams.size()];
+            alGenBuffers(4, own);
+            streams.push_back(alureCreateStreamFromFile(setup.tune.c_str(), 0x20000, 4, own));
+            if (!streams.back() || !alurePlaySourceStream(source, streams.back(), 4, 0, nullptr, nullptr))
+                return state.SkipWithError("alure did not stream the file");
+        }
+        for (int chunk = 0; chunk < kChunks; ++chunk)
+        {
+            setup.RenderChunk();
+            alureUpdate();
+        }
+        ALfloat offset = 0.0f;
+        alGetSourcef(sources[0], AL_SEC_OFFSET, &offset);
+        benchmark::DoNotOptimize(offset);
+        for (size_t i = 0; i < streams.size(); ++i)
+        {
+            alureStopSource(sources[i], AL_FALSE);
+            alSourcei(sources[i], AL_BUFFER, 0);
+            alureDestroyStream(streams[i], 4, buffers[i]);
+        }
+    }
+    alDeleteSources(kStreams, sources);
+}
+
+BENCHMARK(Streams_ours)->Name("Streams16/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Streams_reference)->Name("Streams16/reference")->Unit(benchmark::kMillisecond);
+} // namespace
