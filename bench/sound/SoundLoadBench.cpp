@@ -4,6 +4,7 @@
 // and give the old one back.
 #include "core/SYS/DiskFileSystem.h"
 #include "sound/RawAudioBuffer.h"
+#include "SweptTone.h"
 #include "soundgen/SoundWriters.h"
 
 #include <AL/alc.h>
@@ -34,8 +35,8 @@ public:
         SYS::InitializeFileSystem();
         folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-bench-%%%%-%%%%");
         boost::filesystem::create_directories(folder_);
-        wav = Write("effect.wav", SoundGen::EncodeWav(Tone(44100, 2.0)));
-        ogg = Write("tune.ogg", SoundGen::EncodeOgg(Tone(44100, 20.0), 0.4f));
+        wav = Write("effect.wav", SoundGen::EncodeWav(ZephBench::SweptTone(44100, 2.0)));
+        ogg = Write("tune.ogg", SoundGen::EncodeOgg(ZephBench::SweptTone(44100, 20.0), 0.4f));
     }
     ~SoundFiles()
     {
@@ -49,21 +50,6 @@ public:
     std::string ogg;
 
 private:
-    static SoundGen::Samples Tone(int rate, double seconds)
-    {
-        SoundGen::Samples samples;
-        samples.rate = rate;
-        samples.channels = 2;
-        const size_t frames = size_t(rate * seconds);
-        for (size_t i = 0; i < frames; ++i)
-        {
-            const double t = double(i) / rate;
-            samples.frames.push_back(float(0.3 * std::sin(2.0 * 3.14159265 * 440.0 * t * (1.0 + 0.1 * t))));
-            samples.frames.push_back(float(0.3 * std::sin(2.0 * 3.14159265 * 330.0 * t)));
-        }
-        return samples;
-    }
-
     std::string Write(const std::string& name, const std::string& bytes) const
     {
         const std::string path = (folder_ / name).string();

@@ -9,6 +9,7 @@
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
+#include "SweptTone.h"
 #include "soundgen/SoundWriters.h"
 
 #include <AL/alc.h>
@@ -46,7 +47,7 @@ public:
         folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-bench-%%%%-%%%%");
         boost::filesystem::create_directories(folder_);
         tune = (folder_ / "tune.ogg").string();
-        std::ofstream(tune, std::ios::binary) << SoundGen::EncodeOgg(Tone(20.0), 0.4f);
+        std::ofstream(tune, std::ios::binary) << SoundGen::EncodeOgg(ZephBench::SweptTone(kRate, 20.0), 0.4f);
         std::ofstream((folder_ / "tune.xml").string())
             << "<RCC><qresource><sound name='tune'><file>tune.ogg</file>"
                "<property name='stream'>true</property></sound></qresource></RCC>";
@@ -78,21 +79,6 @@ public:
     std::string tune;
 
 private:
-    static SoundGen::Samples Tone(double seconds)
-    {
-        SoundGen::Samples samples;
-        samples.rate = kRate;
-        samples.channels = 2;
-        const size_t frames = size_t(kRate * seconds);
-        for (size_t i = 0; i < frames; ++i)
-        {
-            const double t = double(i) / kRate;
-            samples.frames.push_back(float(0.3 * std::sin(2.0 * 3.14159265 * 440.0 * t * (1.0 + 0.1 * t))));
-            samples.frames.push_back(float(0.3 * std::sin(2.0 * 3.14159265 * 330.0 * t)));
-        }
-        return samples;
-    }
-
     boost::filesystem::path folder_;
     LPALCRENDERSAMPLESSOFT render_ = nullptr;
     std::vector<float> samples_;

@@ -47,20 +47,20 @@ void Playlist::Pause(SoundEmitter& emitter)
 
 void Playlist::Stop(SoundEmitter& emitter)
 {
-    if (NeedsUpdate())
-        Unregister(emitter);
-    if (SoundBuffer_ABC* item = GetCurrentItem(emitter))
-        item->Stop(emitter);
-    Reset(emitter);
-    SwitchTo(emitter, GetItem(emitter, PlaceOf(emitter).index));
+    StartOver(emitter, &SoundBuffer_ABC::Stop);
 }
 
 void Playlist::Rewind(SoundEmitter& emitter)
 {
+    StartOver(emitter, &SoundBuffer_ABC::Rewind);
+}
+
+void Playlist::StartOver(SoundEmitter& emitter, void (SoundBuffer_ABC::*end)(SoundEmitter&))
+{
     if (NeedsUpdate())
         Unregister(emitter);
     if (SoundBuffer_ABC* item = GetCurrentItem(emitter))
-        item->Rewind(emitter);
+        (item->*end)(emitter);
     Reset(emitter);
     SwitchTo(emitter, GetItem(emitter, PlaceOf(emitter).index));
 }

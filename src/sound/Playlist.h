@@ -72,6 +72,8 @@ protected:
     uint32_t Draw() { return static_cast<uint32_t>(generator_()); }
 
 private:
+    // Ends the current item (stop or rewind) and binds the first of a fresh order.
+    void StartOver(SoundEmitter& emitter, void (SoundBuffer_ABC::*end)(SoundEmitter&));
     void Shuffle();
 
     std::string name_;
