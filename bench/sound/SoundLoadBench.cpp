@@ -2,9 +2,9 @@
 // alutCreateBufferFromFile, an Ogg Vorbis tune against alure's
 // alureCreateBufferFromFile. Both sides read the same file into a fresh buffer
 // and give the old one back.
+#include "SweptTone.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "sound/RawAudioBuffer.h"
-#include "SweptTone.h"
 #include "soundgen/SoundWriters.h"
 
 #include <AL/alc.h>

@@ -4,12 +4,12 @@
 // alure 1.2's streams of the same file, the same chunk size and buffer count,
 // with alurePlaySourceStream and one alureUpdate per 100 ms. Both render the
 // same samples on the same device.
+#include "SweptTone.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/XML/Platform.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
-#include "SweptTone.h"
 #include "soundgen/SoundWriters.h"
 
 #include <AL/alc.h>

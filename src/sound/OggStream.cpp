@@ -70,9 +70,8 @@ uint32_t OggStream::Read(void* destination, uint32_t size)
     while (size - count >= frameBytes)
     {
         int section = 0;
-        const long read =
-            ov_read(&vorbis_, bytes + count, static_cast<int>(std::min<uint32_t>(size - count, INT_MAX)), 0, 2, 1,
-                    &section);
+        const long read = ov_read(&vorbis_, bytes + count, static_cast<int>(std::min<uint32_t>(size - count, INT_MAX)),
+                                  0, 2, 1, &section);
         // A hole is a gap in the data that decoding steps over; a run of them is an error.
         if (read == OV_HOLE && ++holes < 64)
             continue;

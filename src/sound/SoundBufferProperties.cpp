@@ -1,10 +1,10 @@
 #include "sound/SoundBufferProperties.h"
 
 #include "sound/DescriptionElements.h"
+#include "sound/OggStream.h"
 #include "sound/RawAudioBuffer.h"
 #include "sound/SoundPaths.h"
 #include "sound/SoundVocabulary.h"
-#include "sound/OggStream.h"
 #include "sound/StreamBuffer.h"
 #include "sound/WavStream.h"
 
@@ -41,9 +41,11 @@ SoundBuffer_ABC* BasicSoundProperties::CreateBuffer()
         return nullptr;
     const std::string extension = GetExtension(GetFile());
     if (extension == ".wav")
-        return Configure(stream ? static_cast<SoundBuffer_ABC*>(new StreamBuffer<WavStream>(this)) : new WavBuffer(this));
+        return Configure(stream ? static_cast<SoundBuffer_ABC*>(new StreamBuffer<WavStream>(this))
+                                : new WavBuffer(this));
     if (extension == ".ogg")
-        return Configure(stream ? static_cast<SoundBuffer_ABC*>(new StreamBuffer<OggStream>(this)) : new OggBuffer(this));
+        return Configure(stream ? static_cast<SoundBuffer_ABC*>(new StreamBuffer<OggStream>(this))
+                                : new OggBuffer(this));
     return nullptr;
 }
 

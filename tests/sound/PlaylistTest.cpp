@@ -1,9 +1,10 @@
 // Playlists and random sounds on the loopback device: items of different
 // levels, so that the output tells which one plays.
+#include "sound/Playlist.h"
+
 #include "SoundTestSupport.h"
 #include "core/SYS/GlobalSignals.h"
 #include "core/SYS/Random.h"
-#include "sound/Playlist.h"
 
 #include <algorithm>
 #include <numeric>
@@ -29,12 +30,19 @@ protected:
                       const std::string& files = "<file>item1.wav</file><file>item2.wav</file><file>item3.wav</file>",
                       const std::string& gain = "1")
     {
-        WriteFile(name + ".xml", "<RCC><qresource><sound name='" + name + "' type='playlist'>"
-                                 "<property name='play_order'>" + order + "</property>"
-                                 "<property name='loop'>" + (loop ? "true" : "false") + "</property>"
-                                 "<property name='stream'>" + (stream ? "true" : "false") + "</property>"
-                                 "<property name='gain'>" + gain + "</property>" +
-                                 files + "</sound></qresource></RCC>");
+        WriteFile(name + ".xml", "<RCC><qresource><sound name='" + name +
+                                     "' type='playlist'>"
+                                     "<property name='play_order'>" +
+                                     order +
+                                     "</property>"
+                                     "<property name='loop'>" +
+                                     (loop ? "true" : "false") +
+                                     "</property>"
+                                     "<property name='stream'>" +
+                                     (stream ? "true" : "false") +
+                                     "</property>"
+                                     "<property name='gain'>" +
+                                     gain + "</property>" + files + "</sound></qresource></RCC>");
         manager_->LoadSoundFile(Path(name + ".xml"));
     }
 
@@ -87,8 +95,8 @@ TEST_F(PlaylistTest, ASequencePlaysEachItemOnceThenFallsSilent)
 
 TEST_F(PlaylistTest, TheItemsPlayTheirOwnSamplesAtThePlaylistsGain)
 {
-    DescribeList("list", "sequence", false, false,
-                 "<file>item1.wav</file><file>item2.wav</file><file>item3.wav</file>", "0.5");
+    DescribeList("list", "sequence", false, false, "<file>item1.wav</file><file>item2.wav</file><file>item3.wav</file>",
+                 "0.5");
     SND::SoundEmitter* emitter = NewEmitter();
     emitter->PlaySound("list");
     // Each item starts on a pass, and a pass follows every 100 ms: items take 300 ms each, in step.

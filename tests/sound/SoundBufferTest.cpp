@@ -42,7 +42,10 @@ TEST_F(SoundBufferTest, NamesThatBuildNothingReportOrFallBackToSilence)
         const char* name;
         bool fallback;
     } cases[] = {
-        {"nothing", false}, {"capitals", false}, {"escaping", false}, {"silence", true},
+        {"nothing", false},
+        {"capitals", false},
+        {"escaping", false},
+        {"silence", true},
     };
     for (const auto& c : cases)
     {

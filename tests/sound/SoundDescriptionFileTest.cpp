@@ -1,8 +1,8 @@
 #include "SoundTestSupport.h"
 #include "sound/Playlist.h"
 #include "sound/PlaylistProperties.h"
-#include "support/HostileXml.h"
 #include "sound/SoundEmitterGroup.h"
+#include "support/HostileXml.h"
 
 #include <cfloat>
 

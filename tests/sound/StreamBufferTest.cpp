@@ -1,8 +1,9 @@
 // Streamed buffers on the loopback device: time moves only when the test
 // renders, and a streaming pass follows every 100 ms.
+#include "sound/StreamBuffer.h"
+
 #include "SoundTestSupport.h"
 #include "sound/SoundBufferProperties.h"
-#include "sound/StreamBuffer.h"
 #include "sound/WavStream.h"
 
 #include <algorithm>

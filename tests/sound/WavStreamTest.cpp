@@ -1,6 +1,7 @@
+#include "sound/WavStream.h"
+
 #include "SoundTestSupport.h"
 #include "core/SYS/File.h"
-#include "sound/WavStream.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,8 @@ using WavStreamTest = ZephTest::SoundTest;
 std::string Riff(const std::string& format, const std::string& data)
 {
     const auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
-    const std::string body = "WAVEfmt " + u32(uint32_t(format.size())) + format + "data" + u32(uint32_t(data.size())) + data;
+    const std::string body =
+        "WAVEfmt " + u32(uint32_t(format.size())) + format + "data" + u32(uint32_t(data.size())) + data;
     return "RIFF" + u32(uint32_t(body.size())) + body;
 }
 

@@ -24,19 +24,18 @@ protected:
         wav.bits = 8;
         WriteFile("two.wav", SoundGen::EncodeWav(wav));
         WriteFile("one.ogg", SoundGen::EncodeOgg(ConstantSamples(2, 8000, 8000, 0.3f), 0.1f));
-        WriteFile("sounds.xml",
-                  "<RCC><qresource>"
-                  "<sound name='wav'><file>two.wav</file><property name='stream'>true</property></sound>"
-                  "<sound name='ogg'><file>one.ogg</file><property name='stream'>true</property>"
-                  "<property name='loop'>true</property></sound>"
-                  "<sound name='list' type='playlist'><property name='play_order'>shuffle</property>"
-                  "<property name='loop'>true</property><property name='stream'>true</property>"
-                  "<file>one.ogg</file><file>two.wav</file><file>one.ogg</file></sound>"
-                  "<sound name='drawn' type='playlist'><property name='play_order'>random</property>"
-                  "<property name='loop'>true</property><property name='stream'>true</property>"
-                  "<file>two.wav</file><file>one.ogg</file></sound>"
-                  "<source name='g'><property name='max_sounds'>4</property></source>"
-                  "</qresource></RCC>");
+        WriteFile("sounds.xml", "<RCC><qresource>"
+                                "<sound name='wav'><file>two.wav</file><property name='stream'>true</property></sound>"
+                                "<sound name='ogg'><file>one.ogg</file><property name='stream'>true</property>"
+                                "<property name='loop'>true</property></sound>"
+                                "<sound name='list' type='playlist'><property name='play_order'>shuffle</property>"
+                                "<property name='loop'>true</property><property name='stream'>true</property>"
+                                "<file>one.ogg</file><file>two.wav</file><file>one.ogg</file></sound>"
+                                "<sound name='drawn' type='playlist'><property name='play_order'>random</property>"
+                                "<property name='loop'>true</property><property name='stream'>true</property>"
+                                "<file>two.wav</file><file>one.ogg</file></sound>"
+                                "<source name='g'><property name='max_sounds'>4</property></source>"
+                                "</qresource></RCC>");
         manager_->Init("");
         ASSERT_NE(manager_->GetDevice(), nullptr) << "OpenAL opened no device";
         manager_->LoadSoundFile(Path("sounds.xml"));
