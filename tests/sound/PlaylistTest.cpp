@@ -216,4 +216,40 @@ TEST_F(PlaylistTest, TwoEmittersKeepTheirOwnPlaceInOneList)
     first->SetBuffer(nullptr);
     EXPECT_EQ(PlayedItems(second, 1.0f), std::vector<std::string>({"list&&0", "list&&1", "list&&2"}));
 }
+
+TEST_F(PlaylistTest, NextAndPreviousStepThroughTheListAndWrapOnlyWhenLooping)
+{
+    DescribeList("back", "sequence", false);
+    DescribeList("round", "sequence", true);
+    const struct
+    {
+        const char* name;
+        const char* beforeFirst;
+        const char* afterLast;
+    } cases[] = {{"back", "", ""}, {"round", "round&&2", "round&&0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SND::SoundEmitter* emitter = NewEmitter();
+        emitter->SetSound(c.name);
+        auto* list = dynamic_cast<SND::Playlist*>(emitter->GetBuffer());
+        ASSERT_NE(list, nullptr);
+        const auto current = [&]
+        {
+            const SND::SoundBuffer_ABC* item = list->GetCurrentItem(*emitter);
+            return item ? item->GetName() : std::string();
+        };
+        list->Next(*emitter);
+        EXPECT_EQ(current(), std::string(c.name) + "&&1");
+        list->Previous(*emitter);
+        EXPECT_EQ(current(), std::string(c.name) + "&&0");
+        list->Previous(*emitter);
+        EXPECT_EQ(current(), c.beforeFirst);
+        emitter->Stop();
+        list->Next(*emitter);
+        list->Next(*emitter);
+        list->Next(*emitter);
+        EXPECT_EQ(current(), c.afterLast);
+    }
+}
 } // namespace

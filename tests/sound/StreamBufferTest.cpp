@@ -175,8 +175,12 @@ TEST_F(StreamBufferTest, StopThenPlayStartsFromTheBeginning)
     DescribeStream("long", "long.wav");
     SND::SoundEmitter* emitter = NewEmitter();
     emitter->PlaySound("long");
+    auto* buffer = dynamic_cast<SND::ManagedBuffer*>(emitter->GetBuffer());
+    SND::StreamManager& streams = manager_->GetStreamManager();
+    EXPECT_TRUE(streams.IsRegistered(buffer, emitter));
     Render(4.0f);
     emitter->Stop();
+    EXPECT_FALSE(streams.IsRegistered(buffer, emitter));
     EXPECT_FALSE(emitter->IsPlaying());
     EXPECT_EQ(emitter->GetPlayTime(), 0.0f);
     EXPECT_EQ(Queued(emitter), 4);
@@ -184,8 +188,11 @@ TEST_F(StreamBufferTest, StopThenPlayStartsFromTheBeginning)
     Render(0.5f);
     EXPECT_EQ(emitter->GetPlayTime(), 0.0f);
     emitter->Play();
+    EXPECT_TRUE(streams.IsRegistered(buffer, emitter));
     Render(0.5f);
     EXPECT_NEAR(emitter->GetPlayTime(), 0.5f, 0.001f);
+    emitter->Pause();
+    EXPECT_FALSE(streams.IsRegistered(buffer, emitter));
 }
 
 TEST_F(StreamBufferTest, AStarvedSourceIsReportedAndRestartedWhereItsDataGoesOn)
