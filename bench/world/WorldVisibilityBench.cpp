@@ -9,6 +9,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #pragma GCC diagnostic pop
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,17 +36,54 @@ std::vector<CLN::AABox> MakeBoxes(int count)
     return boxes;
 }
 
-// The default camera (60-degree view, clip distances 10 and 250) near the ground, looking across the level.
-CLN::Frustum MakeViewFrustum()
+// The default camera (60-degree view, clip distances 10 and 250) near the ground, panning one
+// degree a frame, so that cell states change and cached sightings age as they do in play.
+class PanningCamera
 {
-    SPM::Camera camera;
-    camera.SetViewportSize(800, 600);
-    SPM::Mtx3 turn;
-    turn.SetDirAtAndUp(SPM::V3d(0.6f, -0.05f, 0.8f).GetNormalized(), {0.0f, 1.0f, 0.0f});
-    camera.Node.SetLocalMatrix(SPM::Mtx4(turn, {300.0f, 20.0f, 250.0f}));
-    CLN::Frustum frustum;
-    CLN::Frustum::SetFromCamera(frustum, camera);
-    return frustum;
+public:
+    PanningCamera()
+    {
+        SPM::Camera camera;
+        camera.SetViewportSize(800, 600);
+        for (int degree = 0; degree < 360; ++degree)
+        {
+            const float angle = float(degree) * 3.14159265f / 180.0f;
+            SPM::Mtx3 turn;
+            turn.SetDirAtAndUp(SPM::V3d(std::sin(angle), -0.05f, std::cos(angle)).GetNormalized(),
+                               {0.0f, 1.0f, 0.0f});
+            camera.Node.SetLocalMatrix(SPM::Mtx4(turn, {400.0f, 20.0f, 450.0f}));
+            CLN::Frustum::SetFromCamera(frustums_[degree], camera);
+        }
+    }
+    const CLN::Frustum& Next() { return frustums_[frame_++ % 360]; }
+
+private:
+    CLN::Frustum frustums_[360];
+    unsigned frame_ = 0;
+};
+
+// The frustum as Bullet's k-DOP query takes it.
+struct BulletPlanes
+{
+    explicit BulletPlanes(const CLN::Frustum& frustum)
+    {
+        for (int k = 0; k < 6; ++k)
+        {
+            const SPM::Plane& plane = frustum.Plane[k];
+            normals[k] = btVector3(plane.Normal.x, plane.Normal.y, plane.Normal.z);
+            offsets[k] = -plane.Distance;
+        }
+    }
+    btVector3 normals[6];
+    btScalar offsets[6];
+};
+
+btDbvtVolume BulletVolume(const CLN::AABox& box)
+{
+    SPM::V3d minimum;
+    SPM::V3d maximum;
+    box.GetBounds(minimum, maximum);
+    return btDbvtVolume::FromMM(btVector3(minimum.x, minimum.y, minimum.z), btVector3(maximum.x, maximum.y, maximum.z));
 }
 
 struct World
@@ -58,7 +96,15 @@ struct World
             tree.Insert(*elements.back());
         }
         query.SetTree(&tree);
-        query.GetFrustum() = MakeViewFrustum();
+    }
+
+    // One frame of the camera's query: the frame number advances, as it does in the game.
+    void RunQuery(const CLN::Frustum& frustum)
+    {
+        ++SYS::FpsCounter.totalFrames;
+        query.GetFrustum() = frustum;
+        query.Classify();
+        query.Execute();
     }
 
     SpatialBinaryTree tree;
@@ -66,16 +112,44 @@ struct World
     Query query;
 };
 
-// One frame of the camera's query: the frame number advances, as it does in the game.
+struct BulletWorld
+{
+    explicit BulletWorld(int count) : boxes(MakeBoxes(count))
+    {
+        for (CLN::AABox& box : boxes)
+            leaves.push_back(tree.insert(BulletVolume(box), &box));
+        tree.optimizeTopDown();
+        collect.visible = &visible;
+    }
+
+    struct CollectLeaves : btDbvt::ICollide
+    {
+        void Process(const btDbvtNode* leaf) override { visible->push_back(leaf->data); }
+        std::vector<void*>* visible = nullptr;
+    };
+
+    void RunQuery(const CLN::Frustum& frustum)
+    {
+        const BulletPlanes planes(frustum);
+        visible.clear();
+        btDbvt::collideKDOP(tree.m_root, planes.normals, planes.offsets, 6, collect);
+    }
+
+    std::vector<CLN::AABox> boxes;
+    btDbvt tree;
+    std::vector<btDbvtNode*> leaves;
+    std::vector<void*> visible;
+    CollectLeaves collect;
+};
+
 void TreeQuery(benchmark::State& state)
 {
     World world(static_cast<int>(state.range(0)));
+    PanningCamera camera;
     for (auto _ : state)
     {
-        ++SYS::FpsCounter.totalFrames;
-        world.query.Classify();
-        world.query.Execute();
-        benchmark::DoNotOptimize(world.query.GetVisibleCount());
+        world.RunQuery(camera.Next());
+        benchmark::DoNotOptimize(world.query.GetVisibleElements().data());
     }
     state.counters["visible"] = world.query.GetVisibleCount();
     state.counters["tested"] = world.query.GetElementsTested();
@@ -83,18 +157,19 @@ void TreeQuery(benchmark::State& state)
     state.counters["cells"] = world.query.GetCellsClassified();
 }
 
+// Every box through the classifier the query uses for its elements.
 void PlainLoop(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    const std::vector<CLN::AABox> boxes = MakeBoxes(count);
-    const CLN::Frustum frustum = MakeViewFrustum();
+    const std::vector<CLN::AABox> boxes = MakeBoxes(static_cast<int>(state.range(0)));
+    PanningCamera camera;
     std::vector<const CLN::AABox*> visible;
     for (auto _ : state)
     {
+        const CLN::Frustum& frustum = camera.Next();
         visible.clear();
         for (const CLN::AABox& box : boxes)
         {
-            if (CLN::TestVisibility(frustum, box) != CLN::kOutside)
+            if (CLN::ClassifyVolume(frustum, box) != CLN::kOutside)
                 visible.push_back(&box);
         }
         benchmark::DoNotOptimize(visible.data());
@@ -102,55 +177,98 @@ void PlainLoop(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(visible.size());
 }
 
-struct CollectLeaves : btDbvt::ICollide
-{
-    void Process(const btDbvtNode* leaf) override { visible->push_back(leaf->data); }
-    std::vector<void*>* visible;
-};
-
 void BulletDbvt(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    std::vector<CLN::AABox> boxes = MakeBoxes(count);
-    btDbvt tree;
-    for (CLN::AABox& box : boxes)
-    {
-        SPM::V3d minimum;
-        SPM::V3d maximum;
-        box.GetBounds(minimum, maximum);
-        tree.insert(btDbvtVolume::FromMM(btVector3(minimum.x, minimum.y, minimum.z),
-                                         btVector3(maximum.x, maximum.y, maximum.z)),
-                    &box);
-    }
-    tree.optimizeTopDown();
-    const CLN::Frustum frustum = MakeViewFrustum();
-    btVector3 normals[6];
-    btScalar offsets[6];
-    for (int k = 0; k < 6; ++k)
-    {
-        const SPM::Plane& plane = frustum.Plane[k];
-        normals[k] = btVector3(plane.Normal.x, plane.Normal.y, plane.Normal.z);
-        offsets[k] = -plane.Distance;
-    }
-    std::vector<void*> visible;
-    CollectLeaves collect;
-    collect.visible = &visible;
+    BulletWorld world(static_cast<int>(state.range(0)));
+    PanningCamera camera;
     for (auto _ : state)
     {
-        visible.clear();
-        btDbvt::collideKDOP(tree.m_root, normals, offsets, 6, collect);
-        benchmark::DoNotOptimize(visible.data());
+        world.RunQuery(camera.Next());
+        benchmark::DoNotOptimize(world.visible.data());
     }
-    state.counters["visible"] = static_cast<double>(visible.size());
+    state.counters["visible"] = static_cast<double>(world.visible.size());
+}
+
+// Moving elements: each frame a tenth of them shift by a step from a small table, move through
+// the structure, and the camera's query runs.
+constexpr int kMovingCount = 10000;
+constexpr int kMovingShare = 10;
+
+struct Motion
+{
+    Motion() : boxes(MakeBoxes(kMovingCount))
+    {
+        for (int step = 0; step < 64; ++step)
+        {
+            const float angle = float(step) * 2.0f * 3.14159265f / 64.0f;
+            offsets[step] = SPM::V3d(6.0f * std::sin(angle), 0.0f, 6.0f * std::cos(angle));
+        }
+    }
+    // Where box i stands at a frame; a box moves every tenth frame.
+    CLN::AABox BoxAt(int i, unsigned frame) const
+    {
+        CLN::AABox box = boxes[i];
+        box.Set(box.HalfSize * 2.0f, box.GetCenter() + offsets[(frame / kMovingShare + unsigned(i)) % 64]);
+        return box;
+    }
+
+    std::vector<CLN::AABox> boxes;
+    SPM::V3d offsets[64];
+};
+
+void TreeMotion(benchmark::State& state)
+{
+    World world(kMovingCount);
+    const Motion motion;
+    PanningCamera camera;
+    unsigned frame = 0;
+    for (auto _ : state)
+    {
+        for (int i = int(frame % kMovingShare); i < kMovingCount; i += kMovingShare)
+        {
+            BoxElement& element = *world.elements[i];
+            SPM::V3d minimum;
+            SPM::V3d maximum;
+            motion.BoxAt(i, frame).GetBounds(minimum, maximum);
+            element.MoveTo(minimum, maximum);
+            world.tree.InsertFrom(world.tree.Relocate(element), element);
+        }
+        world.RunQuery(camera.Next());
+        benchmark::DoNotOptimize(world.query.GetVisibleElements().data());
+        ++frame;
+    }
+    state.counters["visible"] = world.query.GetVisibleCount();
+}
+
+void BulletMotion(benchmark::State& state)
+{
+    BulletWorld world(kMovingCount);
+    const Motion motion;
+    PanningCamera camera;
+    unsigned frame = 0;
+    for (auto _ : state)
+    {
+        for (int i = int(frame % kMovingShare); i < kMovingCount; i += kMovingShare)
+        {
+            btDbvtVolume volume = BulletVolume(motion.BoxAt(i, frame));
+            world.tree.update(world.leaves[i], volume);
+        }
+        world.RunQuery(camera.Next());
+        benchmark::DoNotOptimize(world.visible.data());
+        ++frame;
+    }
+    state.counters["visible"] = static_cast<double>(world.visible.size());
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+    benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(TreeQuery)->Name("VisibilityVsPlainLoop/ours")->Apply(Sizes);
 BENCHMARK(PlainLoop)->Name("VisibilityVsPlainLoop/reference")->Apply(Sizes);
 BENCHMARK(TreeQuery)->Name("VisibilityVsBulletDbvt/ours")->Apply(Sizes);
 BENCHMARK(BulletDbvt)->Name("VisibilityVsBulletDbvt/reference")->Apply(Sizes);
+BENCHMARK(TreeMotion)->Name("MovingElements/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BulletMotion)->Name("MovingElements/reference")->Unit(benchmark::kMicrosecond);
 } // namespace

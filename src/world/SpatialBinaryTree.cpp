@@ -10,7 +10,7 @@
 namespace WLD::Detail
 {
 SpatialBinaryTree::SpatialBinaryTree(const SPM::V3d& minimum, const SPM::V3d& maximum)
-    : cells_(kCellCount), minimum_(minimum), maximum_(maximum)
+    : cells_(kCellCount), bounds_(kCellCount), minimum_(minimum), maximum_(maximum)
 {
     BuildCell(0, 0, kLeafCounts, (minimum + maximum) * 0.5f, maximum - minimum);
 }
@@ -34,6 +34,8 @@ void SpatialBinaryTree::BuildCell(int index, int depth, LeafCounts counts, SPM::
     cell.tree = this;
     cell.box.Set(size, center);
     cell.depth = depth;
+    Bounds(index).center = cell.box.GetCenter();
+    Bounds(index).halfSize = cell.box.HalfSize;
     if (std::max({counts[0], counts[1], counts[2]}) < 2)
         return;
 
@@ -62,12 +64,15 @@ bool SpatialBinaryTree::Contains(const TreeCell& cell, const TreeElement& elemen
     return CLN::Volume_ABC::ContainsVolume(cell.box, element.GetBoundingVolume());
 }
 
-void SpatialBinaryTree::AddToAncestors(int index, int delta)
+void SpatialBinaryTree::AddToCounts(int index, int delta)
 {
+    Bounds(index).own += delta;
+    Bounds(index).population += delta;
     while (index > 0)
     {
         index = (index - 1) / 2;
         cells_[index].descendantCount += delta;
+        Bounds(index).population += delta;
     }
 }
 
@@ -79,7 +84,7 @@ void SpatialBinaryTree::LinkElement(TreeCell& cell, TreeElement& element)
         UnlinkElement(element, *element.cell_);
     element.cell_ = &cell;
     cell.elements.push_back(&element);
-    AddToAncestors(IndexOf(cell), 1);
+    AddToCounts(IndexOf(cell), 1);
     ++depthCounts_[cell.depth];
 }
 
@@ -89,7 +94,7 @@ void SpatialBinaryTree::UnlinkElement(TreeElement& element, TreeCell& cell)
         return;
     element.cell_ = nullptr;
     cell.elements.erase(std::remove(cell.elements.begin(), cell.elements.end(), &element), cell.elements.end());
-    AddToAncestors(IndexOf(cell), -1);
+    AddToCounts(IndexOf(cell), -1);
     --depthCounts_[cell.depth];
 }
 
@@ -147,16 +152,18 @@ int SpatialBinaryTree::CollectSubtree(int index, TreeElementList& list, int slot
     Traverse(index,
              [&](TreeCell& cell)
              {
-                 if (cell.IsEmpty())
-                     return false;
-                 cell.ForEachElement(
-                     [&](TreeElement& element)
-                     {
-                         element.MarkVisible(slot, frame);
-                         list.push_back(&element);
-                     });
-                 appended += static_cast<int>(cell.elements.size());
-                 return cell.descendantCount > 0;
+                 const CellBounds& bounds = GetBounds(IndexOf(cell));
+                 if (bounds.own > 0)
+                 {
+                     cell.ForEachElement(
+                         [&](TreeElement& element)
+                         {
+                             element.MarkVisible(slot, frame);
+                             list.push_back(&element);
+                         });
+                     appended += bounds.own;
+                 }
+                 return bounds.population > bounds.own;
              });
     return appended;
 }

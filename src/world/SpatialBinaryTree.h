@@ -27,12 +27,13 @@ struct TreeCell
         Intersecting = 2
     };
 
-    SpatialBinaryTree* tree = nullptr;
-    CLN::AABox box;
+    // What a query touches comes first, in one cache line more often than not.
     std::int32_t frustumStates[2] = {Inside, Inside};
+    std::int32_t descendantCount = 0;
     std::int32_t depth = 0;
     TreeElementList elements;
-    std::int32_t descendantCount = 0;
+    SpatialBinaryTree* tree = nullptr;
+    CLN::AABox box;
 
     bool IsEmpty() const { return elements.empty() && descendantCount == 0; }
 
@@ -99,6 +100,17 @@ public:
     // Appends every element of the cell and its descendants, stamping them as seen by the slot.
     int CollectSubtree(int index, TreeElementList& list, int slot);
 
+    // What a query reads of every cell it passes, packed apart from the cells two to a cache
+    // line: the box, the number of elements in the cell, and that number with its descendants'.
+    struct CellBounds
+    {
+        SPM::V3d center;
+        SPM::V3d halfSize;
+        std::int32_t own = 0;
+        std::int32_t population = 0;
+    };
+    const CellBounds& GetBounds(int index) const { return bounds_[index]; }
+
     // What the slot's last classification pass decided for a cell: the state of its highest
     // ancestor not found intersecting, since the pass does not refine below such a cell.
     std::int32_t GetEffectiveFrustumState(int index, int slot) const;
@@ -118,9 +130,13 @@ private:
 
     void BuildCell(int index, int depth, LeafCounts counts, SPM::V3d center, SPM::V3d size);
     bool Contains(const TreeCell& cell, const TreeElement& element) const;
-    void AddToAncestors(int index, int delta);
+    void AddToCounts(int index, int delta);
+
+    CellBounds& Bounds(int index) { return bounds_[index]; }
 
     std::vector<TreeCell> cells_;
+    // Shifted by one, so that two siblings (2i + 1, 2i + 2) share a cache line.
+    std::vector<CellBounds> bounds_;
     std::array<std::int32_t, kDepthCount> depthCounts_{};
     SPM::V3d minimum_;
     SPM::V3d maximum_;

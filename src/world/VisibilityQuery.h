@@ -7,6 +7,7 @@
 #include "world/SpatialBinaryTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace WLD::Detail
@@ -31,18 +32,9 @@ public:
     void Classify()
     {
         cellsClassified_ = 0;
-        tree_->Traverse(0, [this](TreeCell& cell) { return ClassifyCell(cell); });
-    }
-
-    // Only cells that the frustum cuts are refined; states below the others are left stale.
-    bool ClassifyCell(TreeCell& cell)
-    {
-        if (cell.IsEmpty())
-            return false;
-        ++cellsClassified_;
-        const std::int32_t state = CLN::Frustum::ClassifyAABox(cell.box, frustum_);
-        cell.frustumStates[slot_] = state;
-        return state == TreeCell::Intersecting;
+        ++pass_;
+        std::copy(std::begin(frustum_.Plane), std::end(frustum_.Plane), std::begin(classifiedPlanes_));
+        ClassifyFrom(0, CLN::Frustum::kAllPlanes);
     }
 
     // The element pass.
@@ -51,28 +43,12 @@ public:
         elementsTested_ = 0;
         elementsFromCache_ = 0;
         visible_.clear();
-        tree_->Traverse(0, [this](TreeCell& cell) { return VisitCell(cell); });
+        // Cut planes found by Classify hold only for the frustum it classified against.
+        masksValid_ = std::equal(std::begin(frustum_.Plane), std::end(frustum_.Plane), std::begin(classifiedPlanes_),
+                                 [](const SPM::Plane& a, const SPM::Plane& b)
+                                 { return a.Normal == b.Normal && a.Distance == b.Distance; });
+        VisitFrom(0, CurrentFrame());
         visibleCount_ = static_cast<std::int32_t>(visible_.size());
-    }
-
-    bool VisitCell(TreeCell& cell)
-    {
-        if (cell.IsEmpty())
-            return false;
-        switch (cell.frustumStates[slot_])
-        {
-        case TreeCell::Outside:
-            return false;
-        case TreeCell::Inside:
-            tree_->CollectSubtree(tree_->IndexOf(cell), visible_, slot_);
-            return false;
-        default:
-        {
-            const std::int32_t frame = CurrentFrame();
-            cell.ForEachElement([&](TreeElement& element) { VisitElement(element, frame); });
-            return true;
-        }
-        }
     }
 
     // The visible elements that are transparent, farthest from the camera first.
@@ -103,7 +79,54 @@ public:
     std::int32_t GetVisibleCount() const { return visibleCount_; }
 
 private:
-    void VisitElement(TreeElement& element, std::int32_t frame)
+    // Only cells that the frustum cuts are refined; states below the others are left stale.
+    // A child is tested only against the planes that cut its parent: the others hold it whole.
+    void ClassifyFrom(int index, unsigned planes)
+    {
+        const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
+        if (bounds.population == 0)
+            return;
+        ++cellsClassified_;
+        const std::int32_t state = CLN::Frustum::ClassifyBox(bounds.center, bounds.halfSize, frustum_, planes);
+        tree_->GetCell(index).frustumStates[slot_] = state;
+        cutPlanes_[index] = {pass_, planes};
+        if (state != TreeCell::Intersecting || bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
+            return;
+        ClassifyFrom(2 * index + 1, planes);
+        ClassifyFrom(2 * index + 2, planes);
+    }
+
+    void VisitFrom(int index, std::int32_t frame)
+    {
+        const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
+        if (bounds.population == 0)
+            return;
+        TreeCell& cell = tree_->GetCell(index);
+        switch (cell.frustumStates[slot_])
+        {
+        case TreeCell::Outside:
+            return;
+        case TreeCell::Inside:
+            tree_->CollectSubtree(index, visible_, slot_);
+            return;
+        default:
+            break;
+        }
+        // The root also keeps the elements that lie outside it, which its planes do not hold; a
+        // cell that was empty when Classify ran has no cut planes of this pass.
+        const CutPlanes& cut = cutPlanes_[index];
+        const bool known = masksValid_ && index != 0 && cut.pass == pass_;
+        const unsigned planes = known ? cut.planes : CLN::Frustum::kAllPlanes;
+        if (bounds.own > 0)
+            cell.ForEachElement([&](TreeElement& element) { VisitElement(element, frame, planes); });
+        if (bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
+            return;
+        VisitFrom(2 * index + 1, frame);
+        VisitFrom(2 * index + 2, frame);
+    }
+
+    void VisitElement(TreeElement& element, std::int32_t frame,
+                      unsigned planes)
     {
         const std::uint32_t age =
             static_cast<std::uint32_t>(frame) - static_cast<std::uint32_t>(element.GetLastConfirmedFrame(slot_));
@@ -115,7 +138,7 @@ private:
             return;
         }
         ++elementsTested_;
-        if (CLN::ClassifyVolume(frustum_, element.GetBoundingVolume()) != TreeCell::Outside)
+        if (!CLN::IsOutside(frustum_, element.GetBoundingVolume(), planes))
         {
             element.MarkConfirmed(slot_, frame);
             visible_.push_back(&element);
@@ -125,6 +148,17 @@ private:
     SpatialBinaryTree* tree_ = nullptr;
     std::int32_t slot_ = 0;
     CLN::Frustum frustum_;
+    // Per cell, the planes that cut it in the Classify pass that reached it last; and the planes
+    // of the frustum that the last pass ran against.
+    struct CutPlanes
+    {
+        std::uint32_t pass = 0;
+        unsigned planes = CLN::Frustum::kAllPlanes;
+    };
+    std::array<CutPlanes, SpatialBinaryTree::kCellCount> cutPlanes_{};
+    std::uint32_t pass_ = 0;
+    SPM::Plane classifiedPlanes_[6] = {};
+    bool masksValid_ = false;
     std::int32_t cellsClassified_ = 0;
     TreeElementList visible_;
     TreeElementList transparent_;

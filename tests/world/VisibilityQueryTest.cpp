@@ -1,9 +1,12 @@
 #include "world/VisibilityQuery.h"
 
 #include "WorldTestSupport.h"
+#include "math/CLN/VisibilityTester.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -207,5 +210,41 @@ TEST_F(VisibilityQueryTest, TransparentElementsComeFarthestFirst)
     query_.CollectTransparent(camera);
     EXPECT_EQ(query_.GetTransparentElements(),
               (WLD::Detail::TreeElementList{transparent[2], transparent[0], transparent[3], transparent[1]}));
+}
+// Cells pass the planes that cut them down to what they hold; without the cache the query must
+// still keep exactly the elements a plain test of every element keeps, whatever the frustum.
+TEST_F(VisibilityQueryTest, WithoutCachingTheVisibleSetIsThePlainTestsSet)
+{
+    std::mt19937 random(3u);
+    std::uniform_real_distribution<float> ground(0.5f, 63.0f);
+    std::uniform_real_distribution<float> size(0.1f, 3.0f);
+    for (int i = 0; i < 400; ++i)
+    {
+        const SPM::V3d low(ground(random), size(random), ground(random));
+        Add(low, low + SPM::V3d(size(random), size(random), size(random)));
+    }
+    // One element lies outside the root and stays there.
+    Add({70.0f, 1.0f, 55.0f}, {72.0f, 2.0f, 58.0f});
+    query_.SetCaching(false);
+
+    const std::vector<std::pair<SPM::V3d, SPM::V3d>> views = {
+        {{0.0f, 0.0f, 0.0f}, {20.0f, 10.0f, 20.0f}}, {{10.3f, 0.0f, 5.7f}, {33.1f, 2.5f, 41.9f}},
+        {{31.9f, 0.0f, 0.0f}, {32.1f, 10.0f, 64.0f}}, {{50.0f, 1.0f, 50.0f}, {66.0f, 3.0f, 66.0f}},
+        {{-5.0f, -1.0f, -5.0f}, {70.0f, 11.0f, 70.0f}}};
+    for (const auto& [low, high] : views)
+    {
+        const CLN::Frustum frustum = MakeBoxFrustum(low, high);
+        Run(query_, frustum);
+        std::vector<const TreeElement*> expected;
+        for (const auto& element : elements_)
+        {
+            if (CLN::ClassifyVolume(frustum, element->GetBoundingVolume()) != CLN::kOutside)
+                expected.push_back(element.get());
+        }
+        std::vector<const TreeElement*> found(query_.GetVisibleElements().begin(), query_.GetVisibleElements().end());
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "view from " << low.x << " " << low.z << " to " << high.x << " " << high.z;
+    }
 }
 } // namespace

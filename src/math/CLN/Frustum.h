@@ -38,20 +38,37 @@ public:
     static void SetFromCamera(Frustum& frustum, SPM::Camera& camera);
     // Inline: culling calls these for every cell and element each frame.
     static int ClassifySphere(const Frustum& frustum, const Sphere& sphere);
+    // The same over the planes whose bits (1 << k for Plane[k]) are set in `planes`.
+    static int ClassifySphere(const Frustum& frustum, const Sphere& sphere, unsigned planes);
     static int ClassifyAABox(const AABox& box, const Frustum& frustum);
+    // The box test alone, over the planes whose bits (1 << k for Plane[k]) are set in `planes`;
+    // unless the answer is kOutside, the planes that hold the box whole are cleared from them.
+    // What a box holds lies inside those planes too, so culling hierarchies pass the rest down.
+    static int ClassifyBox(const SPM::V3d& center, const SPM::V3d& halfSize, const Frustum& frustum,
+                           unsigned& planes);
 
     Sphere BoundingSphere;
     SPM::V3d HalfSize;
     SPM::Plane Plane[6] = {};
+
+    static constexpr unsigned kAllPlanes = 0x3Fu;
 };
 
 inline int Frustum::ClassifySphere(const Frustum& frustum, const Sphere& sphere)
 {
+    return ClassifySphere(frustum, sphere, kAllPlanes);
+}
+
+inline int Frustum::ClassifySphere(const Frustum& frustum, const Sphere& sphere, unsigned planes)
+{
     int result = kInside;
     const float reach = sphere.Radius + 0.0001f;
 #pragma GCC unroll 6
-    for (const SPM::Plane& plane : frustum.Plane)
+    for (unsigned k = 0; k < 6; ++k)
     {
+        if (!(planes & (1u << k)))
+            continue;
+        const SPM::Plane& plane = frustum.Plane[k];
         const float s = plane.Normal.Dot(sphere.Center) - plane.Distance;
         if (s < -reach)
             return kOutside;
@@ -67,22 +84,28 @@ inline int Frustum::ClassifyAABox(const AABox& box, const Frustum& frustum)
     if (bySphere != kIntersecting)
         return bySphere;
 
+    unsigned planes = kAllPlanes;
+    return ClassifyBox(box.BoundingSphere.Center, box.HalfSize, frustum, planes);
+}
+
+inline int Frustum::ClassifyBox(const SPM::V3d& center, const SPM::V3d& halfSize, const Frustum& frustum,
+                                unsigned& planes)
+{
     // The corner farthest along a plane's normal is outside only when all eight are, and
     // the nearest one is inside only when all eight are.
-    const SPM::V3d& c = box.BoundingSphere.Center;
-    const SPM::V3d& h = box.HalfSize;
-    int fullPlanes = 0;
-#pragma GCC unroll 6
-    for (const SPM::Plane& plane : frustum.Plane)
+    for (unsigned left = planes; left != 0; left &= left - 1)
     {
+        const unsigned k = unsigned(__builtin_ctz(left));
+        const SPM::Plane& plane = frustum.Plane[k];
         const SPM::V3d& n = plane.Normal;
-        const float s = n.Dot(c) - plane.Distance;
-        const float reach = std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z;
+        const float s = n.Dot(center) - plane.Distance;
+        const float reach = std::fabs(n.x) * halfSize.x + std::fabs(n.y) * halfSize.y + std::fabs(n.z) * halfSize.z;
         if (s + reach < 0.0f)
             return kOutside;
         if (s - reach >= 0.0f)
-            ++fullPlanes;
+            planes &= ~(1u << k);
     }
-    return fullPlanes == 6 ? kInside : kIntersecting;
+    return planes == 0 ? kInside : kIntersecting;
 }
+
 } // namespace CLN

@@ -31,4 +31,16 @@ inline int ClassifyVolume(const Frustum& frustum, const Volume_ABC& volume)
         return Frustum::ClassifyAABox(static_cast<const AABox&>(volume), frustum);
     return Frustum::ClassifySphere(frustum, volume.GetBoundingSphere());
 }
+
+// Whether ClassifyVolume would answer kOutside, testing only the planes set in `planes` (see
+// Frustum::ClassifyBox): a plane that holds the volume's container whole holds the volume.
+inline bool IsOutside(const Frustum& frustum, const Volume_ABC& volume, unsigned planes)
+{
+    if (typeid(volume) == typeid(AABox))
+    {
+        const AABox& box = static_cast<const AABox&>(volume);
+        return Frustum::ClassifyBox(box.BoundingSphere.Center, box.HalfSize, frustum, planes) == kOutside;
+    }
+    return Frustum::ClassifySphere(frustum, volume.GetBoundingSphere(), planes) == kOutside;
+}
 } // namespace CLN
