@@ -233,7 +233,7 @@ int ConvexHullBuilder::AddTriangle(int a, int b, int c)
     const V3d n = (points[b] - points[a]).Cross(points[c] - points[b]);
     const float length = Magnitude(n);
     const V3d normal = length == 0.0f ? V3d(1.0f, 0.0f, 0.0f) : n * (1.0f / length);
-    frames_.push_back({{normal, -normal.Dot(points[a])}, length});
+    frames_.push_back({{normal, -normal.Dot(points[a])}, length, points[a]});
     return t.Id;
 }
 
@@ -262,10 +262,10 @@ void ConvexHullBuilder::SetNeighbourAcross(HullTriangle& t, int a, int b, int ne
         t.Neighbour[k] = neighbour;
 }
 
-bool ConvexHullBuilder::IsAbove(const std::vector<V3d>& points, const HullTriangle& t, const V3d& p,
-                                float epsilon) const
+bool ConvexHullBuilder::IsAbove(const HullTriangle& t, const V3d& p, float epsilon) const
 {
-    return Normal(t).Dot(p - points[t.Vertex[0]]) > epsilon;
+    const Frame& frame = frames_[t.Id];
+    return frame.Plane.Normal.Dot(p - frame.Corner) > epsilon;
 }
 
 void ConvexHullBuilder::RemoveBackToBack(int s, int t)
@@ -316,6 +316,7 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
 {
     triangles_.clear();
     frames_.clear();
+    rises_.clear();
     points_ = &points;
     if (points.size() < 4)
         return false;
@@ -358,7 +359,6 @@ bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertex
 
 void ConvexHullBuilder::StartFromSimplex(const int simplex[4], float epsilon)
 {
-    const std::vector<V3d>& points = *points_;
     const int faces[4][3] = {{2, 3, 1}, {3, 2, 0}, {0, 1, 3}, {1, 0, 2}};
     for (const auto& face : faces)
     {
@@ -374,22 +374,33 @@ void ConvexHullBuilder::StartFromSimplex(const int simplex[4], float epsilon)
     DropInteriorPoints(kInsideShare * epsilon);
     for (HullTriangle& t : triangles_)
     {
-        t.FarPoint = FindExtremeVertex(Normal(t));
-        if (t.FarPoint >= 0)
-            t.Rise = Normal(t).Dot(points[t.FarPoint] - points[t.Vertex[0]]);
+        const int far = FindExtremeVertex(Normal(t));
+        if (far >= 0)
+            SetFarPoint(t.Id, far);
     }
 }
 
-int ConvexHullBuilder::HighestFarPoint(float epsilon) const
+void ConvexHullBuilder::SetFarPoint(int triangle, int far)
 {
-    int best = -1;
-    for (int j : live_)
+    HullTriangle& t = triangles_[triangle];
+    t.FarPoint = far;
+    t.Rise = Normal(t).Dot((*points_)[far] - (*points_)[t.Vertex[0]]);
+    rises_.push_back({t.Rise, triangle});
+    std::push_heap(rises_.begin(), rises_.end(), RiseEntry::Lower);
+}
+
+int ConvexHullBuilder::HighestFarPoint(float epsilon)
+{
+    // A triangle's rise never changes, so the heap's top, once deleted triangles are popped, is the
+    // largest rise of the list, the first such triangle on ties.
+    while (!rises_.empty() && triangles_[rises_.front().Triangle].Id < 0)
     {
-        const HullTriangle& t = triangles_[j];
-        if (t.FarPoint >= 0 && t.Rise > epsilon && (best < 0 || t.Rise > triangles_[best].Rise))
-            best = j;
+        std::pop_heap(rises_.begin(), rises_.end(), RiseEntry::Lower);
+        rises_.pop_back();
     }
-    return best < 0 ? -1 : triangles_[best].FarPoint;
+    if (rises_.empty() || !(rises_.front().Rise > epsilon))
+        return -1;
+    return triangles_[rises_.front().Triangle].FarPoint;
 }
 
 void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
@@ -399,7 +410,7 @@ void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
     for (std::size_t k = live_.size(); k-- > 0;)
     {
         const int j = live_[k];
-        if (triangles_[j].Id >= 0 && IsAbove(points, triangles_[j], points[v], kAboveShare * epsilon))
+        if (triangles_[j].Id >= 0 && IsAbove(triangles_[j], points[v], kAboveShare * epsilon))
             Extrude(j, v);
     }
     UpdateLiveTriangles();
@@ -407,7 +418,6 @@ void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
 
 bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsilon)
 {
-    const std::vector<V3d>& points = *points_;
     // The new triangles, those around v, are the last live ones.
     for (std::size_t k = live_.size(); k-- > 0;)
     {
@@ -419,7 +429,7 @@ bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsil
             return false;
         const bool sliver = frames_[j].CrossLength < epsilon * epsilon * kSliverShare;
         const int outer = t.Neighbour[0];
-        if ((IsAbove(points, t, centre, kAboveShare * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
+        if ((IsAbove(t, centre, kAboveShare * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
         {
             Extrude(outer, v);
             UpdateLiveTriangles();
@@ -431,7 +441,6 @@ bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsil
 
 void ConvexHullBuilder::FindFarPointsOfNewTriangles()
 {
-    const std::vector<V3d>& points = *points_;
     // Only new triangles lack a far point, and they are the last live ones.
     for (std::size_t k = live_.size(); k-- > 0;)
     {
@@ -444,10 +453,7 @@ void ConvexHullBuilder::FindFarPointsOfNewTriangles()
         const V3d n = Normal(t);
         const int far = FindExtremeVertex(n);
         if (far >= 0 && !onHull_[far])
-        {
-            triangles_[j].FarPoint = far;
-            triangles_[j].Rise = n.Dot(points[far] - points[triangles_[j].Vertex[0]]);
-        }
+            SetFarPoint(j, far);
     }
 }
 
@@ -475,8 +481,21 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
     const auto keeps = [&](const V3d& p, int face) { return frames_[face].Plane.Distance(p) >= -margin; };
     int lastKeeper = live_.empty() ? -1 : live_[0];
     // Rounding is monotonic, so a face that the farthest corner of a block's box, computed the same
-    // way, is inside of keeps none of the block's points: each block tests only the others.
+    // way, is inside of keeps none of the block's points: each block tests only the others, and
+    // picks them from those its group's box leaves, in list order.
+    const auto facesKeepingBox = [&](const std::vector<int>& faces, const V3d& min, const V3d& max,
+                                     std::vector<int>& kept)
+    {
+        kept.clear();
+        for (int face : faces)
+        {
+            const V3d& n = frames_[face].Plane.Normal;
+            if (keeps({n.x >= 0.0f ? max.x : min.x, n.y >= 0.0f ? max.y : min.y, n.z >= 0.0f ? max.z : min.z}, face))
+                kept.push_back(face);
+        }
+    };
     int faceBlock = -1;
+    int faceGroup = -1;
     candidates_.RemoveIf(
         [&](int slot)
         {
@@ -494,15 +513,14 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
             {
                 faceBlock = candidates_.BlockOf(slot);
                 V3d min, max;
-                candidates_.GetBlockBox(faceBlock, min, max);
-                blockFaces_.clear();
-                for (int face : live_)
+                if (candidates_.GroupOf(faceBlock) != faceGroup)
                 {
-                    const V3d& n = frames_[face].Plane.Normal;
-                    if (keeps({n.x >= 0.0f ? max.x : min.x, n.y >= 0.0f ? max.y : min.y, n.z >= 0.0f ? max.z : min.z},
-                              face))
-                        blockFaces_.push_back(face);
+                    faceGroup = candidates_.GroupOf(faceBlock);
+                    candidates_.GetGroupBox(faceGroup, min, max);
+                    facesKeepingBox(live_, min, max, groupFaces_);
                 }
+                candidates_.GetBlockBox(faceBlock, min, max);
+                facesKeepingBox(groupFaces_, min, max, blockFaces_);
             }
             for (int face : blockFaces_)
                 if (keeps(p, face))
@@ -550,50 +568,79 @@ int ConvexHullBuilder::FindExtremeVertex(const V3d& direction)
 {
     // A point extreme only by a hair is checked by tilting the direction around it; one that does
     // not stay extreme is dropped as a candidate.
-    for (;;)
+    int m = candidates_.MaxAlongAllowed(direction);
+    if (m < 0 || candidates_.GetState(m) == HullCandidates::Confirmed)
+        return m < 0 ? -1 : candidates_.Index(m);
+    const V3d ua = direction.Cross(V3d(0.0f, 0.0f, 1.0f));
+    const V3d ub = direction.Cross(V3d(0.0f, 1.0f, 0.0f));
+    const V3d u = Normalized(Magnitude(ua) > Magnitude(ub) ? ua : ub);
+    const V3d w = u.Cross(direction);
+    // u and w are perpendicular, so no sample leans the direction by more than 0.025 times the
+    // longer of them (a thousandth more covers rounding): the samples search only the points that
+    // could beat m along such a direction, gathered with some room for the m that follow.
+    const float lean = 0.025f * std::max(Magnitude(u), Magnitude(w)) * 1.001f;
+    candidates_.GatherNear(direction, m, lean);
+    // The samples lie every 5 degrees and keep their directions while points are dropped; dropping
+    // a point changes only the answers that were that point, so each answer is kept until then.
+    int answers[73];
+    std::fill(std::begin(answers), std::end(answers), -1);
+    const auto sample = [&](float degrees)
     {
-        const int m = candidates_.MaxAlongAllowed(direction);
-        if (m < 0)
-            return -1;
-        if (candidates_.GetState(m) == HullCandidates::Confirmed)
-            return candidates_.Index(m);
-        const V3d ua = direction.Cross(V3d(0.0f, 0.0f, 1.0f));
-        const V3d ub = direction.Cross(V3d(0.0f, 1.0f, 0.0f));
-        const V3d u = Normalized(Magnitude(ua) > Magnitude(ub) ? ua : ub);
-        const V3d w = u.Cross(direction);
-        const auto sample = [&](float degrees)
+        int& answer = answers[int(degrees) / 5];
+        if (answer < 0)
         {
             const double radians = SPM::DegreesToRadians(degrees);
             const V3d tilt = u * float(std::sin(radians)) + w * float(std::cos(radians));
-            return candidates_.MaxAlongAllowed(direction + tilt * 0.025f);
-        };
-        int ma = -1;
-        for (float x = 0.0f; x <= 360.0f; x += 45.0f)
+            answer = candidates_.MaxAlongNear(direction + tilt * 0.025f);
+        }
+        return answer;
+    };
+    for (;;)
+    {
+        if (IsStableExtreme(m, sample))
         {
-            const int mb = sample(x);
-            if (ma == m && mb == m)
-            {
-                candidates_.SetState(m, HullCandidates::Confirmed);
-                return candidates_.Index(m);
-            }
-            if (ma != -1 && ma != mb)
-            {
-                int mc = ma;
-                for (float xx = x - 40.0f; xx <= x; xx += 5.0f)
-                {
-                    const int md = sample(xx);
-                    if (mc == m && md == m)
-                    {
-                        candidates_.SetState(m, HullCandidates::Confirmed);
-                        return candidates_.Index(m);
-                    }
-                    mc = md;
-                }
-            }
-            ma = mb;
+            candidates_.SetState(m, HullCandidates::Confirmed);
+            return candidates_.Index(m);
         }
         candidates_.SetState(m, HullCandidates::Dropped);
+        for (int& answer : answers)
+            if (answer == m)
+                answer = -1;
+        m = candidates_.MaxAlongNear(direction);
+        if (m < 0 || !candidates_.NearHolds(m))
+        {
+            m = candidates_.MaxAlongAllowed(direction);
+            if (m < 0)
+                return -1;
+            candidates_.GatherNear(direction, m, lean);
+        }
+        if (candidates_.GetState(m) == HullCandidates::Confirmed)
+            return candidates_.Index(m);
     }
+}
+
+template <class Sample> bool ConvexHullBuilder::IsStableExtreme(int m, Sample& sample)
+{
+    int ma = -1;
+    for (float x = 0.0f; x <= 360.0f; x += 45.0f)
+    {
+        const int mb = sample(x);
+        if (ma == m && mb == m)
+            return true;
+        if (ma != -1 && ma != mb)
+        {
+            int mc = ma;
+            for (float xx = x - 40.0f; xx <= x; xx += 5.0f)
+            {
+                const int md = sample(xx);
+                if (mc == m && md == m)
+                    return true;
+                mc = md;
+            }
+        }
+        ma = mb;
+    }
+    return false;
 }
 
 bool ConvexHullBuilder::BuildPlanes(const std::vector<V3d>& points, unsigned vertexLimit, float bevelDegrees)

@@ -76,7 +76,8 @@ private:
     bool GrowHull(const std::vector<SPM::V3d>& points, unsigned vertexLimit);
     void StartFromSimplex(const int simplex[4], float epsilon);
     // The far point of the face it rises highest above, -1 when none rises above epsilon.
-    int HighestFarPoint(float epsilon) const;
+    int HighestFarPoint(float epsilon);
+    void SetFarPoint(int triangle, int far);
     // Replaces every face that v lies above by a fan to v.
     void ExtrudeFacesBelow(int v, float epsilon);
     // Folds one new triangle that faces inwards or is a sliver into its outer neighbour; false
@@ -87,6 +88,9 @@ private:
     void DropInteriorPoints(float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
     int FindExtremeVertex(const SPM::V3d& direction);
+    // Whether two consecutive samples of the directions tilted around the searched one, in the
+    // search's order, both give the point in slot m.
+    template <class Sample> static bool IsStableExtreme(int m, Sample& sample);
     bool BuildPlanes(const std::vector<SPM::V3d>& points, unsigned vertexLimit, float bevelDegrees);
     bool CropCube(const std::vector<SPM::V3d>& points, float inflation, ConvexSolid& solid);
 
@@ -99,7 +103,7 @@ private:
     void RemoveBackToBack(int s, int t);
     // Of a triangle in the list: its unit normal ((1, 0, 0) when it has no area).
     const SPM::V3d& Normal(const HullTriangle& t) const { return frames_[t.Id].Plane.Normal; }
-    bool IsAbove(const std::vector<SPM::V3d>& points, const HullTriangle& t, const SPM::V3d& p, float epsilon) const;
+    bool IsAbove(const HullTriangle& t, const SPM::V3d& p, float epsilon) const;
 
     // Working arrays of Build, kept so that a builder in use allocates little.
     std::vector<SPM::V3d> source_, cleaned_, solidVertices_;
@@ -107,12 +111,14 @@ private:
     DuplicateGrid grid_;
 
     std::vector<HullTriangle> triangles_;
-    // Per triangle slot: its plane, the normal being (b - a) x (c - b) of its corners normalised, and
-    // that cross product's length.
+    // Per triangle slot: its plane, the normal being (b - a) x (c - b) of its corners normalised,
+    // that cross product's length, and its first corner a, kept here so that the test of a point
+    // against every triangle reads one array.
     struct Frame
     {
         SolidPlane Plane;
         float CrossLength;
+        SPM::V3d Corner;
     };
     std::vector<Frame> frames_;
     // The points of the hull being grown.
@@ -121,9 +127,21 @@ private:
     // The slots of the triangles not deleted, in list order, as of the last update, and how many slots
     // that update saw.
     std::vector<int> live_;
+    // A heap of the rises given, highest first and the first triangle on ties; entries of deleted
+    // triangles leave it when they come to the top.
+    struct RiseEntry
+    {
+        float Rise;
+        int Triangle;
+        static bool Lower(const RiseEntry& a, const RiseEntry& b)
+        {
+            return a.Rise < b.Rise || (a.Rise == b.Rise && a.Triangle > b.Triangle);
+        }
+    };
+    std::vector<RiseEntry> rises_;
     std::size_t liveKnown_ = 0;
-    // The live triangles that may keep some point of one block of candidates.
-    std::vector<int> blockFaces_;
+    // The live triangles that may keep some point of one group or block of candidates.
+    std::vector<int> groupFaces_, blockFaces_;
     std::vector<unsigned char> alive_;
     std::vector<unsigned char> onHull_;
     // Points that may still be extreme along some direction, in index order.

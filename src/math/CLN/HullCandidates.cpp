@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -69,6 +70,8 @@ void HullCandidates::Reset(const std::vector<SPM::V3d>& points)
     SPM::V3d min, max;
     SPM::ComputeBounds(points, min, max);
     const SPM::V3d extent = max - min;
+    roundingScale_ = std::max(std::fabs(min.x), std::fabs(max.x)) + std::max(std::fabs(min.y), std::fabs(max.y)) +
+                     std::max(std::fabs(min.z), std::fabs(max.z));
     const auto scaleOf = [](float e) { return e > 0.0f ? 1023.0f / e : 0.0f; };
     const float sx = scaleOf(extent.x), sy = scaleOf(extent.y), sz = scaleOf(extent.z);
     order_.resize(size_);
@@ -269,6 +272,128 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
         if (g != topGroup && groupBound[g] >= threshold)
             scanGroup(g);
     return best.Slot();
+}
+
+unsigned HullCandidates::MayReach(const Boxes& boxes, std::size_t first, std::size_t count, const SPM::V3d& d,
+                                  const SPM::V3d& m, float lean, float threshold)
+{
+    // The box's farthest corner along d bounds p·d, and its farthest corner from m bounds |p - m|.
+    const auto larger = [](const auto& a, const auto& b) { return a > b ? a : b; };
+    const auto test = [&](const auto& minX, const auto& minY, const auto& minZ, const auto& maxX, const auto& maxY,
+                          const auto& maxZ)
+    {
+        const auto corner = (d.x >= 0.0f ? maxX : minX) * d.x + (d.y >= 0.0f ? maxY : minY) * d.y +
+                            (d.z >= 0.0f ? maxZ : minZ) * d.z;
+        const auto fx = larger(m.x - minX, maxX - m.x);
+        const auto fy = larger(m.y - minY, maxY - m.y);
+        const auto fz = larger(m.z - minZ, maxZ - m.z);
+        const auto shortfall = threshold - corner;
+        return (corner >= threshold) | (lean * lean * (fx * fx + fy * fy + fz * fz) >= shortfall * shortfall);
+    };
+    unsigned bits = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const std::size_t at = first + i;
+        const Int4 reach = test(Load(&boxes.minX[at]), Load(&boxes.minY[at]), Load(&boxes.minZ[at]),
+                                Load(&boxes.maxX[at]), Load(&boxes.maxY[at]), Load(&boxes.maxZ[at]));
+        for (int k = 0; k < 4; ++k)
+            bits |= unsigned(reach[k] != 0) << (i + k);
+    }
+    for (; i < count; ++i)
+    {
+        const std::size_t at = first + i;
+        if (test(boxes.minX[at], boxes.minY[at], boxes.minZ[at], boxes.maxX[at], boxes.maxY[at], boxes.maxZ[at]))
+            bits |= 1u << i;
+    }
+    return bits;
+}
+
+void HullCandidates::GatherNear(const SPM::V3d& d, int slot, float lean)
+{
+    for (auto* v : {&nearX_, &nearY_, &nearZ_})
+        v->clear();
+    nearIndex_.clear();
+    nearSlot_.clear();
+    const SPM::V3d m = Point(slot);
+    // Room for the extreme point to move on as points are dropped before the gathering must be
+    // redone: three tenths of the unit box the cloud is scaled to, at the lean.
+    const float room = lean * 0.3f;
+    // A generous allowance for rounding keeps every point that could win, or tie, in float.
+    const float margin = 0.00001f * (1.0f + roundingScale_ * (std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z)));
+    nearDirection_ = d;
+    nearCentre_ = m;
+    nearLean_ = lean;
+    nearFloor_ = (m.x * d.x + m.y * d.y + m.z * d.z) - room;
+    const float threshold = nearFloor_ - margin;
+    const std::size_t blocks = blocks_.minX.size();
+    const std::size_t groups = groups_.minX.size();
+    for (std::size_t firstGroup = 0; firstGroup < groups; firstGroup += 16)
+    {
+        for (unsigned groupBits = MayReach(groups_, firstGroup, std::min<std::size_t>(16, groups - firstGroup), d, m,
+                                           lean, threshold);
+             groupBits != 0; groupBits &= groupBits - 1)
+        {
+            const std::size_t firstBlock = (firstGroup + std::size_t(__builtin_ctz(groupBits))) * kGroup;
+            for (unsigned blockBits = MayReach(blocks_, firstBlock, std::min(kGroup, blocks - firstBlock), d, m, lean,
+                                               threshold);
+                 blockBits != 0; blockBits &= blockBits - 1)
+                GatherFromBlock(firstBlock + std::size_t(__builtin_ctz(blockBits)), d, m, lean, threshold);
+        }
+    }
+}
+
+void HullCandidates::GatherFromBlock(std::size_t block, const SPM::V3d& d, const SPM::V3d& m, float lean,
+                                     float threshold)
+{
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (std::size_t first = block * kBlock; first < (block + 1) * kBlock; first += 4)
+    {
+        const Float4 x = Load(&x_[first]), y = Load(&y_[first]), z = Load(&z_[first]);
+        const Float4 shortfall = threshold - (x * d.x + y * d.y + z * d.z);
+        const Float4 dx = x - m.x, dy = y - m.y, dz = z - m.z;
+        const Int4 keep = (Load(&bias_[first]) == zero) &
+                          ((shortfall <= 0.0f) | (lean * lean * (dx * dx + dy * dy + dz * dz) >= shortfall * shortfall));
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!keep[k])
+                continue;
+            nearX_.push_back(x[k]);
+            nearY_.push_back(y[k]);
+            nearZ_.push_back(z[k]);
+            nearIndex_.push_back(index_[first + k]);
+            nearSlot_.push_back(int(first + k));
+        }
+    }
+}
+
+bool HullCandidates::NearHolds(int slot) const
+{
+    // A rival p of m2 has p·d + lean |p - m2| >= m2·d, so p·d + lean |p - centre| >= m2·d - lean
+    // |m2 - centre|, which is at least the floor.
+    const SPM::V3d m = Point(slot);
+    const SPM::V3d& d = nearDirection_;
+    const float drift = std::sqrt(SPM::V3d::SquareDistance(m, nearCentre_));
+    return (m.x * d.x + m.y * d.y + m.z * d.z) - nearLean_ * drift >= nearFloor_;
+}
+
+int HullCandidates::MaxAlongNear(const SPM::V3d& d) const
+{
+    // The dot product as ScanBlock forms it, so that the answer is MaxAlongAllowed's to the bit.
+    int best = -1;
+    float bestDot = 0.0f;
+    for (std::size_t i = 0; i < nearX_.size(); ++i)
+    {
+        if (state_[nearSlot_[i]] == Dropped)
+            continue;
+        const float dot = (nearX_[i] * d.x + nearY_[i] * d.y + nearZ_[i] * d.z) + 0.0f;
+        if (best < 0 || dot > bestDot || (dot == bestDot && nearIndex_[i] < nearIndex_[best]))
+        {
+            best = int(i);
+            bestDot = dot;
+        }
+    }
+    return best < 0 ? -1 : nearSlot_[best];
 }
 
 int HullCandidates::MaxAlong(const SPM::V3d& d) const

@@ -34,15 +34,24 @@ public:
     int MaxAlongAllowed(const SPM::V3d& d) const;
     // The same over every point, dropped or not.
     int MaxAlong(const SPM::V3d& d) const;
+    // Gathers the allowed points that may be the extreme allowed one along some direction d + e with
+    // |e| <= lean, while the extreme one along d is the point in `slot` or one that NearHolds: a point
+    // p can beat the point m along such a direction only when p·d + lean |p - m| reaches m·d.
+    void GatherNear(const SPM::V3d& d, int slot, float lean);
+    // Whether the gathered points still hold every rival of the point in `slot` along the
+    // directions d + e.
+    bool NearHolds(int slot) const;
+    // MaxAlongAllowed along d or such a direction, reading only the gathered points not dropped since:
+    // the same answer while the extreme point along d is one that NearHolds.
+    int MaxAlongNear(const SPM::V3d& d) const;
 
     int Index(int slot) const { return index_[slot]; }
     // Slots come in blocks of nearby points, each with its bounding box.
     int BlockOf(int slot) const { return slot / int(kBlock); }
-    void GetBlockBox(int block, SPM::V3d& min, SPM::V3d& max) const
-    {
-        min = {blocks_.minX[block], blocks_.minY[block], blocks_.minZ[block]};
-        max = {blocks_.maxX[block], blocks_.maxY[block], blocks_.maxZ[block]};
-    }
+    void GetBlockBox(int block, SPM::V3d& min, SPM::V3d& max) const { blocks_.Get(block, min, max); }
+    // Blocks come in groups, each with the box of its blocks' boxes.
+    int GroupOf(int block) const { return block / int(kGroup); }
+    void GetGroupBox(int group, SPM::V3d& min, SPM::V3d& max) const { groups_.Get(group, min, max); }
     SPM::V3d Point(int slot) const { return {x_[slot], y_[slot], z_[slot]}; }
     State GetState(int slot) const { return State(state_[slot]); }
     void SetState(int slot, State state);
@@ -57,10 +66,20 @@ private:
         std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
         void Resize(std::size_t count);
         void Set(std::size_t i, const float low[3], const float high[3]);
+        void Get(std::size_t i, SPM::V3d& low, SPM::V3d& high) const
+        {
+            low = {minX[i], minY[i], minZ[i]};
+            high = {maxX[i], maxY[i], maxZ[i]};
+        }
     };
     void ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const;
     void Pad();
     void ComputeBlockBounds();
+    // Of the boxes first .. first + count - 1 (count at most 16), those that may hold a point p with
+    // p·d + lean |p - m| >= threshold, as bits.
+    static unsigned MayReach(const Boxes& boxes, std::size_t first, std::size_t count, const SPM::V3d& d,
+                             const SPM::V3d& m, float lean, float threshold);
+    void GatherFromBlock(std::size_t block, const SPM::V3d& d, const SPM::V3d& m, float lean, float threshold);
 
     std::vector<float> x_, y_, z_;
     // 0 for a point searched or confirmed, minus infinity for a dropped point and the padding.
@@ -72,6 +91,15 @@ private:
     Boxes blocks_, groups_;
     mutable std::vector<float> groupBound_;
     std::vector<unsigned long long> order_, scratch_;
+    // What rounding may change in a dot product is below this share of the coordinates' size.
+    float roundingScale_ = 0.0f;
+    std::vector<float> nearX_, nearY_, nearZ_;
+    std::vector<int> nearIndex_, nearSlot_;
+    SPM::V3d nearDirection_, nearCentre_;
+    float nearLean_ = 0.0f;
+    // A point whose dot product with the direction, less lean times its distance from the centre,
+    // is at least this has all its rivals gathered.
+    float nearFloor_ = 0.0f;
 };
 
 template <class Predicate> void HullCandidates::RemoveIf(Predicate remove)
