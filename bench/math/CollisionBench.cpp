@@ -165,9 +165,12 @@ void ClassifyAABox_ours(benchmark::State& state)
 }
 BENCHMARK(ClassifyAABox_ours)->Name("ClassifyAABox/ours");
 
-// The usual nearest and farthest corner test per plane.
-int ClassifyBoxReference(const glm::vec4 (&planes)[6], const glm::vec3& center, const glm::vec3& half)
+// The usual nearest and farthest corner test per plane, after the same bounding-sphere exit.
+int ClassifyBoxReference(const glm::vec4 (&planes)[6], const glm::vec3& center, const glm::vec3& half, float radius)
 {
+    const int bySphere = ClassifySphereReference(planes, center, radius + 0.0001f);
+    if (bySphere != 2)
+        return bySphere;
     int result = 1;
     for (const glm::vec4& plane : planes)
     {
@@ -190,7 +193,8 @@ void ClassifyAABox_reference(benchmark::State& state)
         {
             const SPM::V3d& c = box.GetCenter();
             benchmark::DoNotOptimize(ClassifyBoxReference(scene.planes, glm::vec3(c.x, c.y, c.z),
-                                                          glm::vec3(box.HalfSize.x, box.HalfSize.y, box.HalfSize.z)));
+                                                          glm::vec3(box.HalfSize.x, box.HalfSize.y, box.HalfSize.z),
+                                                          box.BoundingSphere.Radius));
         }
 }
 BENCHMARK(ClassifyAABox_reference)->Name("ClassifyAABox/reference");

@@ -1,9 +1,10 @@
 #include "math/SPM/Mtx4.h"
 #include "math/SPM/Quat.h"
+#include "math/SPM/TNode.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/quaternion.hpp>
-#include <glm/mat4x4.hpp>
+#include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
 #include <random>
 #include <vector>
@@ -100,26 +101,138 @@ void Product_ours(benchmark::State& state)
 }
 BENCHMARK(Product_ours)->Name("Mtx4Product/ours");
 
+// The same affine product in glm: a rotation and a translation, column vectors.
+struct GlmAffine
+{
+    glm::mat3 rot;
+    glm::vec3 pos;
+
+    // This transform applied after the child's own.
+    GlmAffine Then(const GlmAffine& child) const { return {rot * child.rot, rot * child.pos + pos}; }
+};
+
+GlmAffine ToGlm(const SPM::Mtx4& m)
+{
+    const SPM::Mtx3& r = m.rot;
+    return {glm::mat3(r.right.x, r.right.y, r.right.z, r.up.x, r.up.y, r.up.z, r.at.x, r.at.y, r.at.z),
+            glm::vec3(m.pos.x, m.pos.y, m.pos.z)};
+}
+
 void Product_reference(benchmark::State& state)
 {
-    std::vector<glm::mat4> m(kCount);
+    std::vector<GlmAffine> m(kCount);
     for (int i = 0; i < kCount; ++i)
     {
-        SPM::Mtx3 r;
-        r.SetPitchYawRoll(float(i), float(2 * i), float(3 * i));
-        m[i] = glm::mat4(r.right.x, r.right.y, r.right.z, 0.0f, r.up.x, r.up.y, r.up.z, 0.0f, r.at.x, r.at.y, r.at.z,
-                         0.0f, float(i), 1.0f, -float(i), 1.0f);
+        SPM::Mtx4 local;
+        local.rot.SetPitchYawRoll(float(i), float(2 * i), float(3 * i));
+        local.pos = {float(i), 1.0f, -float(i)};
+        m[i] = ToGlm(local);
     }
-    std::vector<glm::mat4> world(kCount);
+    std::vector<GlmAffine> world(kCount);
     for (auto _ : state)
     {
         world[0] = m[0];
         for (int i = 1; i < kCount; ++i)
-            world[i] = world[i - 1] * m[i];
+            world[i] = world[i - 1].Then(m[i]);
         benchmark::DoNotOptimize(world.data());
     }
 }
 BENCHMARK(Product_reference)->Name("Mtx4Product/reference");
+
+// A hierarchy of 1,001 nodes (a root, 10 children, 90 grandchildren, 900 leaves), numbered depth
+// first; each frame one node's local transform changes and every world transform is read, as the
+// renderer does.
+constexpr int kBranching[3] = {10, 9, 10};
+
+struct Hierarchy
+{
+    Hierarchy()
+    {
+        Add(-1, 0);
+        std::mt19937 random(4);
+        for (std::size_t i = 0; i < parent.size(); ++i)
+            changes.push_back(int(random() % parent.size()));
+    }
+    void Add(int parentIndex, int depth)
+    {
+        const int index = int(parent.size());
+        parent.push_back(parentIndex);
+        SPM::Mtx4 transform;
+        transform.rot.SetPitchYawRoll(float(index), float(2 * index), float(3 * index));
+        transform.pos = {float(index % 7), 1.0f, -float(index % 5)};
+        local.push_back(transform);
+        subtreeEnd.push_back(0);
+        if (depth < 3)
+            for (int child = 0; child < kBranching[depth]; ++child)
+                Add(index, depth + 1);
+        subtreeEnd[index] = int(parent.size());
+    }
+    // The new local transform of the frame's node.
+    SPM::Mtx4 Changed(int frame) const
+    {
+        SPM::Mtx4 changed = local[changes[frame % changes.size()]];
+        changed.rot.SetPitchYawRoll(float(frame), 5.0f, 0.0f);
+        return changed;
+    }
+
+    std::vector<int> parent;
+    std::vector<int> subtreeEnd;
+    std::vector<SPM::Mtx4> local;
+    std::vector<int> changes;
+};
+
+void Hierarchy_ours(benchmark::State& state)
+{
+    const Hierarchy shape;
+    std::vector<SPM::TNode> nodes(shape.parent.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+        nodes[i].SetLocalMatrix(shape.local[i]);
+        if (shape.parent[i] >= 0)
+            nodes[i].SetParent(&nodes[shape.parent[i]]);
+    }
+    int frame = 0;
+    for (auto _ : state)
+    {
+        nodes[shape.changes[frame % shape.changes.size()]].SetLocalMatrix(shape.Changed(frame));
+        float sum = 0.0f;
+        for (SPM::TNode& node : nodes)
+            sum += node.GetWorldMatrix().pos.x;
+        benchmark::DoNotOptimize(sum);
+        ++frame;
+    }
+}
+BENCHMARK(Hierarchy_ours)->Name("TransformHierarchy/ours");
+
+// The flat form: parent indices in depth-first order, so a node's subtree is the range after it and
+// a change recomputes just that range.
+void Hierarchy_reference(benchmark::State& state)
+{
+    const Hierarchy shape;
+    std::vector<GlmAffine> local;
+    for (const SPM::Mtx4& m : shape.local)
+        local.push_back(ToGlm(m));
+    std::vector<GlmAffine> world(local.size());
+    const auto update = [&](int first, int end)
+    {
+        for (int i = first; i < end; ++i)
+            world[i] = shape.parent[i] < 0 ? local[i] : world[shape.parent[i]].Then(local[i]);
+    };
+    update(0, int(local.size()));
+    int frame = 0;
+    for (auto _ : state)
+    {
+        const int changed = shape.changes[frame % shape.changes.size()];
+        local[changed] = ToGlm(shape.Changed(frame));
+        update(changed, shape.subtreeEnd[changed]);
+        float sum = 0.0f;
+        for (const GlmAffine& node : world)
+            sum += node.pos.x;
+        benchmark::DoNotOptimize(sum);
+        ++frame;
+    }
+}
+BENCHMARK(Hierarchy_reference)->Name("TransformHierarchy/reference");
 
 void Slerp_ours(benchmark::State& state)
 {

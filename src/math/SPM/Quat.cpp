@@ -109,11 +109,11 @@ Quat Quat::Slerp(const Quat& a, const Quat& b, float t)
     float wb = t;
     if (c < 0.9999f)
     {
-        const float squareSine = 1.0f - c * c;
-        const float sine = squareSine * InvSqrt(squareSine);
-        const float angle = std::atan2(sine, c);
-        wa = std::sin((1.0f - t) * angle) / sine;
-        wb = std::sin(t * angle) / sine;
+        // sin(angle) from the cosine by one square root, where glm takes a third sine.
+        const float angle = std::acos(c);
+        const float inverseSine = 1.0f / std::sqrt(1.0f - c * c);
+        wa = std::sin((1.0f - t) * angle) * inverseSine;
+        wb = std::sin(t * angle) * inverseSine;
     }
     return a.Scale(wa) + end.Scale(wb);
 }
