@@ -11,12 +11,13 @@ SymbolManager::SymbolManager()
 
 uint32_t SymbolManager::Intern(std::string_view text)
 {
-    const auto found = indexOfText_.find(text);
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const auto found = indexOfText_.find({text, hash});
     if (found != indexOfText_.end())
         return found->second;
     const uint32_t index = Count();
     const std::string& stored = texts_.emplace_back(text);
-    indexOfText_.emplace(stored, index);
+    indexOfText_.emplace(HashedText{stored, hash}, index);
     return index;
 }
 

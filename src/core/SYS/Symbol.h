@@ -32,8 +32,20 @@ public:
     static SymbolManager& Get();
 
 private:
-    // Keys view the stored texts themselves.
-    std::unordered_map<std::string_view, uint32_t> indexOfText_;
+    // A key views a stored text and carries its hash, so that a new text is hashed once for the
+    // lookup and its insertion.
+    struct HashedText
+    {
+        std::string_view text;
+        std::size_t hash;
+        bool operator==(const HashedText& other) const { return hash == other.hash && text == other.text; }
+    };
+    struct KeepHash
+    {
+        std::size_t operator()(const HashedText& key) const noexcept { return key.hash; }
+    };
+
+    std::unordered_map<HashedText, uint32_t, KeepHash> indexOfText_;
     std::deque<std::string> texts_;
 };
 
