@@ -1,6 +1,12 @@
 #include "core/LUA/Binding.h"
+#include "core/LUA/Coroutine.h"
+#include "platform/lua/LuaFunction.h"
 
 #include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -64,4 +70,124 @@ void BoundMethodCall_reference(benchmark::State& state)
     RunCalls(state, "function run() for i = 1, 1000 do counter:AddByHand(1.5) end end");
 }
 BENCHMARK(BoundMethodCall_reference)->Name("BoundMethodCall/reference");
+} // namespace
+
+namespace
+{
+// A script step the game calls from C++, and a script that yields once a frame.
+const char kScripts[] = "total = 0\n"
+                        "function step(amount) total = total + amount end\n";
+const char kYielder[] = "while true do total = total + 1 coroutine.yield() end\n";
+
+// Calls step(1.5) 1000 times through the engine's callback wrapper.
+void CallLua_ours(benchmark::State& state)
+{
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
+    lua->DoString(kScripts);
+    {
+        const LuaPlus::LuaFunctionVoid step(lua->GetGlobal("step"));
+        for (auto _ : state)
+            for (int i = 0; i < 1000; ++i)
+                step(1.5f);
+        benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    LuaPlus::LuaState::Destroy(lua);
+}
+BENCHMARK(CallLua_ours)->Name("CallLuaFunction/ours");
+
+// The same calls by hand: the function from the registry, the argument, lua_pcall, the stack restored.
+void CallLua_reference(benchmark::State& state)
+{
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
+    lua->DoString(kScripts);
+    lua_State* cState = lua->GetCState();
+    lua_getglobal(cState, "step");
+    const int step = luaL_ref(cState, LUA_REGISTRYINDEX);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            const int top = lua_gettop(cState);
+            lua_rawgeti(cState, LUA_REGISTRYINDEX, step);
+            lua_pushnumber(cState, 1.5f);
+            if (lua_pcall(cState, 1, 1, 0) != 0)
+                state.SkipWithError("step failed");
+            lua_settop(cState, top);
+        }
+    benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
+    state.SetItemsProcessed(state.iterations() * 1000);
+    luaL_unref(cState, LUA_REGISTRYINDEX, step);
+    LuaPlus::LuaState::Destroy(lua);
+}
+BENCHMARK(CallLua_reference)->Name("CallLuaFunction/reference");
+
+// The script file the engine's coroutine runs, in a folder of its own that serves as the data folder.
+class YielderFolder
+{
+public:
+    YielderFolder() : previous_(std::filesystem::current_path())
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("zeph-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_ / "scripts");
+        std::ofstream(folder_ / "scripts" / "yielder.lua") << kYielder;
+        std::filesystem::current_path(folder_);
+    }
+    ~YielderFolder()
+    {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+};
+
+class BenchScripts : public LUA::Coroutine
+{
+public:
+    using LUA::Coroutine::Coroutine;
+    std::string GetScriptDirectory() const override { return "scripts"; }
+};
+
+// Resumes the script 1000 times, up to its next yield each time.
+void Resume_ours(benchmark::State& state)
+{
+    const YielderFolder folder;
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
+    lua->DoString(kScripts);
+    {
+        BenchScripts coroutine(lua);
+        coroutine.SetScript("yielder");
+        for (auto _ : state)
+            for (int i = 0; i < 1000; ++i)
+                coroutine.Resume();
+        if (!coroutine.IsStarted())
+            state.SkipWithError("the script stopped");
+    }
+    benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
+    state.SetItemsProcessed(state.iterations() * 1000);
+    LuaPlus::LuaState::Destroy(lua);
+}
+BENCHMARK(Resume_ours)->Name("ResumeCoroutine/ours");
+
+void Resume_reference(benchmark::State& state)
+{
+    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
+    lua->DoString(kScripts);
+    lua_State* cState = lua->GetCState();
+    lua_State* thread = lua_newthread(cState);
+    const int threadReference = luaL_ref(cState, LUA_REGISTRYINDEX);
+    if (luaL_loadstring(thread, kYielder) != 0)
+        state.SkipWithError("the script does not compile");
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+            if (lua_resume(thread, 0) != LUA_YIELD)
+                state.SkipWithError("the script stopped");
+    benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
+    state.SetItemsProcessed(state.iterations() * 1000);
+    luaL_unref(cState, LUA_REGISTRYINDEX, threadReference);
+    LuaPlus::LuaState::Destroy(lua);
+}
+BENCHMARK(Resume_reference)->Name("ResumeCoroutine/reference");
 } // namespace

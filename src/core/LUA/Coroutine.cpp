@@ -65,18 +65,25 @@ void Coroutine::Resume()
     if (!started_)
         return;
 
-    // The script may choose the next script while it runs: the local copy
-    // keeps its own thread alive until it stops, and the choice stays pending.
-    const LuaPlus::LuaObject running = thread_;
+    // The script may choose the next script while it runs: its own thread stays
+    // on the parent's stack until it stops (cheaper than a registry reference),
+    // and the choice stays pending.
+    lua_State* parentState = parent_->GetCState();
+    thread_.Push(parentState);
+    const int anchor = lua_gettop(parentState);
     LuaPlus::LuaState* runningState = threadState_;
+    lua_State* running = runningState->GetCState();
     const int status = runningState->CoResume(0);
-    if (status == LUA_YIELD)
-        return;
-    if (status != 0)
-        OnError(LuaPlus::ErrorText(runningState->GetCState()));
-    // A finished script is not resumed again: that would only report a dead coroutine.
-    if (thread_ == running)
-        Stop();
+    if (status != LUA_YIELD)
+    {
+        if (status != 0)
+            OnError(LuaPlus::ErrorText(running));
+        // A finished script is not resumed again: that would only report a dead coroutine.
+        if (threadState_->GetCState() == running)
+            Stop();
+    }
+    if (lua_gettop(parentState) >= anchor && lua_tothread(parentState, anchor) == running)
+        lua_remove(parentState, anchor);
 }
 
 void Coroutine::Stop()
