@@ -2,9 +2,9 @@
 
 namespace SYS
 {
-// First call of every program: starts the collector (finalizers run on demand,
-// from the main loop), lets threads register with it, then makes the names made at
-// load so that they are the first texts interned.
+// First call of every program: starts the collector (one marker thread, finalizers
+// run on demand from the main loop), lets threads register with it, then makes the
+// names made at load so that they are the first texts interned.
 void StartRuntime();
 
 // Runs the finalizers of the objects the collector found unreachable. Called once
