@@ -85,6 +85,7 @@ void SpatialBinaryTree::LinkElement(TreeCell& cell, TreeElement& element)
     element.cell_ = &cell;
     cell.elements.push_back(&element);
     AddToCounts(IndexOf(cell), 1);
+    ++changes_;
     ++depthCounts_[cell.depth];
 }
 
@@ -95,6 +96,7 @@ void SpatialBinaryTree::UnlinkElement(TreeElement& element, TreeCell& cell)
     element.cell_ = nullptr;
     cell.elements.erase(std::remove(cell.elements.begin(), cell.elements.end(), &element), cell.elements.end());
     AddToCounts(IndexOf(cell), -1);
+    ++changes_;
     --depthCounts_[cell.depth];
 }
 

@@ -120,6 +120,8 @@ public:
     TreeCell& GetCell(int index) { return cells_[index]; }
     const TreeCell& GetCell(int index) const { return cells_[index]; }
     int GetDepthCount(int depth) const { return depthCounts_[depth]; }
+    // Counts every link and unlink of an element, so that a query can tell whether any moved.
+    std::uint32_t GetChangeCount() const { return changes_; }
     const SPM::V3d& GetMinimum() const { return minimum_; }
     const SPM::V3d& GetMaximum() const { return maximum_; }
 
@@ -138,6 +140,7 @@ private:
     // Shifted by one, so that two siblings (2i + 1, 2i + 2) share a cache line.
     std::vector<CellBounds> bounds_;
     std::array<std::int32_t, kDepthCount> depthCounts_{};
+    std::uint32_t changes_ = 0;
     SPM::V3d minimum_;
     SPM::V3d maximum_;
 };

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "math/CLN/Frustum.h"
+#include "math/CLN/FrustumBoxClassifier.h"
 #include "math/CLN/VisibilityTester.h"
 #include "world/AbstractTreeElement.h"
 #include "world/FrameNumber.h"
 #include "world/SpatialBinaryTree.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace WLD::Detail
 {
@@ -19,10 +20,18 @@ template <class Traits> class VisibilityQuery
 public:
     VisibilityQuery() = default;
 
-    void SetTree(SpatialBinaryTree* tree) { tree_ = tree; }
+    void SetTree(SpatialBinaryTree* tree)
+    {
+        tree_ = tree;
+        classifiedValid_ = false;
+    }
     SpatialBinaryTree* GetTree() const { return tree_; }
     // Slot 0 is the camera's; each slot has its own cell states and element stamps.
-    void SetSlot(int slot) { slot_ = slot; }
+    void SetSlot(int slot)
+    {
+        slot_ = slot;
+        classifiedValid_ = false;
+    }
     int GetSlot() const { return slot_; }
     void SetCaching(bool caching) { caching_ = caching; }
     bool IsCaching() const { return caching_; }
@@ -32,9 +41,13 @@ public:
     void Classify()
     {
         cellsClassified_ = 0;
-        ++pass_;
+        classified_.clear();
+        const CLN::FrustumBoxClassifier cells(frustum_);
+        if (tree_->GetBounds(0).population > 0)
+            ClassifyFrom(cells, 0, CLN::Frustum::kAllPlanes);
         std::copy(std::begin(frustum_.Plane), std::end(frustum_.Plane), std::begin(classifiedPlanes_));
-        ClassifyFrom(0, CLN::Frustum::kAllPlanes);
+        classifiedChanges_ = tree_->GetChangeCount();
+        classifiedValid_ = true;
     }
 
     // The element pass.
@@ -43,11 +56,18 @@ public:
         elementsTested_ = 0;
         elementsFromCache_ = 0;
         visible_.clear();
-        // Cut planes found by Classify hold only for the frustum it classified against.
-        masksValid_ = std::equal(std::begin(frustum_.Plane), std::end(frustum_.Plane), std::begin(classifiedPlanes_),
-                                 [](const SPM::Plane& a, const SPM::Plane& b)
-                                 { return a.Normal == b.Normal && a.Distance == b.Distance; });
-        VisitFrom(0, CurrentFrame());
+        const std::int32_t frame = CurrentFrame();
+        const CLN::FrustumBoxClassifier boxes(frustum_);
+        if (IsClassificationCurrent())
+        {
+            // The cells the walk below would reach, in its order, with their cut planes.
+            for (const ClassifiedCell& entry : classified_)
+                VisitCell(boxes, entry.index, entry.state, entry.planes, frame);
+        }
+        else
+        {
+            VisitFrom(boxes, 0, frame);
+        }
         visibleCount_ = static_cast<std::int32_t>(visible_.size());
     }
 
@@ -79,53 +99,77 @@ public:
     std::int32_t GetVisibleCount() const { return visibleCount_; }
 
 private:
-    // Only cells that the frustum cuts are refined; states below the others are left stale.
-    // A child is tested only against the planes that cut its parent: the others hold it whole.
-    void ClassifyFrom(int index, unsigned planes)
+    // A cell Classify reached and did not find outside.
+    struct ClassifiedCell
+    {
+        std::int32_t index;
+        std::int32_t state;
+        unsigned planes;
+    };
+
+    // Only cells that the frustum cuts are refined, and only their children that hold elements;
+    // states below the others are left stale. A child is tested only against the planes that cut
+    // its parent: the others hold it whole.
+    void ClassifyFrom(const CLN::FrustumBoxClassifier& cells, int index, unsigned planes)
     {
         const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
-        if (bounds.population == 0)
-            return;
         ++cellsClassified_;
-        const std::int32_t state = CLN::Frustum::ClassifyBox(bounds.center, bounds.halfSize, frustum_, planes);
+        const std::int32_t state = cells.Classify(bounds.center, bounds.halfSize, planes);
         tree_->GetCell(index).frustumStates[slot_] = state;
-        cutPlanes_[index] = {pass_, planes};
+        if (state == TreeCell::Outside)
+            return;
+        classified_.push_back({index, state, planes});
         if (state != TreeCell::Intersecting || bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
             return;
-        ClassifyFrom(2 * index + 1, planes);
-        ClassifyFrom(2 * index + 2, planes);
+        for (int child = 2 * index + 1; child <= 2 * index + 2; ++child)
+        {
+            if (tree_->GetBounds(child).population > 0)
+                ClassifyFrom(cells, child, planes);
+        }
     }
 
-    void VisitFrom(int index, std::int32_t frame)
+    // Whether the walk of Execute would reach just the cells Classify kept, with the same states,
+    // and their cut planes hold: the same tree, slot and frustum, and no element moved since.
+    bool IsClassificationCurrent() const
+    {
+        return classifiedValid_ && tree_->GetChangeCount() == classifiedChanges_ &&
+               std::equal(std::begin(frustum_.Plane), std::end(frustum_.Plane), std::begin(classifiedPlanes_),
+                          [](const SPM::Plane& a, const SPM::Plane& b)
+                          { return a.Normal == b.Normal && a.Distance == b.Distance; });
+    }
+
+    // The walk over the cells' last states, for an Execute without a current classification:
+    // then no cut planes are known.
+    void VisitFrom(const CLN::FrustumBoxClassifier& boxes, int index, std::int32_t frame)
     {
         const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
         if (bounds.population == 0)
             return;
-        TreeCell& cell = tree_->GetCell(index);
-        switch (cell.frustumStates[slot_])
-        {
-        case TreeCell::Outside:
+        const std::int32_t state = tree_->GetCell(index).frustumStates[slot_];
+        VisitCell(boxes, index, state, CLN::Frustum::kAllPlanes, frame);
+        if (state != TreeCell::Intersecting || bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
             return;
-        case TreeCell::Inside:
-            tree_->CollectSubtree(index, visible_, slot_);
-            return;
-        default:
-            break;
-        }
-        // The root also keeps the elements that lie outside it, which its planes do not hold; a
-        // cell that was empty when Classify ran has no cut planes of this pass.
-        const CutPlanes& cut = cutPlanes_[index];
-        const bool known = masksValid_ && index != 0 && cut.pass == pass_;
-        const unsigned planes = known ? cut.planes : CLN::Frustum::kAllPlanes;
-        if (bounds.own > 0)
-            cell.ForEachElement([&](TreeElement& element) { VisitElement(element, frame, planes); });
-        if (bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
-            return;
-        VisitFrom(2 * index + 1, frame);
-        VisitFrom(2 * index + 2, frame);
+        VisitFrom(boxes, 2 * index + 1, frame);
+        VisitFrom(boxes, 2 * index + 2, frame);
     }
 
-    void VisitElement(TreeElement& element, std::int32_t frame,
+    void VisitCell(const CLN::FrustumBoxClassifier& boxes, int index, std::int32_t state, unsigned planes,
+                   std::int32_t frame)
+    {
+        if (state == TreeCell::Inside)
+        {
+            tree_->CollectSubtree(index, visible_, slot_);
+            return;
+        }
+        if (state != TreeCell::Intersecting || tree_->GetBounds(index).own == 0)
+            return;
+        // The root also keeps the elements that lie outside it, which its planes do not hold.
+        if (index == 0)
+            planes = CLN::Frustum::kAllPlanes;
+        tree_->GetCell(index).ForEachElement([&](TreeElement& element) { VisitElement(boxes, element, frame, planes); });
+    }
+
+    void VisitElement(const CLN::FrustumBoxClassifier& boxes, TreeElement& element, std::int32_t frame,
                       unsigned planes)
     {
         const std::uint32_t age =
@@ -138,7 +182,7 @@ private:
             return;
         }
         ++elementsTested_;
-        if (!CLN::IsOutside(frustum_, element.GetBoundingVolume(), planes))
+        if (!CLN::IsOutside(boxes, frustum_, element.GetBoundingVolume(), planes))
         {
             element.MarkConfirmed(slot_, frame);
             visible_.push_back(&element);
@@ -148,17 +192,11 @@ private:
     SpatialBinaryTree* tree_ = nullptr;
     std::int32_t slot_ = 0;
     CLN::Frustum frustum_;
-    // Per cell, the planes that cut it in the Classify pass that reached it last; and the planes
-    // of the frustum that the last pass ran against.
-    struct CutPlanes
-    {
-        std::uint32_t pass = 0;
-        unsigned planes = CLN::Frustum::kAllPlanes;
-    };
-    std::array<CutPlanes, SpatialBinaryTree::kCellCount> cutPlanes_{};
-    std::uint32_t pass_ = 0;
+    // What the last Classify kept, and what it ran against.
+    std::vector<ClassifiedCell> classified_;
     SPM::Plane classifiedPlanes_[6] = {};
-    bool masksValid_ = false;
+    std::uint32_t classifiedChanges_ = 0;
+    bool classifiedValid_ = false;
     std::int32_t cellsClassified_ = 0;
     TreeElementList visible_;
     TreeElementList transparent_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/CLN/FrustumBoxClassifier.h"
 #include "math/CLN/Volumes.h"
 
 #include <typeinfo>
@@ -34,12 +35,14 @@ inline int ClassifyVolume(const Frustum& frustum, const Volume_ABC& volume)
 
 // Whether ClassifyVolume would answer kOutside, testing only the planes set in `planes` (see
 // Frustum::ClassifyBox): a plane that holds the volume's container whole holds the volume.
-inline bool IsOutside(const Frustum& frustum, const Volume_ABC& volume, unsigned planes)
+// Boxes go through the classifier built for the frustum.
+inline bool IsOutside(const FrustumBoxClassifier& boxes, const Frustum& frustum, const Volume_ABC& volume,
+                      unsigned planes)
 {
     if (typeid(volume) == typeid(AABox))
     {
         const AABox& box = static_cast<const AABox&>(volume);
-        return Frustum::ClassifyBox(box.BoundingSphere.Center, box.HalfSize, frustum, planes) == kOutside;
+        return boxes.Classify(box.BoundingSphere.Center, box.HalfSize, planes) == kOutside;
     }
     return Frustum::ClassifySphere(frustum, volume.GetBoundingSphere(), planes) == kOutside;
 }

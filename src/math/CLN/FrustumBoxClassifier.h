@@ -1,0 +1,73 @@
+#pragma once
+
+#include "math/CLN/Frustum.h"
+
+#include <cmath>
+
+namespace CLN
+{
+// Frustum::ClassifyBox four planes at a time and without a branch per plane, whose outcomes a
+// culling walk cannot predict: a walk builds one per frustum and classifies every cell with it.
+// Each lane does the scalar test's operations in the scalar order, so the answers are the same.
+class FrustumBoxClassifier
+{
+public:
+    explicit FrustumBoxClassifier(const Frustum& frustum)
+    {
+        for (int k = 0; k < 8; ++k)
+        {
+            // The two spare lanes hold every box whole, and no plane bit names them.
+            const SPM::V3d normal = k < 6 ? frustum.Plane[k].Normal : SPM::V3d(0.0f, 0.0f, 0.0f);
+            const int half = k / 4;
+            const int lane = k % 4;
+            normalX_[half][lane] = normal.x;
+            normalY_[half][lane] = normal.y;
+            normalZ_[half][lane] = normal.z;
+            reachX_[half][lane] = std::fabs(normal.x);
+            reachY_[half][lane] = std::fabs(normal.y);
+            reachZ_[half][lane] = std::fabs(normal.z);
+            distance_[half][lane] = k < 6 ? frustum.Plane[k].Distance : -1.0f;
+        }
+    }
+
+    int Classify(const SPM::V3d& center, const SPM::V3d& halfSize, unsigned& planes) const
+    {
+        unsigned outside = 0;
+        unsigned whole = 0;
+        for (int half = 0; half < 2; ++half)
+        {
+            const Lanes s = (normalX_[half] * center.x + normalY_[half] * center.y + normalZ_[half] * center.z) -
+                            distance_[half];
+            const Lanes reach = reachX_[half] * halfSize.x + reachY_[half] * halfSize.y + reachZ_[half] * halfSize.z;
+            outside |= Bits(s + reach < 0.0f) << (4 * half);
+            whole |= Bits(s - reach >= 0.0f) << (4 * half);
+        }
+        if (outside & planes)
+            return kOutside;
+        planes &= ~whole;
+        return planes == 0 ? kInside : kIntersecting;
+    }
+
+private:
+    using Lanes = float __attribute__((vector_size(16)));
+    using LaneMask = int __attribute__((vector_size(16)));
+
+    static unsigned Bits(LaneMask mask)
+    {
+#ifdef __SSE__
+        return unsigned(__builtin_ia32_movmskps(reinterpret_cast<Lanes>(mask)));
+#else
+        const LaneMask bits = mask & LaneMask{1, 2, 4, 8};
+        return unsigned(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+    }
+
+    Lanes normalX_[2];
+    Lanes normalY_[2];
+    Lanes normalZ_[2];
+    Lanes reachX_[2];
+    Lanes reachY_[2];
+    Lanes reachZ_[2];
+    Lanes distance_[2];
+};
+} // namespace CLN
