@@ -42,6 +42,45 @@ TEST(Frustum, BoxClassificationByCorners)
     EXPECT_EQ(CLN::TestVisibility(corner, wedge), CLN::kOutside);
 }
 
+// The four-lane classifier gives the scalar box test's answer and leaves the same cut planes, for
+// boxes on every side of a camera's frustum and any subset of its planes, including boxes that
+// only touch a plane.
+TEST(Frustum, BoxClassifierAgreesWithTheScalarTest)
+{
+    SPM::Camera camera;
+    camera.SetViewportSize(800, 600);
+    SPM::Mtx3 turn;
+    turn.SetDirAtAndUp(V3d(0.3f, -0.2f, 0.9f).GetNormalized(), {0.0f, 1.0f, 0.0f});
+    camera.Node.SetLocalMatrix(SPM::Mtx4(turn, {5.0f, 3.0f, -2.0f}));
+    Frustum camerasView;
+    Frustum::SetFromCamera(camerasView, camera);
+    const Frustum box = MakeBoxFrustum({10.0f, 10.0f, 10.0f});
+
+    std::mt19937 random(11u);
+    std::uniform_real_distribution<float> position(-300.0f, 300.0f);
+    std::uniform_real_distribution<float> size(0.0f, 80.0f);
+    for (const Frustum* frustum : {static_cast<const Frustum*>(&camerasView), &box})
+    {
+        const CLN::FrustumBoxClassifier classifier(*frustum);
+        for (int i = 0; i < 4000; ++i)
+        {
+            // Every fourth box sits on the cube's face x = 10 exactly.
+            const V3d half(size(random), size(random), size(random));
+            const V3d center = i % 4 == 0 ? V3d(10.0f + half.x, 0.0f, 0.0f)
+                                          : V3d(position(random), position(random), position(random));
+            const unsigned given = i % 2 ? Frustum::kAllPlanes : unsigned(random()) & Frustum::kAllPlanes;
+            unsigned scalarPlanes = given;
+            unsigned lanePlanes = given;
+            const int scalar = Frustum::ClassifyBox(center, half, *frustum, scalarPlanes);
+            ASSERT_EQ(classifier.Classify(center, half, lanePlanes), scalar) << "box " << i;
+            if (scalar != CLN::kOutside)
+            {
+                ASSERT_EQ(lanePlanes, scalarPlanes) << "box " << i;
+            }
+        }
+    }
+}
+
 // The culling shortcut answers as the visitor does for every volume type, on every side of a plane.
 TEST(Frustum, ClassifyVolumeAgreesWithTheVisitor)
 {
