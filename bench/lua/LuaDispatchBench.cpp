@@ -79,29 +79,47 @@ const char kScripts[] = "total = 0\n"
                         "function step(amount) total = total + amount end\n";
 const char kYielder[] = "while true do total = total + 1 coroutine.yield() end\n";
 
-// Calls step(1.5) 1000 times through the engine's callback wrapper.
+// A state with the scripts run, for 1000 calls or resumes per iteration; the total the scripts
+// kept is read at the end, so that no call can be left out.
+class ScriptState
+{
+public:
+    explicit ScriptState(benchmark::State& state) : state_(state), lua(LuaPlus::LuaState::Create())
+    {
+        lua->DoString(kScripts);
+    }
+    ~ScriptState()
+    {
+        benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
+        state_.SetItemsProcessed(state_.iterations() * 1000);
+        LuaPlus::LuaState::Destroy(lua);
+    }
+    ScriptState(const ScriptState&) = delete;
+    ScriptState& operator=(const ScriptState&) = delete;
+
+private:
+    benchmark::State& state_;
+
+public:
+    LuaPlus::LuaState* const lua;
+};
+
+// Calls step(1.5) through the engine's callback wrapper.
 void CallLua_ours(benchmark::State& state)
 {
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
-    lua->DoString(kScripts);
-    {
-        const LuaPlus::LuaFunctionVoid step(lua->GetGlobal("step"));
-        for (auto _ : state)
-            for (int i = 0; i < 1000; ++i)
-                step(1.5f);
-        benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
-    LuaPlus::LuaState::Destroy(lua);
+    const ScriptState scripts(state);
+    const LuaPlus::LuaFunctionVoid step(scripts.lua->GetGlobal("step"));
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+            step(1.5f);
 }
 BENCHMARK(CallLua_ours)->Name("CallLuaFunction/ours");
 
 // The same calls by hand: the function from the registry, the argument, lua_pcall, the stack restored.
 void CallLua_reference(benchmark::State& state)
 {
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
-    lua->DoString(kScripts);
-    lua_State* cState = lua->GetCState();
+    const ScriptState scripts(state);
+    lua_State* cState = scripts.lua->GetCState();
     lua_getglobal(cState, "step");
     const int step = luaL_ref(cState, LUA_REGISTRYINDEX);
     for (auto _ : state)
@@ -114,10 +132,7 @@ void CallLua_reference(benchmark::State& state)
                 state.SkipWithError("step failed");
             lua_settop(cState, top);
         }
-    benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
-    state.SetItemsProcessed(state.iterations() * 1000);
     luaL_unref(cState, LUA_REGISTRYINDEX, step);
-    LuaPlus::LuaState::Destroy(lua);
 }
 BENCHMARK(CallLua_reference)->Name("CallLuaFunction/reference");
 
@@ -150,32 +165,25 @@ public:
     std::string GetScriptDirectory() const override { return "scripts"; }
 };
 
-// Resumes the script 1000 times, up to its next yield each time.
+// Resumes the script, up to its next yield each time.
 void Resume_ours(benchmark::State& state)
 {
     const YielderFolder folder;
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
-    lua->DoString(kScripts);
-    {
-        BenchScripts coroutine(lua);
-        coroutine.SetScript("yielder");
-        for (auto _ : state)
-            for (int i = 0; i < 1000; ++i)
-                coroutine.Resume();
-        if (!coroutine.IsStarted())
-            state.SkipWithError("the script stopped");
-    }
-    benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
-    state.SetItemsProcessed(state.iterations() * 1000);
-    LuaPlus::LuaState::Destroy(lua);
+    const ScriptState scripts(state);
+    BenchScripts coroutine(scripts.lua);
+    coroutine.SetScript("yielder");
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+            coroutine.Resume();
+    if (!coroutine.IsStarted())
+        state.SkipWithError("the script stopped");
 }
 BENCHMARK(Resume_ours)->Name("ResumeCoroutine/ours");
 
 void Resume_reference(benchmark::State& state)
 {
-    LuaPlus::LuaState* lua = LuaPlus::LuaState::Create();
-    lua->DoString(kScripts);
-    lua_State* cState = lua->GetCState();
+    const ScriptState scripts(state);
+    lua_State* cState = scripts.lua->GetCState();
     lua_State* thread = lua_newthread(cState);
     const int threadReference = luaL_ref(cState, LUA_REGISTRYINDEX);
     if (luaL_loadstring(thread, kYielder) != 0)
@@ -184,10 +192,7 @@ void Resume_reference(benchmark::State& state)
         for (int i = 0; i < 1000; ++i)
             if (lua_resume(thread, 0) != LUA_YIELD)
                 state.SkipWithError("the script stopped");
-    benchmark::DoNotOptimize(lua->GetGlobal("total").GetNumber());
-    state.SetItemsProcessed(state.iterations() * 1000);
     luaL_unref(cState, LUA_REGISTRYINDEX, threadReference);
-    LuaPlus::LuaState::Destroy(lua);
 }
 BENCHMARK(Resume_reference)->Name("ResumeCoroutine/reference");
 } // namespace

@@ -106,6 +106,24 @@ struct World
         query.Classify();
         query.Execute();
     }
+    const void* Visible() const { return query.GetVisibleElements().data(); }
+    void AddCounters(benchmark::State& state) const
+    {
+        state.counters["visible"] = query.GetVisibleCount();
+        state.counters["tested"] = query.GetElementsTested();
+        state.counters["cached"] = query.GetElementsFromCache();
+        state.counters["cells"] = query.GetCellsClassified();
+    }
+    // An element moves, and the tree relocates it as the game does.
+    void Move(int i, const CLN::AABox& box)
+    {
+        BoxElement& element = *elements[i];
+        SPM::V3d minimum;
+        SPM::V3d maximum;
+        box.GetBounds(minimum, maximum);
+        element.MoveTo(minimum, maximum);
+        tree.InsertFrom(tree.Relocate(element), element);
+    }
 
     SpatialBinaryTree tree;
     std::vector<std::unique_ptr<BoxElement>> elements;
@@ -134,6 +152,13 @@ struct BulletWorld
         visible.clear();
         btDbvt::collideKDOP(tree.m_root, planes.normals, planes.offsets, 6, collect);
     }
+    const void* Visible() const { return visible.data(); }
+    void AddCounters(benchmark::State& state) const { state.counters["visible"] = double(visible.size()); }
+    void Move(int i, const CLN::AABox& box)
+    {
+        btDbvtVolume volume = BulletVolume(box);
+        tree.update(leaves[i], volume);
+    }
 
     std::vector<CLN::AABox> boxes;
     btDbvt tree;
@@ -142,19 +167,17 @@ struct BulletWorld
     CollectLeaves collect;
 };
 
-void TreeQuery(benchmark::State& state)
+// One frame of each side's query with the panning camera.
+template <class Side> void CameraFrames(benchmark::State& state)
 {
-    World world(static_cast<int>(state.range(0)));
+    Side side(static_cast<int>(state.range(0)));
     PanningCamera camera;
     for (auto _ : state)
     {
-        world.RunQuery(camera.Next());
-        benchmark::DoNotOptimize(world.query.GetVisibleElements().data());
+        side.RunQuery(camera.Next());
+        benchmark::DoNotOptimize(side.Visible());
     }
-    state.counters["visible"] = world.query.GetVisibleCount();
-    state.counters["tested"] = world.query.GetElementsTested();
-    state.counters["cached"] = world.query.GetElementsFromCache();
-    state.counters["cells"] = world.query.GetCellsClassified();
+    side.AddCounters(state);
 }
 
 // Every box through the classifier the query uses for its elements.
@@ -175,18 +198,6 @@ void PlainLoop(benchmark::State& state)
         benchmark::DoNotOptimize(visible.data());
     }
     state.counters["visible"] = static_cast<double>(visible.size());
-}
-
-void BulletDbvt(benchmark::State& state)
-{
-    BulletWorld world(static_cast<int>(state.range(0)));
-    PanningCamera camera;
-    for (auto _ : state)
-    {
-        world.RunQuery(camera.Next());
-        benchmark::DoNotOptimize(world.visible.data());
-    }
-    state.counters["visible"] = static_cast<double>(world.visible.size());
 }
 
 // Moving elements: each frame a tenth of them shift by a step from a small table, move through
@@ -216,48 +227,21 @@ struct Motion
     SPM::V3d offsets[64];
 };
 
-void TreeMotion(benchmark::State& state)
+template <class Side> void MovingElements(benchmark::State& state)
 {
-    World world(kMovingCount);
+    Side side(kMovingCount);
     const Motion motion;
     PanningCamera camera;
     unsigned frame = 0;
     for (auto _ : state)
     {
         for (int i = int(frame % kMovingShare); i < kMovingCount; i += kMovingShare)
-        {
-            BoxElement& element = *world.elements[i];
-            SPM::V3d minimum;
-            SPM::V3d maximum;
-            motion.BoxAt(i, frame).GetBounds(minimum, maximum);
-            element.MoveTo(minimum, maximum);
-            world.tree.InsertFrom(world.tree.Relocate(element), element);
-        }
-        world.RunQuery(camera.Next());
-        benchmark::DoNotOptimize(world.query.GetVisibleElements().data());
+            side.Move(i, motion.BoxAt(i, frame));
+        side.RunQuery(camera.Next());
+        benchmark::DoNotOptimize(side.Visible());
         ++frame;
     }
-    state.counters["visible"] = world.query.GetVisibleCount();
-}
-
-void BulletMotion(benchmark::State& state)
-{
-    BulletWorld world(kMovingCount);
-    const Motion motion;
-    PanningCamera camera;
-    unsigned frame = 0;
-    for (auto _ : state)
-    {
-        for (int i = int(frame % kMovingShare); i < kMovingCount; i += kMovingShare)
-        {
-            btDbvtVolume volume = BulletVolume(motion.BoxAt(i, frame));
-            world.tree.update(world.leaves[i], volume);
-        }
-        world.RunQuery(camera.Next());
-        benchmark::DoNotOptimize(world.visible.data());
-        ++frame;
-    }
-    state.counters["visible"] = static_cast<double>(world.visible.size());
+    side.AddCounters(state);
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
@@ -265,10 +249,10 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(TreeQuery)->Name("VisibilityVsPlainLoop/ours")->Apply(Sizes);
+BENCHMARK(CameraFrames<World>)->Name("VisibilityVsPlainLoop/ours")->Apply(Sizes);
 BENCHMARK(PlainLoop)->Name("VisibilityVsPlainLoop/reference")->Apply(Sizes);
-BENCHMARK(TreeQuery)->Name("VisibilityVsBulletDbvt/ours")->Apply(Sizes);
-BENCHMARK(BulletDbvt)->Name("VisibilityVsBulletDbvt/reference")->Apply(Sizes);
-BENCHMARK(TreeMotion)->Name("MovingElements/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BulletMotion)->Name("MovingElements/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CameraFrames<World>)->Name("VisibilityVsBulletDbvt/ours")->Apply(Sizes);
+BENCHMARK(CameraFrames<BulletWorld>)->Name("VisibilityVsBulletDbvt/reference")->Apply(Sizes);
+BENCHMARK(MovingElements<World>)->Name("MovingElements/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MovingElements<BulletWorld>)->Name("MovingElements/reference")->Unit(benchmark::kMicrosecond);
 } // namespace
