@@ -262,12 +262,6 @@ void ConvexHullBuilder::SetNeighbourAcross(HullTriangle& t, int a, int b, int ne
         t.Neighbour[k] = neighbour;
 }
 
-bool ConvexHullBuilder::IsAbove(const HullTriangle& t, const V3d& p, float epsilon) const
-{
-    const Frame& frame = frames_[t.Id];
-    return frame.Plane.Normal.Dot(p - frame.Corner) > epsilon;
-}
-
 void ConvexHullBuilder::RemoveBackToBack(int s, int t)
 {
     // Each outer neighbour of the pair is linked to the one across the same edge on the other side.
@@ -410,7 +404,8 @@ void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
     for (std::size_t k = live_.size(); k-- > 0;)
     {
         const int j = live_[k];
-        if (triangles_[j].Id >= 0 && IsAbove(triangles_[j], points[v], kAboveShare * epsilon))
+        // The test reads the frame alone; the triangle is read only for those v lies above.
+        if (IsAbove(j, points[v], kAboveShare * epsilon) && triangles_[j].Id >= 0)
             Extrude(j, v);
     }
     UpdateLiveTriangles();
@@ -429,7 +424,7 @@ bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsil
             return false;
         const bool sliver = frames_[j].CrossLength < epsilon * epsilon * kSliverShare;
         const int outer = t.Neighbour[0];
-        if ((IsAbove(t, centre, kAboveShare * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
+        if ((IsAbove(j, centre, kAboveShare * epsilon) || sliver) && outer >= 0 && triangles_[outer].Id >= 0)
         {
             Extrude(outer, v);
             UpdateLiveTriangles();

@@ -103,7 +103,13 @@ private:
     void RemoveBackToBack(int s, int t);
     // Of a triangle in the list: its unit normal ((1, 0, 0) when it has no area).
     const SPM::V3d& Normal(const HullTriangle& t) const { return frames_[t.Id].Plane.Normal; }
-    bool IsAbove(const HullTriangle& t, const SPM::V3d& p, float epsilon) const;
+    // Whether p lies above the plane of the triangle in slot j by more than epsilon. Inline: every
+    // new hull vertex is tested against every live triangle.
+    bool IsAbove(int j, const SPM::V3d& p, float epsilon) const
+    {
+        const Frame& frame = frames_[j];
+        return frame.Plane.Normal.Dot(p - frame.Corner) > epsilon;
+    }
 
     // Working arrays of Build, kept so that a builder in use allocates little.
     std::vector<SPM::V3d> source_, cleaned_, solidVertices_;
