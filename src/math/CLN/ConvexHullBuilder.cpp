@@ -3,6 +3,7 @@
 #include "core/SYS/Report.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -559,6 +560,32 @@ bool ConvexHullBuilder::FindSimplex(const std::vector<V3d>& points, int simplex[
     return true;
 }
 
+namespace
+{
+struct SampleAngle
+{
+    float Sine;
+    float Cosine;
+};
+
+// The sines and cosines of the sample angles, every 5 degrees from 0 to 360, worked as the search
+// would work them each time.
+const SampleAngle* SampleAngles()
+{
+    static const auto angles = []
+    {
+        std::array<SampleAngle, 73> made;
+        for (int k = 0; k < 73; ++k)
+        {
+            const double radians = SPM::DegreesToRadians(float(5 * k));
+            made[k] = {float(std::sin(radians)), float(std::cos(radians))};
+        }
+        return made;
+    }();
+    return angles.data();
+}
+} // namespace
+
 int ConvexHullBuilder::FindExtremeVertex(const V3d& direction)
 {
     // A point extreme only by a hair is checked by tilting the direction around it; one that does
@@ -584,8 +611,8 @@ int ConvexHullBuilder::FindExtremeVertex(const V3d& direction)
         int& answer = answers[int(degrees) / 5];
         if (answer < 0)
         {
-            const double radians = SPM::DegreesToRadians(degrees);
-            const V3d tilt = u * float(std::sin(radians)) + w * float(std::cos(radians));
+            const SampleAngle& angle = SampleAngles()[int(degrees) / 5];
+            const V3d tilt = u * angle.Sine + w * angle.Cosine;
             answer = candidates_.MaxAlongNear(direction + tilt * 0.025f);
         }
         return answer;
