@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
