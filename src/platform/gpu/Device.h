@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/gpu/Resources.h"
+#include "platform/gpu/Types.h"
+
+#include <array>
+#include <memory>
+
+namespace GPU
+{
+struct Machine;
+
+// The device state and the calls every back end shares: render, stage and
+// sampler states, transforms, lights, streams and targets are kept here and
+// read by the back end when it draws. With a call log, every call is recorded.
+class Device
+{
+public:
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    uint32_t AddRef() { return ++references_; }
+    uint32_t Release();
+
+    // Calls that reach the back end.
+    virtual HRESULT TestCooperativeLevel() = 0;
+    virtual HRESULT Present() = 0;
+    // Fails while resources of the default pool are alive, as Direct3D does;
+    // every state returns to its default.
+    HRESULT Reset(PresentParameters& parameters);
+    virtual HRESULT Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                          uint32_t stencil) = 0;
+    virtual HRESULT DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                         uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
+    virtual HRESULT DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                    uint32_t stride) = 0;
+    // Copies a render target into a system-memory surface of the same size and format.
+    virtual HRESULT GetRenderTargetData(Surface* renderTarget, Surface* destination) = 0;
+
+    HRESULT BeginScene();
+    HRESULT EndScene();
+
+    HRESULT SetRenderState(RenderState state, uint32_t value);
+    HRESULT GetRenderState(RenderState state, uint32_t* value) const;
+    HRESULT SetTextureStageState(uint32_t stage, TextureStageState type, uint32_t value);
+    HRESULT GetTextureStageState(uint32_t stage, TextureStageState type, uint32_t* value) const;
+    HRESULT SetSamplerState(uint32_t stage, SamplerState type, uint32_t value);
+    HRESULT GetSamplerState(uint32_t stage, SamplerState type, uint32_t* value) const;
+    HRESULT SetTexture(uint32_t stage, Texture* texture);
+    HRESULT SetTransform(uint32_t state, const Matrix& matrix);
+    HRESULT GetTransform(uint32_t state, Matrix* matrix) const;
+    HRESULT SetLight(uint32_t index, const Light& light);
+    HRESULT LightEnable(uint32_t index, bool enable);
+    HRESULT SetMaterial(const Material& material);
+    HRESULT SetViewport(const Viewport& viewport);
+    HRESULT GetViewport(Viewport* viewport) const;
+    HRESULT SetFVF(uint32_t fvf);
+    HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    HRESULT SetIndices(IndexBuffer* buffer);
+    // Also makes the viewport the whole target, as Direct3D does.
+    HRESULT SetRenderTarget(uint32_t index, Surface* target);
+    HRESULT GetRenderTarget(uint32_t index, Surface** target);
+    HRESULT SetDepthStencilSurface(Surface* surface);
+    // ERR_NOTFOUND when none is set.
+    HRESULT GetDepthStencilSurface(Surface** surface);
+    HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, Surface** surface);
+    HRESULT GetDeviceCaps(Caps* caps) const;
+    int ShowCursor(bool show);
+
+    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                          Texture** texture);
+    HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                                      uint32_t quality, bool discard, Surface** surface);
+    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer);
+    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** buffer);
+
+    // What the back end reads when it draws.
+    const PresentParameters& Parameters() const { return parameters_; }
+    uint32_t State(RenderState state) const { return renderStates_[state]; }
+    uint32_t StageState(uint32_t stage, TextureStageState type) const { return stageStates_[stage][type]; }
+    uint32_t Sampler(uint32_t stage, SamplerState type) const { return samplerStates_[stage][type]; }
+    Texture* StageTexture(uint32_t stage) const { return textures_[stage]; }
+    const Matrix& View() const { return view_; }
+    const Matrix& Projection() const { return projection_; }
+    const Matrix& World(uint32_t index) const { return world_[index]; }
+    const Matrix& TextureTransform(uint32_t stage) const { return textureTransforms_[stage]; }
+    const Light& LightAt(uint32_t index) const { return lights_[index]; }
+    bool LightEnabled(uint32_t index) const { return lightEnabled_[index]; }
+    const Material& CurrentMaterial() const { return material_; }
+    const Viewport& CurrentViewport() const { return viewport_; }
+    uint32_t Fvf() const { return fvf_; }
+    VertexBuffer* StreamBuffer() const { return stream_; }
+    uint32_t StreamOffset() const { return streamOffset_; }
+    uint32_t StreamStride() const { return streamStride_; }
+    IndexBuffer* Indices() const { return indices_; }
+    Surface* RenderTarget() const { return renderTarget_; }
+    Surface* DepthStencil() const { return depthStencil_; }
+    Surface* BackBuffer() const { return backBuffer_; }
+    // Bumped whenever a transform, light, material, the viewport or a render state read as a constant changes.
+    uint32_t ConstantsVersion() const { return constantsVersion_; }
+    uint32_t TargetsVersion() const { return targetsVersion_; }
+
+protected:
+    Device(const std::shared_ptr<Machine>& machine, DeviceType type, const PresentParameters& parameters,
+           const std::shared_ptr<CallLog>& log);
+
+    void Record(const char* name, std::initializer_list<uint32_t> args) const;
+    const std::shared_ptr<ResourceLink>& Link() const { return link_; }
+    Machine& Hardware() const { return *machine_; }
+    // The back end fits its targets to new parameters; called at creation by
+    // the derived constructor and by Reset.
+    virtual HRESULT ResetBackEnd(const PresentParameters& parameters) = 0;
+    // Null's failures to play; S_OK everywhere else.
+    virtual HRESULT CreationResult(ResourceType type) const;
+    HRESULT MakeBackBuffer(const PresentParameters& parameters);
+
+private:
+    void SetDefaultStates();
+    void ReleaseBindings();
+
+    std::shared_ptr<Machine> machine_;
+    DeviceType type_;
+    std::shared_ptr<CallLog> log_;
+    std::shared_ptr<ResourceLink> link_;
+    uint32_t references_ = 1;
+    PresentParameters parameters_;
+    std::array<uint32_t, RS_COUNT> renderStates_{};
+    uint32_t stageStates_[kMaxStages][TSS_COUNT] = {};
+    uint32_t samplerStates_[kMaxStages][SAMP_COUNT] = {};
+    Texture* textures_[kMaxStages] = {};
+    Matrix view_, projection_;
+    Matrix world_[kMaxWorldMatrices];
+    Matrix textureTransforms_[kMaxStages];
+    Light lights_[kMaxLights];
+    bool lightEnabled_[kMaxLights] = {};
+    Material material_;
+    Viewport viewport_;
+    uint32_t fvf_ = 0;
+    VertexBuffer* stream_ = nullptr;
+    uint32_t streamOffset_ = 0, streamStride_ = 0;
+    IndexBuffer* indices_ = nullptr;
+    Surface* renderTarget_ = nullptr;
+    Surface* depthStencil_ = nullptr;
+    Surface* backBuffer_ = nullptr;
+    bool inScene_ = false;
+    int cursorCount_ = 0;
+    uint32_t constantsVersion_ = 1, targetsVersion_ = 1;
+};
+} // namespace GPU
