@@ -25,3 +25,384 @@ TEST_F(GLDeviceTest, TexelsMapOneToOneOntoPixelsWithPointFiltering)
     device->SetTexture(0, nullptr);
     texture->Release();
 }
+
+namespace
+{
+struct StageCase
+{
+    const char* name;
+    uint32_t colorOp, colorArg1, colorArg2;
+    // Reference of one channel from texture t, diffuse d and factor f (0..255).
+    int (*reference)(int t, int d, int f);
+};
+
+int Modulate(int a, int b)
+{
+    return (a * b + 127) / 255;
+}
+} // namespace
+
+TEST_F(GLDeviceTest, StageOperationsMatchTheirFormulas)
+{
+    const auto texel = [](uint32_t x, uint32_t y) { return Argb(int(x * 8), int(x * 8), int(y * 8), 200); };
+    const uint32_t diffuse = 0xFF806040, factor = 0xFF40C0FF;
+    const StageCase cases[] = {
+        {"select texture", TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, [](int t, int, int) { return t; }},
+        {"select diffuse", TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE, [](int, int d, int) { return d; }},
+        {"modulate", TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, [](int t, int d, int) { return Modulate(t, d); }},
+        {"modulate 2x", TOP_MODULATE2X, TA_TEXTURE, TA_DIFFUSE,
+         [](int t, int d, int) { return std::min(255, 2 * Modulate(t, d)); }},
+        {"add", TOP_ADD, TA_TEXTURE, TA_DIFFUSE, [](int t, int d, int) { return std::min(255, t + d); }},
+        {"factor", TOP_MODULATE, TA_TFACTOR, TA_CURRENT, [](int, int d, int f) { return Modulate(f, d); }},
+        {"blend by texture alpha", TOP_BLENDTEXTUREALPHA, TA_TFACTOR, TA_DIFFUSE, nullptr},
+    };
+    Texture* texture = MakeTexture(kSize, kSize, texel);
+    device->SetTexture(0, texture);
+    device->SetRenderState(RS_TEXTUREFACTOR, factor);
+    for (const StageCase& c : cases)
+    {
+        device->SetTextureStageState(0, TSS_COLOROP, c.colorOp);
+        device->SetTextureStageState(0, TSS_COLORARG1, c.colorArg1);
+        device->SetTextureStageState(0, TSS_COLORARG2, c.colorArg2);
+        DrawScreenQuad(0, 0, kSize, kSize, diffuse);
+        ExpectImage(
+            ReadBackBuffer(),
+            [&](uint32_t x, uint32_t y) {
+                const uint32_t t = texel(x, y);
+                int channels[3];
+                for (int i = 0; i < 3; ++i)
+                {
+                    const int shift = 16 - 8 * i;
+                    const int tc = Channel(t, shift), dc = Channel(diffuse, shift), fc = Channel(factor, shift);
+                    if (c.reference)
+                        channels[i] = c.reference(tc, dc, fc);
+                    else
+                    {
+                        const float alpha = float(Channel(t, 24)) / 255.0f;
+                        channels[i] = int(std::lround(fc * alpha + dc * (1.0f - alpha)));
+                    }
+                }
+                return Argb(255, channels[0], channels[1], channels[2]);
+            },
+            2, c.name);
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GLDeviceTest, SecondStageWorksOnTheFirstStageResult)
+{
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    device->SetTextureStageState(1, TSS_COLOROP, TOP_ADD);
+    device->SetTextureStageState(1, TSS_COLORARG1, TA_CURRENT);
+    device->SetTextureStageState(1, TSS_COLORARG2, TA_TFACTOR);
+    device->SetRenderState(RS_TEXTUREFACTOR, 0xFF102030);
+    DrawScreenQuad(0, 0, kSize, kSize, 0xFF405060);
+    ExpectImage(ReadBackBuffer(), [](uint32_t, uint32_t) { return 0xFF507090u; }, 1, "two stages");
+}
+
+TEST_F(GLDeviceTest, AlphaTestKeepsPixelsThatPassTheReference)
+{
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    const auto texel = [](uint32_t x, uint32_t) { return Argb(int(x * 8 + 4), 255, 255, 255); };
+    Texture* texture = MakeTexture(kSize, kSize, texel);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetRenderState(RS_ALPHATESTENABLE, 1);
+    device->SetRenderState(RS_ALPHAREF, 132);
+    device->SetRenderState(RS_ALPHAFUNC, CMP_GREATEREQUAL);
+    DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+    ExpectImage(
+        ReadBackBuffer(), [](uint32_t x, uint32_t) { return x * 8 + 4 >= 132 ? 0xFFFFFFFFu : 0xFF0000FFu; }, 0,
+        "alpha test");
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GLDeviceTest, ViewportLimitsTheClear)
+{
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetViewport(Viewport{8, 4, 16, 20, 0.0f, 1.0f});
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    ExpectImage(
+        ReadBackBuffer(),
+        [](uint32_t x, uint32_t y) { return x >= 8 && x < 24 && y >= 4 && y < 24 ? 0xFFFF0000u : 0xFF000000u; }, 0,
+        "viewport clear");
+}
+
+namespace
+{
+struct Vertex
+{
+    float x, y, z;
+    uint32_t diffuse;
+};
+
+Matrix Translation(float x, float y, float z)
+{
+    Matrix m = Matrix::Identity();
+    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
+    return m;
+}
+
+// Left-handed orthographic projection of [-1, 1]^2 x [0, depth] onto the target.
+Matrix Orthographic(float depth)
+{
+    Matrix m = Matrix::Identity();
+    m.m[2][2] = 1.0f / depth;
+    return m;
+}
+} // namespace
+
+TEST_F(GLDeviceTest, VertexFogFollowsEachMode)
+{
+    struct FogCase
+    {
+        const char* name;
+        uint32_t mode;
+        float (*factor)(float distance);
+    };
+    const FogCase cases[] = {
+        {"linear", FOG_LINEAR, [](float d) { return (8.0f - d) / (8.0f - 2.0f); }},
+        {"exp", FOG_EXP, [](float d) { return std::exp(-d * 0.25f); }},
+        {"exp2", FOG_EXP2, [](float d) { return std::exp(-(d * 0.25f) * (d * 0.25f)); }},
+    };
+    const float distance = 5.0f;
+    const uint32_t color = 0xFFF08020, fogColor = 0xFF2040A0;
+    device->SetTransform(TS_PROJECTION, Orthographic(10.0f));
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, fogColor);
+    const float start = 2.0f, end = 8.0f, density = 0.25f;
+    uint32_t bits;
+    std::memcpy(&bits, &start, 4);
+    device->SetRenderState(RS_FOGSTART, bits);
+    std::memcpy(&bits, &end, 4);
+    device->SetRenderState(RS_FOGEND, bits);
+    std::memcpy(&bits, &density, 4);
+    device->SetRenderState(RS_FOGDENSITY, bits);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    const Vertex quad[4] = {{-1, 1, distance, color}, {1, 1, distance, color}, {-1, -1, distance, color},
+                            {1, -1, distance, color}};
+    device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+    for (const FogCase& c : cases)
+    {
+        device->SetRenderState(RS_FOGVERTEXMODE, c.mode);
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), S_OK);
+        const float f = std::min(1.0f, std::max(0.0f, c.factor(distance)));
+        const auto mix = [&](int shift) {
+            return int(std::lround(Channel(color, shift) * f + Channel(fogColor, shift) * (1.0f - f)));
+        };
+        const uint32_t expected = Argb(255, mix(16), mix(8), mix(0));
+        ExpectImage(ReadBackBuffer(), [&](uint32_t, uint32_t) { return expected; }, 2, c.name);
+    }
+}
+
+TEST_F(GLDeviceTest, ScreenVerticesTakeFogFromSpecularAlpha)
+{
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, 0xFF000000);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF, 0x40000000);
+    ExpectImage(ReadBackBuffer(), [](uint32_t, uint32_t) { return 0xFF404040u; }, 1, "specular-alpha fog");
+}
+
+TEST_F(GLDeviceTest, TwoWeightBlendingMixesTheWorldMatrices)
+{
+    struct BlendVertex
+    {
+        float x, y, z, weight;
+        uint32_t diffuse;
+    };
+    // The quad covers [-1, 0] x [-1, 1]; the two matrices move it by +0.5 and by -0.25 in x.
+    const float weight = 0.3f;
+    const uint32_t color = 0xFF00FF00;
+    const BlendVertex quad[4] = {{-1, 1, 0.5f, weight, color}, {0, 1, 0.5f, weight, color},
+                                 {-1, -1, 0.5f, weight, color}, {0, -1, 0.5f, weight, color}};
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTransform(TS_WORLDMATRIX(0), Translation(0.5f, 0, 0));
+    device->SetTransform(TS_WORLDMATRIX(1), Translation(-0.25f, 0, 0));
+    device->SetRenderState(RS_VERTEXBLEND, 1);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    device->SetFVF(FVF_XYZB1 | FVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(BlendVertex)), S_OK);
+    // Blended shift: 0.3 * 0.5 + 0.7 * -0.25 = -0.025, between two pixel centres.
+    const float shift = weight * 0.5f + (1.0f - weight) * -0.25f;
+    ExpectImage(
+        ReadBackBuffer(),
+        [&](uint32_t x, uint32_t) {
+            const float ndc = (float(x) + 0.5f) / kSize * 2.0f - 1.0f - 1.0f / kSize;
+            return ndc < shift ? color : 0xFF000000u;
+        },
+        0, "blended position");
+}
+
+TEST_F(GLDeviceTest, IndexedBlendingPicksTheMatricesNamedByTheVertex)
+{
+    struct IndexedVertex
+    {
+        float x, y, z, weight;
+        uint8_t indices[4];
+        uint32_t diffuse;
+    };
+    const uint32_t color = 0xFFFF00FF;
+    const IndexedVertex quad[4] = {{-1, 1, 0.5f, 1.0f, {7, 3, 0, 0}, color},
+                                   {0, 1, 0.5f, 1.0f, {7, 3, 0, 0}, color},
+                                   {-1, -1, 0.5f, 1.0f, {7, 3, 0, 0}, color},
+                                   {0, -1, 0.5f, 1.0f, {7, 3, 0, 0}, color}};
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTransform(TS_WORLDMATRIX(7), Translation(1.0f, 0, 0));
+    device->SetTransform(TS_WORLDMATRIX(3), Translation(-5.0f, 0, 0));
+    device->SetRenderState(RS_VERTEXBLEND, 1);
+    device->SetRenderState(RS_INDEXEDVERTEXBLENDENABLE, 1);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    device->SetFVF(FVF_XYZB2 | FVF_LASTBETA_UBYTE4 | FVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(IndexedVertex)), S_OK);
+    ExpectImage(
+        ReadBackBuffer(), [&](uint32_t x, uint32_t) { return x >= kSize / 2 ? color : 0xFF000000u; }, 0,
+        "matrix 7 moves the left half to the right");
+}
+
+TEST_F(GLDeviceTest, CameraSpaceNormalsGenerateTextureCoordinates)
+{
+    struct NormalVertex
+    {
+        float x, y, z, nx, ny, nz;
+    };
+    // A 2x2 texture; the transform maps a normal's x and y from [-1, 1] to [0, 1].
+    const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    Texture* texture = MakeTexture(2, 2, [&](uint32_t x, uint32_t y) { return texels[y * 2 + x]; });
+    Matrix transform = Matrix::Identity();
+    transform.m[0][0] = 0.5f, transform.m[1][1] = -0.5f, transform.m[3][0] = 0.5f, transform.m[3][1] = 0.5f;
+    device->SetTransform(TS_TEXTURE0, transform);
+    device->SetTextureStageState(0, TSS_TEXCOORDINDEX, TSS_TCI_CAMERASPACENORMAL);
+    device->SetTextureStageState(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetTexture(0, texture);
+    device->SetFVF(FVF_XYZ | FVF_NORMAL);
+    // Left half faces up-right (texel 1, 0), right half down-left (texel 0, 1).
+    const NormalVertex left[4] = {{-1, 1, 0.5f, 0.6f, 0.48f, 0.64f},
+                                  {0, 1, 0.5f, 0.6f, 0.48f, 0.64f},
+                                  {-1, -1, 0.5f, 0.6f, 0.48f, 0.64f},
+                                  {0, -1, 0.5f, 0.6f, 0.48f, 0.64f}};
+    const NormalVertex right[4] = {{0, 1, 0.5f, -0.6f, -0.48f, 0.64f},
+                                   {1, 1, 0.5f, -0.6f, -0.48f, 0.64f},
+                                   {0, -1, 0.5f, -0.6f, -0.48f, 0.64f},
+                                   {1, -1, 0.5f, -0.6f, -0.48f, 0.64f}};
+    device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, left, sizeof(NormalVertex));
+    device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, right, sizeof(NormalVertex));
+    ExpectImage(
+        ReadBackBuffer(), [&](uint32_t x, uint32_t) { return x < kSize / 2 ? texels[1] : texels[2]; }, 0,
+        "generated coordinates");
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GLDeviceTest, DirectionalLightShadesByTheNormal)
+{
+    struct NormalVertex
+    {
+        float x, y, z, nx, ny, nz;
+    };
+    Light light;
+    light.Type = LIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    Material material;
+    material.Diffuse = {0.8f, 0.4f, 0.2f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    device->SetLight(0, light);
+    device->LightEnable(0, true);
+    device->SetMaterial(material);
+    device->SetRenderState(RS_LIGHTING, 1);
+    device->SetRenderState(RS_AMBIENT, 0xFF202020);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    device->SetFVF(FVF_XYZ | FVF_NORMAL);
+    // Facing the light at 60 degrees: N.L = 0.5.
+    const float s = std::sqrt(0.75f);
+    const NormalVertex quad[4] = {{-1, 1, 0.5f, 0, s, -0.5f}, {1, 1, 0.5f, 0, s, -0.5f},
+                                  {-1, -1, 0.5f, 0, s, -0.5f}, {1, -1, 0.5f, 0, s, -0.5f}};
+    device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex));
+    const auto lit = [](float diffuse) { return int(std::lround((0x20 / 255.0f + diffuse * 0.5f) * 255.0f)); };
+    const uint32_t expected = Argb(255, lit(0.8f), lit(0.4f), lit(0.2f));
+    ExpectImage(ReadBackBuffer(), [&](uint32_t, uint32_t) { return expected; }, 2, "lit quad");
+}
+
+TEST_F(GLDeviceTest, RenderTargetTextureReadsBackTopRowFirst)
+{
+    Texture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), S_OK);
+    Surface* targetSurface = nullptr;
+    target->GetSurfaceLevel(0, &targetSurface);
+    Surface* backBuffer = nullptr;
+    device->GetRenderTarget(0, &backBuffer);
+    ASSERT_EQ(device->SetRenderTarget(0, targetSurface), S_OK);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000080, 1.0f, 0);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    DrawScreenQuad(0, 0, kSize, 8, 0xFF00FF00);
+    const auto expected = [](uint32_t, uint32_t y) { return y < 8 ? 0xFF00FF00u : 0xFF000080u; };
+    ExpectImage(ReadTarget(targetSurface), expected, 0, "target read back");
+
+    // Drawn as a texture into the back buffer, the top rows stay on top.
+    device->SetRenderTarget(0, backBuffer);
+    device->SetTexture(0, target);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+    ExpectImage(ReadBackBuffer(), expected, 0, "target as texture");
+    device->SetTexture(0, nullptr);
+    backBuffer->Release();
+    targetSurface->Release();
+    target->Release();
+}
+
+TEST_F(GLDeviceTest, TextureFormatsDecodeAsDirect3DLaysThemOut)
+{
+    struct FormatCase
+    {
+        const char* name;
+        Format format;
+        std::vector<uint8_t> bytes; // one 4x4 level
+        uint32_t (*texel)(uint32_t x, uint32_t y);
+    };
+    const auto repeat = [](std::vector<uint8_t> unit, size_t times) {
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < times; ++i)
+            bytes.insert(bytes.end(), unit.begin(), unit.end());
+        return bytes;
+    };
+    // 565 0xF800 red, 1555 0x83E0 opaque green, 4444 0xF00F opaque blue, L8 0x80 grey.
+    const FormatCase cases[] = {
+        {"A8R8G8B8", FMT_A8R8G8B8, repeat({0x30, 0x20, 0x10, 0xFF}, 16), [](uint32_t, uint32_t) { return 0xFF102030u; }},
+        {"X8R8G8B8", FMT_X8R8G8B8, repeat({0x30, 0x20, 0x10, 0x00}, 16), [](uint32_t, uint32_t) { return 0xFF102030u; }},
+        {"R5G6B5", FMT_R5G6B5, repeat({0x00, 0xF8}, 16), [](uint32_t, uint32_t) { return 0xFFFF0000u; }},
+        {"A1R5G5B5", FMT_A1R5G5B5, repeat({0xE0, 0x83}, 16), [](uint32_t, uint32_t) { return 0xFF00FF00u; }},
+        {"A4R4G4B4", FMT_A4R4G4B4, repeat({0x0F, 0xF0}, 16), [](uint32_t, uint32_t) { return 0xFF0000FFu; }},
+        {"L8", FMT_L8, repeat({0x80}, 16), [](uint32_t, uint32_t) { return 0xFF808080u; }},
+        {"R8G8B8", FMT_R8G8B8, repeat({0x30, 0x20, 0x10}, 16), [](uint32_t, uint32_t) { return 0xFF102030u; }},
+        // One block: colour 0 red, colour 1 blue, left two columns index 0, right two index 1.
+        {"DXT1", FMT_DXT1, {0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50},
+         [](uint32_t x, uint32_t) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; }},
+    };
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    for (const FormatCase& c : cases)
+    {
+        Texture* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, c.format, POOL_MANAGED, &texture), S_OK) << c.name;
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK) << c.name;
+        std::memcpy(locked.Bits, c.bytes.data(), c.bytes.size());
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);
+        DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+        ExpectImage(ReadBackBuffer(), [&](uint32_t x, uint32_t y) { return c.texel(x / 8, y / 8); }, 1, c.name);
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
