@@ -1,0 +1,6 @@
+#include "display/Screen.h"
+
+namespace DPY
+{
+DPY_Screen Screen;
+} // namespace DPY

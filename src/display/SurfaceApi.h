@@ -1,0 +1,87 @@
+#pragma once
+
+#include "display/DeviceStorage.h"
+#include "platform/gpu/Resources.h"
+
+#include <cstdint>
+
+namespace DPY
+{
+// The Direct3D format of a surface format code; 0 is not looked up (the display's default).
+GPU::Format SurfaceFormatToD3D(int32_t code);
+// Depth bits of a depth format, 0 for any other.
+uint32_t DepthFormatBits(GPU::Format format);
+
+struct SurfaceViewport
+{
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    float minimumDepth = 0.0f, maximumDepth = 1.0f;
+};
+} // namespace DPY
+
+// The device storage behind a surface or texture: made per surface type, dropped
+// and made again around a device loss, described, and locked for reading.
+class DPY_SurfaceApi
+{
+public:
+    // What the storage is.
+    enum Kind : int32_t
+    {
+        kNone = 0,
+        kTexture = 1,
+        kDepthStencil = 2,
+        kBackBuffer = 3,
+        kDeviceDepthStencil = 4,
+        kCopyTexture = 5,
+    };
+    // Surface types, as the configuration names them.
+    enum Type : int32_t
+    {
+        kFbColor = 1,
+        kFbDepth = 2,
+        kTextureTarget = 4,
+        kDepth = 5,
+        kFbCopyDest = 6,
+    };
+
+    DPY_SurfaceApi();
+    virtual ~DPY_SurfaceApi();
+    DPY_SurfaceApi(const DPY_SurfaceApi&) = delete;
+    DPY_SurfaceApi& operator=(const DPY_SurfaceApi&) = delete;
+
+    // A format code of 0 takes the display's default; a multisample type below 0 the back buffer's.
+    bool Create(int32_t formatCode, uint32_t width, uint32_t height, int32_t type, int32_t multisampleType = -1);
+    // False without surface: sizes and viewport become 0.
+    bool UpdateDesc();
+    // The rectangle clipped to the surface, or the whole surface without one; true when one was given.
+    bool SetViewport(const GPU::Rect* rectangle);
+    // Null when the lock fails; the caller unlocks the surface.
+    void* LockForRead();
+
+    GPU::Surface* Surface() const { return surface_; }
+    GPU::Texture* Texture() const { return texture_; }
+    const GPU::SurfaceDesc& Description() const { return description_; }
+    uint32_t LevelCount() const { return levelCount_; }
+    Kind GetKind() const { return kind_; }
+    int32_t FormatCode() const { return formatCode_; }
+    uint32_t FullWidth() const { return fullWidth_; }
+    uint32_t FullHeight() const { return fullHeight_; }
+    const DPY::SurfaceViewport& Viewport() const { return viewport_; }
+
+private:
+    void ReleaseStorage();
+    void TakeLevelZero();
+    void OnDeviceLost();
+    void OnDeviceReset();
+
+    GPU::Surface* surface_ = nullptr;
+    GPU::Texture* texture_ = nullptr;
+    DPY_DeviceConnections connections_;
+    GPU::SurfaceDesc description_;
+    uint32_t levelCount_ = 0;
+    Kind kind_ = kNone;
+    int32_t formatCode_ = 0;
+    uint32_t fullWidth_ = 0;
+    uint32_t fullHeight_ = 0;
+    DPY::SurfaceViewport viewport_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/SYS/Window.h"
+#include "display/Api.h"
+#include "display/Driver.h"
+#include "display/Screen.h"
+#include "display/ShaderConstants.h"
+#include "platform/gpu/Object.h"
+#include "support/OffscreenVideo.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A display over the recording null device on an offscreen window, on a machine
+// each test may shape before the device is made.
+class NullDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseOffscreenVideo();
+        DPY::Screen = DPY_Screen();
+        machine = std::make_shared<GPU::Machine>(GPU::Machine::Standard());
+        GPU::UseNullMachine(machine);
+        window = std::make_unique<SYS_Window>(640, 480, "display test", 0);
+        ASSERT_NE(window->handle, nullptr);
+    }
+
+    void TearDown() override
+    {
+        while (DPY::Driver::InstancePointer())
+            DPY::Driver::Release();
+        while (DPY_ShaderGlobalConstantStorage::InstancePointer())
+            DPY_ShaderGlobalConstantStorage::Release();
+        while (DPY_Api::InstancePointer())
+            DPY_Api::Release();
+        window.reset();
+        GPU::UseNullMachine(nullptr);
+    }
+
+    // The singleton made over the machine, and the device created on the window.
+    DPY_Api& CreateDisplay()
+    {
+        DPY_Api& api = DPY_Api::Instance();
+        EXPECT_TRUE(api.InitDirect3D());
+        EXPECT_TRUE(api.Create(window.get()));
+        return api;
+    }
+
+    GPU::CallLog& Log() { return DPY_Api::InstancePointer()->Object()->Log(); }
+
+    // The calls of that name, in order.
+    std::vector<GPU::Call> CallsNamed(const std::string& name)
+    {
+        std::vector<GPU::Call> calls;
+        for (const GPU::Call& call : Log())
+            if (call.name == name)
+                calls.push_back(call);
+        return calls;
+    }
+
+    static GPU::Call State(uint32_t state, uint32_t value) { return GPU::Call{"SetRenderState", {state, value}}; }
+
+    std::shared_ptr<GPU::Machine> machine;
+    std::unique_ptr<SYS_Window> window;
+};
