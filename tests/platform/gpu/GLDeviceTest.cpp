@@ -1,5 +1,7 @@
 #include "GLDeviceFixture.h"
 
+#include "platform/gpu/GLDevice.h"
+
 using namespace GPU;
 
 TEST_F(GLDeviceTest, PixelExactScreenQuadCoversExactlyItsPixels)
@@ -405,4 +407,65 @@ TEST_F(GLDeviceTest, TextureFormatsDecodeAsDirect3DLaysThemOut)
         device->SetTexture(0, nullptr);
         texture->Release();
     }
+}
+
+TEST_F(GLDeviceTest, ProgramsAreCachedPerStateKey)
+{
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFF);
+    DrawScreenQuad(8, 8, 16, 16, 0xFF000000);
+    auto* gl = static_cast<GLDevice*>(device);
+    EXPECT_EQ(gl->ProgramCount(), 1u);
+    device->SetRenderState(RS_ALPHATESTENABLE, 1);
+    device->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_EQ(gl->ProgramCount(), 2u);
+}
+
+TEST_F(GLDeviceTest, PresentReportsALostDeviceUntilTheBackBufferFitsTheWindow)
+{
+    EXPECT_EQ(device->Present(), S_OK);
+    SDL_SetWindowSize(window, 48, 40);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    if (width != 48)
+        GTEST_SKIP() << "the video driver does not resize its windows";
+    EXPECT_EQ(device->Present(), ERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    PresentParameters parameters = device->Parameters();
+    parameters.BackBufferWidth = 48;
+    parameters.BackBufferHeight = 40;
+    ASSERT_EQ(device->Reset(parameters), S_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), S_OK);
+    EXPECT_EQ(device->Present(), S_OK);
+}
+
+TEST_F(GLDeviceTest, ResourcesReleasedAfterTheDeviceForgetTheirHandles)
+{
+    Texture* texture = MakeTexture(4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_NE(texture->Handle(), 0u);
+    device->Release();
+    device = nullptr;
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(GLDeviceTest, MultisampledBackBufferResolvesOnReadBack)
+{
+    PresentParameters parameters = device->Parameters();
+    parameters.MultiSampleType = 4;
+    ASSERT_EQ(device->Reset(parameters), S_OK);
+    device->SetRenderState(RS_LIGHTING, 0);
+    device->SetRenderState(RS_CULLMODE, CULL_NONE);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    DrawScreenQuad(0, 0, 16, kSize, 0xFFFFFFFF);
+    ExpectImage(ReadBackBuffer(), [](uint32_t x, uint32_t) { return x < 16 ? 0xFFFFFFFFu : 0xFF000000u; }, 0,
+                "resolved halves");
+    EXPECT_EQ(device->Present(), S_OK);
 }
