@@ -1,0 +1,165 @@
+// 10,000 small coloured quads, each with its own world matrix: through our
+// device (fixed-function state, generated shader) and through a GL loop written
+// by hand with one matrix uniform per draw. Both draw into a 256x256 target of
+// their own context and wait for the GPU at the end of each frame.
+#include "platform/gpu/Object.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+#include <epoxy/gl.h>
+
+namespace
+{
+constexpr int kDraws = 10000;
+constexpr int kSize = 256;
+
+struct Vertex
+{
+    float x, y, z;
+    uint32_t diffuse;
+};
+
+// A quad of 1/64 of the target's width at the origin; the world matrix moves it.
+const Vertex kQuad[4] = {{0.0f, 0.0f, 0.5f, 0xFF30C060},
+                         {0.03f, 0.0f, 0.5f, 0xFF30C060},
+                         {0.0f, 0.03f, 0.5f, 0xFF30C060},
+                         {0.03f, 0.03f, 0.5f, 0xFF30C060}};
+
+GPU::Matrix Placement(int draw)
+{
+    GPU::Matrix m = GPU::Matrix::Identity();
+    m.m[3][0] = float(draw % 60) / 30.0f - 1.0f;
+    m.m[3][1] = float(draw / 60 % 60) / 30.0f - 1.0f;
+    return m;
+}
+
+SDL_Window* Window()
+{
+    static SDL_Window* window = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        return SDL_CreateWindow("draw bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }();
+    return window;
+}
+
+void OurDraws(benchmark::State& state)
+{
+    SDL_Window* window = Window();
+    auto* object = new GPU::Object(std::make_shared<GPU::Machine>(GPU::Machine::Standard()), GPU::Backend::GL);
+    GPU::PresentParameters parameters;
+    parameters.BackBufferWidth = parameters.BackBufferHeight = kSize;
+    parameters.BackBufferFormat = GPU::FMT_X8R8G8B8;
+    parameters.DeviceWindow = window;
+    parameters.PresentationInterval = GPU::PRESENT_INTERVAL_IMMEDIATE;
+    GPU::Device* device = nullptr;
+    GPU::VertexBuffer* buffer = nullptr;
+    if (!window || GPU::Failed(object->CreateDevice(0, GPU::DEVTYPE_HAL, window, 0, &parameters, &device)) ||
+        GPU::Failed(device->CreateVertexBuffer(sizeof kQuad, GPU::USAGE_WRITEONLY, GPU::FVF_XYZ | GPU::FVF_DIFFUSE,
+                                               GPU::POOL_MANAGED, &buffer)))
+    {
+        state.SkipWithError("no GL device");
+        object->Release();
+        return;
+    }
+    void* data = nullptr;
+    buffer->Lock(0, 0, &data, 0);
+    std::memcpy(data, kQuad, sizeof kQuad);
+    buffer->Unlock();
+    device->SetRenderState(GPU::RS_LIGHTING, 0);
+    device->SetRenderState(GPU::RS_CULLMODE, GPU::CULL_NONE);
+    device->SetTextureStageState(0, GPU::TSS_COLOROP, GPU::TOP_SELECTARG2);
+    device->SetTextureStageState(0, GPU::TSS_COLORARG2, GPU::TA_DIFFUSE);
+    device->SetFVF(GPU::FVF_XYZ | GPU::FVF_DIFFUSE);
+    device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+    for (auto _ : state)
+    {
+        device->Clear(0, nullptr, GPU::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        for (int draw = 0; draw < kDraws; ++draw)
+        {
+            device->SetTransform(GPU::TS_WORLD, Placement(draw));
+            device->DrawPrimitive(GPU::PT_TRIANGLESTRIP, 0, 2);
+        }
+        glFinish();
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    buffer->Release();
+    device->Release();
+    object->Release();
+}
+
+GLuint Shader(GLenum stage, const char* source)
+{
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+void ReferenceDraws(benchmark::State& state)
+{
+    SDL_Window* window = Window();
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context)
+    {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, Shader(GL_VERTEX_SHADER, "#version 330 core\n"
+                                                     "layout(location = 0) in vec3 aPosition;\n"
+                                                     "layout(location = 4) in vec4 aDiffuse;\n"
+                                                     "uniform mat4 uWorld;\n"
+                                                     "out vec4 vDiffuse;\n"
+                                                     "void main() {\n"
+                                                     "    gl_Position = uWorld * vec4(aPosition, 1.0);\n"
+                                                     "    vDiffuse = aDiffuse;\n"
+                                                     "}\n"));
+    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, "#version 330 core\n"
+                                                       "in vec4 vDiffuse;\n"
+                                                       "out vec4 fragColor;\n"
+                                                       "void main() { fragColor = vDiffuse; }\n"));
+    glLinkProgram(program);
+    glUseProgram(program);
+    const GLint world = glGetUniformLocation(program, "uWorld");
+    GLuint vao = 0, vbo = 0, framebuffer = 0, color = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, diffuse)));
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (auto _ : state)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int draw = 0; draw < kDraws; ++draw)
+        {
+            const GPU::Matrix placement = Placement(draw);
+            glUniformMatrix4fv(world, 1, GL_FALSE, &placement.m[0][0]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glFinish();
+    }
+    SDL_GL_DeleteContext(context);
+}
+} // namespace
+
+BENCHMARK(OurDraws)->Name("Draws10000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceDraws)->Name("Draws10000/reference")->Unit(benchmark::kMillisecond);
