@@ -110,6 +110,8 @@ void Device::SetDefaultStates()
     viewport_ = Viewport{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f, 1.0f};
     fvf_ = 0;
     ++constantsVersion_;
+    ++worldVersion_;
+    ++stateVersion_;
     ++targetsVersion_;
 }
 
@@ -179,6 +181,7 @@ HRESULT Device::SetRenderState(RenderState state, uint32_t value)
     if (state >= RS_COUNT)
         return ERR_INVALIDCALL;
     renderStates_[state] = value;
+    ++stateVersion_;
     switch (state)
     {
     case RS_AMBIENT:
@@ -211,6 +214,7 @@ HRESULT Device::SetTextureStageState(uint32_t stage, TextureStageState type, uin
     if (stage >= kMaxStages || type >= TSS_COUNT)
         return ERR_INVALIDCALL;
     stageStates_[stage][type] = value;
+    ++stateVersion_;
     return S_OK;
 }
 
@@ -245,6 +249,7 @@ HRESULT Device::SetTexture(uint32_t stage, Texture* texture)
     if (stage >= kMaxStages)
         return ERR_INVALIDCALL;
     ReplaceCounted(textures_[stage], texture);
+    ++stateVersion_;
     return S_OK;
 }
 
@@ -263,7 +268,11 @@ HRESULT Device::SetTransform(uint32_t state, const Matrix& matrix)
     else if (state >= TS_TEXTURE0 && state < TS_TEXTURE0 + kMaxStages)
         textureTransforms_[state - TS_TEXTURE0] = matrix;
     else if (state >= TS_WORLD && state < TS_WORLD + kMaxWorldMatrices)
+    {
         world_[state - TS_WORLD] = matrix;
+        ++worldVersion_;
+        return S_OK;
+    }
     else
         return ERR_INVALIDCALL;
     ++constantsVersion_;
@@ -294,6 +303,7 @@ HRESULT Device::SetLight(uint32_t index, const Light& light)
         return ERR_INVALIDCALL;
     lights_[index] = light;
     ++constantsVersion_;
+    ++stateVersion_;
     return S_OK;
 }
 
@@ -304,6 +314,7 @@ HRESULT Device::LightEnable(uint32_t index, bool enable)
         return ERR_INVALIDCALL;
     lightEnabled_[index] = enable;
     ++constantsVersion_;
+    ++stateVersion_;
     return S_OK;
 }
 
@@ -336,6 +347,7 @@ HRESULT Device::SetFVF(uint32_t fvf)
 {
     Record("SetFVF", {fvf});
     fvf_ = fvf;
+    ++stateVersion_;
     return S_OK;
 }
 

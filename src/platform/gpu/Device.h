@@ -98,8 +98,12 @@ public:
     Surface* RenderTarget() const { return renderTarget_; }
     Surface* DepthStencil() const { return depthStencil_; }
     Surface* BackBuffer() const { return backBuffer_; }
-    // Bumped whenever a transform, light, material, the viewport or a render state read as a constant changes.
+    // Bumped whenever a view, projection or texture transform, light, material, the viewport or a render
+    // state read as a constant changes; world matrices have their own.
     uint32_t ConstantsVersion() const { return constantsVersion_; }
+    uint32_t WorldVersion() const { return worldVersion_; }
+    // Bumped by every call that may change the generated shaders.
+    uint32_t StateVersion() const { return stateVersion_; }
     uint32_t TargetsVersion() const { return targetsVersion_; }
 
 protected:
@@ -146,6 +150,6 @@ private:
     Surface* backBuffer_ = nullptr;
     bool inScene_ = false;
     int cursorCount_ = 0;
-    uint32_t constantsVersion_ = 1, targetsVersion_ = 1;
+    uint32_t constantsVersion_ = 1, worldVersion_ = 1, stateVersion_ = 1, targetsVersion_ = 1;
 };
 } // namespace GPU

@@ -412,9 +412,10 @@ bool GLDevice::BindTargets()
     Surface* target = RenderTarget();
     if (!target)
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    // Every read-back and Present binds the draw framebuffer again when done.
     if (boundTargetsVersion_ == TargetsVersion())
         return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     AttachColor(GL_FRAMEBUFFER, *target);
     Surface* depth = DepthStencil();
     const GLuint depthHandle = depth ? RenderbufferHandle(*depth) : 0;
@@ -432,6 +433,15 @@ bool GLDevice::BindTargets()
 }
 
 GLDevice::Program* GLDevice::CurrentProgram()
+{
+    if (stateProgram_ && stateProgramVersion_ == StateVersion())
+        return stateProgram_;
+    stateProgram_ = LookUpProgram();
+    stateProgramVersion_ = StateVersion();
+    return stateProgram_;
+}
+
+GLDevice::Program* GLDevice::LookUpProgram()
 {
     const FixedFunctionKey key = MakeFixedFunctionKey(*this, !clipControl_);
     auto found = programs_.find(key);
@@ -483,14 +493,19 @@ GLDevice::Program* GLDevice::CurrentProgram()
 
 void GLDevice::UploadConstants(Program& program)
 {
-    if (program.constantsVersion == ConstantsVersion())
+    const bool allConstants = program.constantsVersion != ConstantsVersion();
+    if (allConstants || program.worldVersion != WorldVersion())
+    {
+        // GL reads the row-major matrices as column-major, so M * v in GLSL is Direct3D's v * M.
+        Matrix worldView[kMaxWorldMatrices];
+        for (int index = 0; index < program.worldViewCount; ++index)
+            worldView[index] = Multiply(World(index), View());
+        glUniformMatrix4fv(program.worldView, program.worldViewCount, GL_FALSE, &worldView[0].m[0][0]);
+        program.worldVersion = WorldVersion();
+    }
+    if (!allConstants)
         return;
     program.constantsVersion = ConstantsVersion();
-    // GL reads the row-major matrices as column-major, so M * v in GLSL is Direct3D's v * M.
-    Matrix worldView[kMaxWorldMatrices];
-    for (int index = 0; index < program.worldViewCount; ++index)
-        worldView[index] = Multiply(World(index), View());
-    glUniformMatrix4fv(program.worldView, program.worldViewCount, GL_FALSE, &worldView[0].m[0][0]);
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, &Projection().m[0][0]);
     const Viewport& viewport = CurrentViewport();
     glUniform4f(program.viewport, float(viewport.X), float(viewport.Y), float(viewport.Width),

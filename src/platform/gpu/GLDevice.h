@@ -40,7 +40,7 @@ private:
     struct Program
     {
         uint32_t id = 0;
-        uint32_t constantsVersion = 0;
+        uint32_t constantsVersion = 0, worldVersion = 0;
         int worldView = -1, projection = -1, viewport = -1, depthRange = -1, fog = -1, ambient = -1;
         int matDiffuse = -1, matAmbient = -1, matEmissive = -1;
         int lightDir = -1, lightDiffuse = -1, lightAmbient = -1, texTransform = -1;
@@ -64,6 +64,7 @@ private:
     bool PrepareDraw();
     bool BindTargets();
     Program* CurrentProgram();
+    Program* LookUpProgram();
     void UploadConstants(Program& program);
     void ApplyRasterState();
     void BindTextures();
@@ -87,6 +88,9 @@ private:
     uint32_t samplerValues_[kMaxStages][SAMP_COUNT] = {};
     std::unordered_map<FixedFunctionKey, Program, FixedFunctionKeyHash> programs_;
     Program* boundProgram_ = nullptr;
+    // The program of the state last drawn with, kept while no state changes.
+    Program* stateProgram_ = nullptr;
+    uint32_t stateProgramVersion_ = 0;
     RasterState raster_;
     bool rasterValid_ = false;
     uint32_t boundTargetsVersion_ = 0;
