@@ -142,6 +142,38 @@ HRESULT Device::MakeBackBuffer(const PresentParameters& parameters)
     return S_OK;
 }
 
+HRESULT Device::CheckUpdate(Surface* source, const Rect* sourceRect, Surface* destination,
+                            const Rect* destinationPoint, Rect& area, int32_t& x, int32_t& y) const
+{
+    if (!source || !destination || !source->HasSystemCopy() || source->GetDesc().Pool != POOL_SYSTEMMEM ||
+        destination->GetDesc().Pool != POOL_DEFAULT || source->GetDesc().Format != destination->GetDesc().Format ||
+        IsBlockCompressed(source->GetDesc().Format))
+        return ERR_INVALIDCALL;
+    const SurfaceDesc& from = source->GetDesc();
+    const SurfaceDesc& to = destination->GetDesc();
+    area = sourceRect ? *sourceRect : Rect{0, 0, int32_t(from.Width), int32_t(from.Height)};
+    x = destinationPoint ? destinationPoint->left : 0;
+    y = destinationPoint ? destinationPoint->top : 0;
+    const int32_t width = area.right - area.left, height = area.bottom - area.top;
+    const bool inside = area.left >= 0 && area.top >= 0 && width > 0 && height > 0 &&
+                        area.right <= int32_t(from.Width) && area.bottom <= int32_t(from.Height) && x >= 0 &&
+                        y >= 0 && x + width <= int32_t(to.Width) && y + height <= int32_t(to.Height);
+    return inside ? S_OK : ERR_INVALIDCALL;
+}
+
+void Device::CopyRows(const Surface& source, const Rect& area, Surface& destination, int32_t x, int32_t y)
+{
+    if (!destination.HasSystemCopy())
+        return;
+    const uint32_t unit = FormatUnitBytes(source.GetDesc().Format);
+    const size_t rowBytes = size_t(area.right - area.left) * unit;
+    for (int32_t row = area.top; row < area.bottom; ++row)
+        std::memcpy(destination.Bytes().data() + size_t(y + row - area.top) * destination.Pitch() + size_t(x) * unit,
+                    source.Bytes().data() + size_t(row) * source.Pitch() + size_t(area.left) * unit, rowBytes);
+    if (destination.Container())
+        destination.Container()->SetDirty(true);
+}
+
 HRESULT Device::Reset(PresentParameters& parameters)
 {
     Record("Reset", {parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.Windowed,

@@ -38,6 +38,12 @@ public:
                                     uint32_t stride) = 0;
     // Copies a render target into a system-memory surface of the same size and format.
     virtual HRESULT GetRenderTargetData(Surface* renderTarget, Surface* destination) = 0;
+    // Copies and scales between render targets; a null rectangle is the whole surface.
+    virtual HRESULT StretchRect(Surface* source, const Rect* sourceRect, Surface* destination,
+                                const Rect* destinationRect, uint32_t filter) = 0;
+    // Copies a system-memory surface into a default-pool texture level of the same format.
+    virtual HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
+                                  const Rect* destinationPoint) = 0;
 
     HRESULT BeginScene();
     HRESULT EndScene();
@@ -67,6 +73,8 @@ public:
     HRESULT GetDepthStencilSurface(Surface** surface);
     HRESULT GetBackBuffer(uint32_t swapChain, uint32_t index, Surface** surface);
     HRESULT GetDeviceCaps(Caps* caps) const;
+    // No portable query exists: a Direct3D 9 class card's amount.
+    uint32_t GetAvailableTextureMem() const { return 256u << 20; }
     int ShowCursor(bool show);
 
     HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
@@ -119,6 +127,11 @@ protected:
     // Null's failures to play; S_OK everywhere else.
     virtual HRESULT CreationResult(ResourceType type) const;
     HRESULT MakeBackBuffer(const PresentParameters& parameters);
+    // The checks of UpdateSurface shared by the back ends; fills the source area and the destination corner.
+    HRESULT CheckUpdate(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationPoint,
+                        Rect& area, int32_t& x, int32_t& y) const;
+    // Copies the area's rows into a destination that keeps a system copy.
+    static void CopyRows(const Surface& source, const Rect& area, Surface& destination, int32_t x, int32_t y);
 
 private:
     void SetDefaultStates();

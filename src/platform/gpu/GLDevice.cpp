@@ -261,6 +261,7 @@ GLDevice::GLDevice(const std::shared_ptr<Machine>& machine, DeviceType type, con
     glGenBuffers(1, &userBuffer_);
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
+    glGenFramebuffers(1, &blitFramebuffer_);
     glGenSamplers(kMaxStages, samplers_);
     for (uint32_t stage = 0; stage < kMaxStages; ++stage)
         glBindSampler(stage, samplers_[stage]);
@@ -875,6 +876,46 @@ HRESULT GLDevice::GetRenderTargetData(Surface* renderTarget, Surface* destinatio
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     if (Texture* container = destination->Container())
         container->SetDirty(true);
+    return S_OK;
+}
+HRESULT GLDevice::StretchRect(Surface* source, const Rect* sourceRect, Surface* destination,
+                              const Rect* destinationRect, uint32_t filter)
+{
+    if (!source || !destination || !(source->GetDesc().Usage & USAGE_RENDERTARGET) ||
+        !(destination->GetDesc().Usage & USAGE_RENDERTARGET))
+        return ERR_INVALIDCALL;
+    const SurfaceDesc& from = source->GetDesc();
+    const SurfaceDesc& to = destination->GetDesc();
+    const Rect s = sourceRect ? *sourceRect : Rect{0, 0, int32_t(from.Width), int32_t(from.Height)};
+    const Rect d = destinationRect ? *destinationRect : Rect{0, 0, int32_t(to.Width), int32_t(to.Height)};
+    ReadableFramebuffer(*source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffer_);
+    AttachColor(GL_DRAW_FRAMEBUFFER, *destination);
+    // Both are stored top row first, so rows map straight across.
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      filter >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    return S_OK;
+}
+
+HRESULT GLDevice::UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
+                                const Rect* destinationPoint)
+{
+    Rect area;
+    int32_t x = 0, y = 0;
+    const HRESULT checked = CheckUpdate(source, sourceRect, destination, destinationPoint, area, x, y);
+    GLFormat gl;
+    if (Failed(checked) || destination->GetKind() != Surface::Kind::TextureLevel ||
+        !GLFormatOf(source->GetDesc().Format, gl))
+        return ERR_INVALIDCALL;
+    CopyRows(*source, area, *destination, x, y);
+    const uint32_t unit = FormatUnitBytes(source->GetDesc().Format);
+    glBindTexture(GL_TEXTURE_2D, TextureHandle(*destination->Container()));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(source->Pitch() / unit));
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(destination->Level()), x, y, area.right - area.left, area.bottom - area.top,
+                    gl.format, gl.type,
+                    source->Bytes().data() + size_t(area.top) * source->Pitch() + size_t(area.left) * unit);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return S_OK;
 }
 } // namespace GPU

@@ -29,6 +29,10 @@ public:
     HRESULT DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                             uint32_t stride) override;
     HRESULT GetRenderTargetData(Surface* renderTarget, Surface* destination) override;
+    HRESULT StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
+                        uint32_t filter) override;
+    HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
+                          const Rect* destinationPoint) override;
 
     // Programs made so far, one per fixed-function key.
     size_t ProgramCount() const { return programs_.size(); }
@@ -82,7 +86,7 @@ private:
     bool clipControl_ = false;
     bool anisotropy_ = false;
     uint32_t vao_ = 0, userBuffer_ = 0;
-    uint32_t drawFramebuffer_ = 0, readFramebuffer_ = 0, resolveFramebuffer_ = 0, resolveColor_ = 0;
+    uint32_t drawFramebuffer_ = 0, readFramebuffer_ = 0, blitFramebuffer_ = 0, resolveFramebuffer_ = 0, resolveColor_ = 0;
     uint32_t resolveWidth_ = 0, resolveHeight_ = 0;
     uint32_t samplers_[kMaxStages] = {};
     uint32_t samplerValues_[kMaxStages][SAMP_COUNT] = {};

@@ -70,4 +70,22 @@ HRESULT NullDevice::GetRenderTargetData(Surface* renderTarget, Surface* destinat
     std::fill(destination->Bytes().begin(), destination->Bytes().end(), 0);
     return S_OK;
 }
+HRESULT NullDevice::StretchRect(Surface* source, const Rect*, Surface* destination, const Rect*, uint32_t filter)
+{
+    Record("StretchRect", {filter});
+    const bool targets = source && destination && (destination->GetDesc().Usage & USAGE_RENDERTARGET);
+    return targets ? S_OK : ERR_INVALIDCALL;
+}
+
+HRESULT NullDevice::UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
+                                  const Rect* destinationPoint)
+{
+    Record("UpdateSurface", {});
+    Rect area;
+    int32_t x = 0, y = 0;
+    const HRESULT checked = CheckUpdate(source, sourceRect, destination, destinationPoint, area, x, y);
+    if (Succeeded(checked))
+        CopyRows(*source, area, *destination, x, y);
+    return checked;
+}
 } // namespace GPU

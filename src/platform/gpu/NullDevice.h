@@ -21,6 +21,10 @@ public:
     HRESULT DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                             uint32_t stride) override;
     HRESULT GetRenderTargetData(Surface* renderTarget, Surface* destination) override;
+    HRESULT StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
+                        uint32_t filter) override;
+    HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
+                          const Rect* destinationPoint) override;
 
 protected:
     HRESULT ResetBackEnd(const PresentParameters& parameters) override;

@@ -469,3 +469,65 @@ TEST_F(GLDeviceTest, MultisampledBackBufferResolvesOnReadBack)
                 "resolved halves");
     EXPECT_EQ(device->Present(), S_OK);
 }
+
+TEST_F(GLDeviceTest, StretchRectScalesBetweenTargetsKeepingRowOrder)
+{
+    Texture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), S_OK);
+    Surface* targetSurface = nullptr;
+    target->GetSurfaceLevel(0, &targetSurface);
+    Surface* backBuffer = nullptr;
+    device->GetRenderTarget(0, &backBuffer);
+    device->SetRenderTarget(0, targetSurface);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    const Rect topRows{0, 0, 16, 4};
+    device->Clear(1, &topRows, CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    device->SetRenderTarget(0, backBuffer);
+    ASSERT_EQ(device->StretchRect(targetSurface, nullptr, backBuffer, nullptr, TEXF_POINT), S_OK);
+    ExpectImage(ReadBackBuffer(), [](uint32_t, uint32_t y) { return y < 8 ? 0xFFFF0000u : 0xFF0000FFu; }, 0,
+                "doubled target");
+    backBuffer->Release();
+    targetSurface->Release();
+    target->Release();
+}
+
+TEST_F(GLDeviceTest, UpdateSurfaceWritesAreaIntoADefaultTexture)
+{
+    const auto pattern = [](uint32_t x, uint32_t y) { return Argb(255, x * 16, y * 16, 0); };
+    Texture* source = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &source), S_OK);
+    LockedRect locked;
+    source->LockRect(0, &locked, nullptr, 0);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            static_cast<uint32_t*>(locked.Bits)[y * 8 + x] = pattern(x, y);
+    source->UnlockRect(0);
+    Texture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), S_OK);
+    Surface* from = nullptr;
+    Surface* to = nullptr;
+    source->GetSurfaceLevel(0, &from);
+    target->GetSurfaceLevel(0, &to);
+    Surface* backBuffer = nullptr;
+    device->GetRenderTarget(0, &backBuffer);
+    device->SetRenderTarget(0, to);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderTarget(0, backBuffer);
+    const Rect area{2, 1, 6, 5};
+    const Rect corner{20, 10, 0, 0};
+    ASSERT_EQ(device->UpdateSurface(from, &area, to, &corner), S_OK);
+    const Rect outside{30, 30, 0, 0};
+    EXPECT_EQ(device->UpdateSurface(from, &area, to, &outside), ERR_INVALIDCALL) << "beyond the destination";
+    ExpectImage(
+        ReadTarget(to),
+        [&](uint32_t x, uint32_t y) {
+            const bool inside = x >= 20 && x < 24 && y >= 10 && y < 14;
+            return inside ? pattern(x - 20 + 2, y - 10 + 1) : 0xFF000000u;
+        },
+        0, "updated area");
+    backBuffer->Release();
+    from->Release();
+    to->Release();
+    source->Release();
+    target->Release();
+}
