@@ -55,6 +55,26 @@ GPU::Rect RectOf(const Win::Rect& rect)
     return GPU::Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
+// What both choices take from the chosen combination: its first multisample type, and mixed
+// processing unless the combination offers only software.
+DeviceSettings SettingsOf(const DisplayMode& mode, const AdapterRecord* adapter, const DeviceRecord* device,
+                          const FormatCombination* combination, bool pickDepth)
+{
+    DeviceSettings settings;
+    settings.displayMode = mode;
+    settings.adapter = adapter;
+    settings.device = device;
+    settings.combination = combination;
+    if (pickDepth)
+        settings.depthStencilFormat = PickDepthStencilFormat(combination->depthStencilFormats);
+    settings.multisampleType = combination->multisampleTypes.front();
+    settings.multisampleQuality = 0;
+    settings.vertexProcessing = combination->vertexProcessingKinds.front() != kSoftwareVertexProcessing
+                                    ? kMixedVertexProcessing
+                                    : kSoftwareVertexProcessing;
+    return settings;
+}
+
 const char* DeviceTypeName(DeviceType type)
 {
     switch (type)
@@ -311,18 +331,8 @@ bool DPY_Api::FindWindowedSettings(bool requireReference)
 chosen:
     if (!best)
         return false;
-    DPY::DeviceSettings& settings = windowedSettings_;
-    settings.displayMode = desktop;
-    settings.adapter = bestAdapter;
-    settings.device = bestDevice;
-    settings.combination = best;
-    settings.depthStencilFormat = DPY::PickDepthStencilFormat(best->depthStencilFormats);
-    settings.multisampleType = best->multisampleTypes.front();
-    settings.multisampleQuality = 0;
-    settings.vertexProcessing = best->vertexProcessingKinds.front() != DPY::kSoftwareVertexProcessing
-                                    ? DPY::kMixedVertexProcessing
-                                    : DPY::kSoftwareVertexProcessing;
-    settings.presentationInterval = best->presentationIntervals.front();
+    windowedSettings_ = DPY::SettingsOf(desktop, bestAdapter, bestDevice, best, true);
+    windowedSettings_.presentationInterval = best->presentationIntervals.front();
     return true;
 }
 
@@ -373,19 +383,8 @@ chosen:
     }
     if (!mode)
         return false;
-    DPY::DeviceSettings& settings = fullScreenSettings_;
-    settings.displayMode = *mode;
-    settings.adapter = bestAdapter;
-    settings.device = bestDevice;
-    settings.combination = best;
-    if (enumeration_.usesDepthBuffer)
-        settings.depthStencilFormat = DPY::PickDepthStencilFormat(best->depthStencilFormats);
-    settings.multisampleType = best->multisampleTypes.front();
-    settings.multisampleQuality = 0;
-    settings.vertexProcessing = best->vertexProcessingKinds.front() != DPY::kSoftwareVertexProcessing
-                                    ? DPY::kMixedVertexProcessing
-                                    : DPY::kSoftwareVertexProcessing;
-    settings.presentationInterval = PRESENT_INTERVAL_DEFAULT;
+    fullScreenSettings_ = DPY::SettingsOf(*mode, bestAdapter, bestDevice, best, enumeration_.usesDepthBuffer);
+    fullScreenSettings_.presentationInterval = PRESENT_INTERVAL_DEFAULT;
     return true;
 }
 

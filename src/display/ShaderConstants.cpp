@@ -70,26 +70,31 @@ std::string GlobalConstantsHeader()
     return text + "#endif //__DPY_DX9_FXH__\n";
 }
 
+namespace
+{
+// Replaces the entry of the key or inserts one in key order.
+template <class Entry, class Value>
+void SetSorted(std::vector<Entry>& entries, uint32_t Entry::*key, Value Entry::*value, uint32_t wanted,
+               const Value& newValue)
+{
+    auto at = std::lower_bound(entries.begin(), entries.end(), wanted,
+                               [key](const Entry& entry, uint32_t k) { return entry.*key < k; });
+    if (at == entries.end() || (*at).*key != wanted)
+        at = entries.insert(at, Entry{});
+    (*at).*key = wanted;
+    (*at).*value = newValue;
+}
+} // namespace
+
 void ShaderConstants::SetConstant(int32_t index, const std::array<float, 4>& value)
 {
     // Ordered as unsigned, so that the unknown index -1 sorts last.
-    const uint32_t key = static_cast<uint32_t>(index);
-    auto at = std::lower_bound(constants_.begin(), constants_.end(), key,
-                               [](const Float4Entry& entry, uint32_t wanted) { return entry.index < wanted; });
-    if (at != constants_.end() && at->index == key)
-        at->value = value;
-    else
-        constants_.insert(at, Float4Entry{key, value});
+    SetSorted(constants_, &Float4Entry::index, &Float4Entry::value, static_cast<uint32_t>(index), value);
 }
 
 void ShaderConstants::SetTexture(uint32_t stage, AbstractTexture* texture)
 {
-    auto at = std::lower_bound(samplers_.begin(), samplers_.end(), stage,
-                               [](const SamplerEntry& entry, uint32_t wanted) { return entry.stage < wanted; });
-    if (at != samplers_.end() && at->stage == stage)
-        at->texture = texture;
-    else
-        samplers_.insert(at, SamplerEntry{stage, texture});
+    SetSorted(samplers_, &SamplerEntry::stage, &SamplerEntry::texture, stage, texture);
 }
 
 void ShaderConstants::RemoveTexture(uint32_t stage)

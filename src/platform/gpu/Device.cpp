@@ -39,14 +39,6 @@ Device::~Device()
     SafeRelease(backBuffer_);
 }
 
-uint32_t Device::Release()
-{
-    const uint32_t left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void Device::Record(const char* name, std::initializer_list<uint32_t> args) const
 {
     if (log_)
@@ -285,6 +277,19 @@ HRESULT Device::SetTexture(uint32_t stage, Texture* texture)
     return S_OK;
 }
 
+const Matrix* Device::TransformSlot(uint32_t state) const
+{
+    if (state == TS_VIEW)
+        return &view_;
+    if (state == TS_PROJECTION)
+        return &projection_;
+    if (state >= TS_TEXTURE0 && state < TS_TEXTURE0 + kMaxStages)
+        return &textureTransforms_[state - TS_TEXTURE0];
+    if (state >= TS_WORLD && state < TS_WORLD + kMaxWorldMatrices)
+        return &world_[state - TS_WORLD];
+    return nullptr;
+}
+
 HRESULT Device::SetTransform(uint32_t state, const Matrix& matrix)
 {
     std::vector<uint32_t> args{state};
@@ -293,38 +298,20 @@ HRESULT Device::SetTransform(uint32_t state, const Matrix& matrix)
             args.push_back(FloatBits(value));
     if (log_)
         log_->push_back(Call{"SetTransform", args});
-    if (state == TS_VIEW)
-        view_ = matrix;
-    else if (state == TS_PROJECTION)
-        projection_ = matrix;
-    else if (state >= TS_TEXTURE0 && state < TS_TEXTURE0 + kMaxStages)
-        textureTransforms_[state - TS_TEXTURE0] = matrix;
-    else if (state >= TS_WORLD && state < TS_WORLD + kMaxWorldMatrices)
-    {
-        world_[state - TS_WORLD] = matrix;
-        ++worldVersion_;
-        return S_OK;
-    }
-    else
+    auto* slot = const_cast<Matrix*>(TransformSlot(state));
+    if (!slot)
         return ERR_INVALIDCALL;
-    ++constantsVersion_;
+    *slot = matrix;
+    ++(state >= TS_WORLD ? worldVersion_ : constantsVersion_);
     return S_OK;
 }
 
 HRESULT Device::GetTransform(uint32_t state, Matrix* matrix) const
 {
-    if (!matrix)
+    const Matrix* slot = TransformSlot(state);
+    if (!matrix || !slot)
         return ERR_INVALIDCALL;
-    if (state == TS_VIEW)
-        *matrix = view_;
-    else if (state == TS_PROJECTION)
-        *matrix = projection_;
-    else if (state >= TS_TEXTURE0 && state < TS_TEXTURE0 + kMaxStages)
-        *matrix = textureTransforms_[state - TS_TEXTURE0];
-    else if (state >= TS_WORLD && state < TS_WORLD + kMaxWorldMatrices)
-        *matrix = world_[state - TS_WORLD];
-    else
-        return ERR_INVALIDCALL;
+    *matrix = *slot;
     return S_OK;
 }
 

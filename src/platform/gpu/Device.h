@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gpu/Counted.h"
 #include "platform/gpu/Resources.h"
 #include "platform/gpu/Types.h"
 
@@ -13,15 +14,10 @@ struct Machine;
 // The device state and the calls every back end shares: render, stage and
 // sampler states, transforms, lights, streams and targets are kept here and
 // read by the back end when it draws. With a call log, every call is recorded.
-class Device
+class Device : public Counted
 {
 public:
-    virtual ~Device();
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
-
-    uint32_t AddRef() { return ++references_; }
-    uint32_t Release();
+    ~Device() override;
 
     // Calls that reach the back end.
     virtual HRESULT TestCooperativeLevel() = 0;
@@ -134,6 +130,8 @@ protected:
     static void CopyRows(const Surface& source, const Rect& area, Surface& destination, int32_t x, int32_t y);
 
 private:
+    // Where a transform state is kept; null for a state the device does not have.
+    const Matrix* TransformSlot(uint32_t state) const;
     void SetDefaultStates();
     void ReleaseBindings();
 
@@ -141,7 +139,6 @@ private:
     DeviceType type_;
     std::shared_ptr<CallLog> log_;
     std::shared_ptr<ResourceLink> link_;
-    uint32_t references_ = 1;
     PresentParameters parameters_;
     std::array<uint32_t, RS_COUNT> renderStates_{};
     uint32_t stageStates_[kMaxStages][TSS_COUNT] = {};

@@ -30,14 +30,6 @@ Object::Object(const std::shared_ptr<Machine>& machine, Backend backend) : machi
 {
 }
 
-uint32_t Object::Release()
-{
-    const uint32_t left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void Object::Record(const char* name, std::initializer_list<uint32_t> args) const
 {
     if (backend_ == Backend::Null)

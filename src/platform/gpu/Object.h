@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gpu/Counted.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Machine.h"
 
@@ -14,15 +15,10 @@ enum class Backend
 };
 
 // The Direct3D-9-like object: lists what the machine offers and makes devices.
-class Object
+class Object : public Counted
 {
 public:
     Object(const std::shared_ptr<Machine>& machine, Backend backend);
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-
-    uint32_t AddRef() { return ++references_; }
-    uint32_t Release();
 
     uint32_t GetAdapterCount() const;
     HRESULT GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* identifier) const;
@@ -47,14 +43,13 @@ public:
     Backend GetBackend() const { return backend_; }
 
 private:
-    ~Object() = default;
+    ~Object() override = default;
     bool KnownDevice(uint32_t adapter, DeviceType type) const;
     void Record(const char* name, std::initializer_list<uint32_t> args) const;
 
     std::shared_ptr<Machine> machine_;
     Backend backend_;
     std::shared_ptr<CallLog> log_ = std::make_shared<CallLog>();
-    uint32_t references_ = 1;
 };
 
 // The object of the selected back end: GL unless a null machine was chosen.

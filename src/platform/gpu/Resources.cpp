@@ -8,7 +8,7 @@ namespace GPU
 {
 namespace
 {
-uint32_t Bits(const void* p)
+uint32_t IsGiven(const void* p)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) != 0);
 }
@@ -32,19 +32,6 @@ Resource::~Resource()
         link->deleteHandle(kind_, handle_);
 }
 
-uint32_t Resource::AddRef()
-{
-    return ++references_;
-}
-
-uint32_t Resource::Release()
-{
-    const uint32_t left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void Resource::Record(const char* name, std::initializer_list<uint32_t> args) const
 {
     auto link = link_.lock();
@@ -64,12 +51,12 @@ Surface::Surface(const std::shared_ptr<ResourceLink>& link, const SurfaceDesc& d
 
 uint32_t Surface::AddRef()
 {
-    return container_ ? container_->AddRef() : Resource::AddRef();
+    return container_ ? container_->AddRef() : Counted::AddRef();
 }
 
 uint32_t Surface::Release()
 {
-    return container_ ? container_->Release() : Resource::Release();
+    return container_ ? container_->Release() : Counted::Release();
 }
 
 uint32_t Surface::Pitch() const
@@ -79,7 +66,7 @@ uint32_t Surface::Pitch() const
 
 HRESULT Surface::LockRect(LockedRect* locked, const Rect* rect, uint32_t flags)
 {
-    Record("Surface::LockRect", {level_, Bits(rect), flags});
+    Record("Surface::LockRect", {level_, IsGiven(rect), flags});
     const bool lockablePool = desc_.Pool != POOL_DEFAULT || (desc_.Usage & USAGE_DYNAMIC);
     if (!locked || locked_ || bytes_.empty() || !lockablePool)
         return ERR_INVALIDCALL;

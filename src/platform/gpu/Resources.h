@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gpu/Counted.h"
 #include "platform/gpu/Types.h"
 
 #include <cstdint>
@@ -41,15 +42,9 @@ struct ResourceLink
 
 class Texture;
 
-// Counted like Direct3D's interfaces: created with one reference, freed at the last Release.
-class Resource
+class Resource : public Counted
 {
 public:
-    Resource(const Resource&) = delete;
-    Resource& operator=(const Resource&) = delete;
-
-    uint32_t AddRef();
-    uint32_t Release();
     Pool GetPool() const { return pool_; }
 
     // The back end's object; 0 until the back end makes it.
@@ -58,7 +53,7 @@ public:
 
 protected:
     Resource(const std::shared_ptr<ResourceLink>& link, Pool pool, HandleKind kind, bool counted);
-    virtual ~Resource();
+    ~Resource() override;
     void Record(const char* name, std::initializer_list<uint32_t> args) const;
 
 private:
@@ -67,8 +62,6 @@ private:
     HandleKind kind_;
     bool countedInDefaultPool_;
     uint32_t handle_ = 0;
-    uint32_t references_ = 1;
-    friend class Surface;
 };
 
 // A 2D array of pixels: a texture level (counted through its texture), a depth
