@@ -20,12 +20,6 @@ bool IsPureDevice()
     DPY_Api* api = DPY_Api::InstancePointer();
     return api && (api->BehaviourFlags() & GPU::CREATE_PUREDEVICE);
 }
-
-bool Refuse(const char* text)
-{
-    SYS::ReportMessage(text, SYS::Warning, 0);
-    return false;
-}
 } // namespace
 
 DPY_VertexBufferApi::~DPY_VertexBufferApi()
@@ -88,7 +82,7 @@ bool DPY_VertexBufferApi::CopyToHardware()
         return true;
     void* source = nullptr;
     if (GPU::Failed(buffer_->Lock(0, 0, &source, GPU::LOCK_READONLY)))
-        return Refuse("Could not lock source vertex buffer");
+        return SYS::Fail(SYS::Warning, 0, "Could not lock source vertex buffer");
     const uint32_t flags = capabilityWord_ & 0xFFFF;
     const GPU::Pool pool = (flags & kDynamic) ? GPU::POOL_DEFAULT : GPU::POOL_MANAGED;
     const uint32_t usage = flags & (kWriteOnly | kDynamic);
@@ -97,14 +91,14 @@ bool DPY_VertexBufferApi::CopyToHardware()
     if (!device || GPU::Failed(device->CreateVertexBuffer(size_, usage, fvf_, pool, &hardware)) || !hardware)
     {
         buffer_->Unlock();
-        return Refuse("Could not create vertex buffer for HW vertex processing");
+        return SYS::Fail(SYS::Warning, 0, "Could not create vertex buffer for HW vertex processing");
     }
     void* target = nullptr;
     if (GPU::Failed(hardware->Lock(0, 0, &target, 0)))
     {
         buffer_->Unlock();
         hardware->Release();
-        return Refuse("Could not lock vertex buffer for HW vertex processing");
+        return SYS::Fail(SYS::Warning, 0, "Could not lock vertex buffer for HW vertex processing");
     }
     std::memcpy(target, source, size_);
     hardware->Unlock();
