@@ -457,6 +457,19 @@ HRESULT Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
                               Pool pool, Texture** texture)
 {
     Record("CreateTexture", {width, height, levels, usage, format, pool});
+    return MakeTexture(width, height, levels, usage, format, pool, 1, texture);
+}
+
+HRESULT Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                                  Texture** texture)
+{
+    Record("CreateCubeTexture", {edge, levels, usage, format, pool});
+    return MakeTexture(edge, edge, levels, usage, format, pool, Texture::kCubeFaces, texture);
+}
+
+HRESULT Device::MakeTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                            Pool pool, uint32_t faces, Texture** texture)
+{
     if (!texture || !width || !height || FormatUnitBytes(format) == 0)
         return ERR_INVALIDCALL;
     *texture = nullptr;
@@ -470,7 +483,7 @@ HRESULT Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
         ++fullChain;
     if (levels == 0 || levels > fullChain)
         levels = fullChain;
-    *texture = new Texture(link_, width, height, levels, usage, format, pool);
+    *texture = new Texture(link_, width, height, levels, usage, format, pool, faces);
     return S_OK;
 }
 

@@ -75,6 +75,8 @@ public:
 
     HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                           Texture** texture);
+    HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                              Texture** texture);
     HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
                                       uint32_t quality, bool discard, Surface** surface);
     HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer);
@@ -133,6 +135,8 @@ private:
     // Where a transform state is kept; null for a state the device does not have.
     const Matrix* TransformSlot(uint32_t state) const;
     void SetDefaultStates();
+    HRESULT MakeTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                        uint32_t faces, Texture** texture);
     void ReleaseBindings();
 
     std::shared_ptr<Machine> machine_;

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Formats.h"
+#include "platform/gpu/Resources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -177,8 +178,11 @@ FixedFunctionKey MakeFixedFunctionKey(const Device& device, bool depthFixup)
         const uint32_t index = device.StageState(stage, TSS_TEXCOORDINDEX);
         s.texCoordSet = static_cast<uint8_t>(index & 7);
         s.cameraNormal = (index & 0xFFFF0000u) == TSS_TCI_CAMERASPACENORMAL && !layout.transformed;
-        s.transform2 = device.StageState(stage, TSS_TEXTURETRANSFORMFLAGS) == TTFF_COUNT2;
-        s.textured = device.StageTexture(stage) != nullptr;
+        const uint32_t count = device.StageState(stage, TSS_TEXTURETRANSFORMFLAGS);
+        s.transformCount = static_cast<uint8_t>(count == TTFF_COUNT2 || count == TTFF_COUNT3 ? count : 0);
+        const Texture* texture = device.StageTexture(stage);
+        s.textured = texture != nullptr;
+        s.cube = texture && texture->IsCube();
         key.stageCount = static_cast<uint8_t>(stage + 1);
     }
     return key;
@@ -302,8 +306,10 @@ std::string FixedFunctionVertexShader(const FixedFunctionKey& key)
             source = "vec4(viewNormal, 1.0)";
         else if (st.texCoordSet < key.texCoordSets)
             source = ExpandedTexCoord(st.texCoordSet, key.texCoordFloats[st.texCoordSet]);
-        if (st.transform2)
+        if (st.transformCount == TTFF_COUNT2)
             s << "    vTex" << stage << " = vec4((uTexTransform[" << stage << "] * " << source << ").xy, 0.0, 1.0);\n";
+        else if (st.transformCount == TTFF_COUNT3)
+            s << "    vTex" << stage << " = vec4((uTexTransform[" << stage << "] * " << source << ").xyz, 1.0);\n";
         else
             s << "    vTex" << stage << " = " << source << ";\n";
     }
@@ -318,8 +324,9 @@ std::string FixedFunctionFragmentShader(const FixedFunctionKey& key)
          "in vec4 vDiffuse;\nin vec4 vSpecular;\nin float vFog;\n";
     for (int stage = 0; stage < key.stageCount; ++stage)
         s << "in vec4 vTex" << stage << ";\n";
-    s << "uniform sampler2D uSampler[8];\n"
-         "uniform vec4 uTFactor;\n"
+    for (int stage = 0; stage < key.stageCount; ++stage)
+        s << "uniform " << (key.stages[stage].cube ? "samplerCube" : "sampler2D") << " uSampler" << stage << ";\n";
+    s << "uniform vec4 uTFactor;\n"
          "uniform vec4 uFogColor;\n"
          "uniform float uAlphaRef;\n"
          "out vec4 fragColor;\n"
@@ -330,7 +337,8 @@ std::string FixedFunctionFragmentShader(const FixedFunctionKey& key)
         const FixedFunctionKey::Stage& st = key.stages[stage];
         const std::string tex = "tex" + std::to_string(stage);
         if (st.textured)
-            s << "    vec4 " << tex << " = texture(uSampler[" << stage << "], vTex" << stage << ".xy);\n";
+            s << "    vec4 " << tex << " = texture(uSampler" << stage << ", vTex" << stage
+              << (st.cube ? ".xyz" : ".xy") << ");\n";
         else
             s << "    vec4 " << tex << " = vec4(1.0);\n";
         const std::string c1 = std::string(ArgumentText(st.colorArg1, stage)) + ".rgb";

@@ -16,7 +16,7 @@ struct FixedFunctionKey
     struct Stage
     {
         uint8_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-        uint8_t texCoordSet, cameraNormal, transform2, textured;
+        uint8_t texCoordSet, cameraNormal, transformCount, textured, cube;
     };
 
     uint8_t transformed, blendMatrices, indexed, normal, diffuse, specular;

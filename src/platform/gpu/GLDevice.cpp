@@ -74,6 +74,11 @@ bool GLFormatOf(Format format, GLFormat& gl)
     }
 }
 
+GLenum TextureTarget(const Texture& texture)
+{
+    return texture.IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+}
+
 GLenum DepthInternalFormat(Format format)
 {
     switch (format)
@@ -354,21 +359,24 @@ uint32_t GLDevice::TextureHandle(Texture& texture)
         glGenTextures(1, &handle);
         texture.SetHandle(handle);
     }
-    glBindTexture(GL_TEXTURE_2D, handle);
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
-    for (uint32_t level = 0; level < texture.GetLevelCount(); ++level)
-    {
-        const Surface& surface = *texture.Level(level);
-        const SurfaceDesc& levelDesc = surface.GetDesc();
-        const void* pixels = target ? nullptr : surface.Bytes().data();
-        if (gl.compressed)
-            glCompressedTexImage2D(GL_TEXTURE_2D, level, gl.internal, levelDesc.Width, levelDesc.Height, 0,
-                                   GLsizei(surface.Bytes().size()), pixels);
-        else
-            glTexImage2D(GL_TEXTURE_2D, level, gl.internal, levelDesc.Width, levelDesc.Height, 0, gl.format, gl.type,
-                         pixels);
-    }
+    const GLenum binding = TextureTarget(texture);
+    glBindTexture(binding, handle);
+    glTexParameteriv(binding, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
+    glTexParameteri(binding, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
+    for (uint32_t face = 0; face < texture.FaceCount(); ++face)
+        for (uint32_t level = 0; level < texture.GetLevelCount(); ++level)
+        {
+            const GLenum image = texture.IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+            const Surface& surface = *texture.FaceLevel(face, level);
+            const SurfaceDesc& levelDesc = surface.GetDesc();
+            const void* pixels = target ? nullptr : surface.Bytes().data();
+            if (gl.compressed)
+                glCompressedTexImage2D(image, level, gl.internal, levelDesc.Width, levelDesc.Height, 0,
+                                       GLsizei(surface.Bytes().size()), pixels);
+            else
+                glTexImage2D(image, level, gl.internal, levelDesc.Width, levelDesc.Height, 0, gl.format, gl.type,
+                             pixels);
+        }
     texture.SetDirty(false);
     return handle;
 }
@@ -486,8 +494,8 @@ GLDevice::Program* GLDevice::LookUpProgram()
     program.fogColor = glGetUniformLocation(id, "uFogColor");
     program.alphaRef = glGetUniformLocation(id, "uAlphaRef");
     glUseProgram(id);
-    const GLint units[kMaxStages] = {0, 1, 2, 3, 4, 5, 6, 7};
-    glUniform1iv(glGetUniformLocation(id, "uSampler"), kMaxStages, units);
+    for (int stage = 0; stage < key.stageCount; ++stage)
+        glUniform1i(glGetUniformLocation(id, ("uSampler" + std::to_string(stage)).c_str()), stage);
     boundProgram_ = &program;
     return &program;
 }
@@ -630,7 +638,7 @@ void GLDevice::BindTextures()
         if (!texture)
             continue;
         glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, TextureHandle(*texture));
+        glBindTexture(TextureTarget(*texture), TextureHandle(*texture));
         uint32_t* cached = samplerValues_[stage];
         bool same = true;
         for (uint32_t type = 0; type < SAMP_COUNT; ++type)
@@ -642,6 +650,7 @@ void GLDevice::BindTextures()
         const GLuint sampler = samplers_[stage];
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(cached[SAMP_ADDRESSU]));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(cached[SAMP_ADDRESSV]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(cached[SAMP_ADDRESSW]));
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                             cached[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,

@@ -96,11 +96,12 @@ HRESULT Surface::UnlockRect()
 }
 
 Texture::Texture(const std::shared_ptr<ResourceLink>& link, uint32_t width, uint32_t height, uint32_t levels,
-                 uint32_t usage, Format format, Pool pool)
-    : Resource(link, pool, HandleKind::Texture, true)
+                 uint32_t usage, Format format, Pool pool, uint32_t faces)
+    : Resource(link, pool, HandleKind::Texture, true), faces_(faces)
 {
-    for (uint32_t level = 0; level < levels; ++level)
+    for (uint32_t index = 0; index < faces * levels; ++index)
     {
+        const uint32_t level = index % levels;
         SurfaceDesc desc;
         desc.Format = format;
         desc.Type = RTYPE_SURFACE;
@@ -121,35 +122,55 @@ Texture::~Texture()
     }
 }
 
+Surface* Texture::Find(uint32_t face, uint32_t level) const
+{
+    return face < faces_ && level < GetLevelCount() ? FaceLevel(face, level) : nullptr;
+}
+
 HRESULT Texture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) const
 {
-    if (level >= levels_.size() || !desc)
+    const Surface* surface = Find(0, level);
+    if (!surface || !desc)
         return ERR_INVALIDCALL;
-    *desc = levels_[level]->GetDesc();
+    *desc = surface->GetDesc();
     return S_OK;
 }
 
 HRESULT Texture::GetSurfaceLevel(uint32_t level, Surface** surface)
 {
-    if (level >= levels_.size() || !surface)
+    return GetCubeMapSurface(0, level, surface);
+}
+
+HRESULT Texture::GetCubeMapSurface(uint32_t face, uint32_t level, Surface** surface)
+{
+    Surface* found = Find(face, level);
+    if (!found || !surface)
         return ERR_INVALIDCALL;
     AddRef();
-    *surface = levels_[level];
+    *surface = found;
     return S_OK;
 }
 
 HRESULT Texture::LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags)
 {
-    if (level >= levels_.size())
-        return ERR_INVALIDCALL;
-    return levels_[level]->LockRect(locked, rect, flags);
+    return LockCubeRect(0, level, locked, rect, flags);
 }
 
 HRESULT Texture::UnlockRect(uint32_t level)
 {
-    if (level >= levels_.size())
-        return ERR_INVALIDCALL;
-    return levels_[level]->UnlockRect();
+    return UnlockCubeRect(0, level);
+}
+
+HRESULT Texture::LockCubeRect(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags)
+{
+    Surface* surface = Find(face, level);
+    return surface ? surface->LockRect(locked, rect, flags) : ERR_INVALIDCALL;
+}
+
+HRESULT Texture::UnlockCubeRect(uint32_t face, uint32_t level)
+{
+    Surface* surface = Find(face, level);
+    return surface ? surface->UnlockRect() : ERR_INVALIDCALL;
 }
 
 Buffer::Buffer(const std::shared_ptr<ResourceLink>& link, const BufferDesc& desc)

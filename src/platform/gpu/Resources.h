@@ -108,20 +108,30 @@ private:
     friend class Texture;
 };
 
+// A 2D texture, or a cube texture of six faces (+X, -X, +Y, -Y, +Z, -Z) of one
+// edge length; level calls without a face reach face 0.
 class Texture : public Resource
 {
 public:
-    Texture(const std::shared_ptr<ResourceLink>& link, uint32_t width, uint32_t height, uint32_t levels,
-            uint32_t usage, Format format, Pool pool);
+    static constexpr uint32_t kCubeFaces = 6;
 
-    uint32_t GetLevelCount() const { return static_cast<uint32_t>(levels_.size()); }
+    Texture(const std::shared_ptr<ResourceLink>& link, uint32_t width, uint32_t height, uint32_t levels,
+            uint32_t usage, Format format, Pool pool, uint32_t faces = 1);
+
+    bool IsCube() const { return faces_ == kCubeFaces; }
+    uint32_t FaceCount() const { return faces_; }
+    uint32_t GetLevelCount() const { return static_cast<uint32_t>(levels_.size()) / faces_; }
     HRESULT GetLevelDesc(uint32_t level, SurfaceDesc* desc) const;
-    // Adds a reference to the texture.
+    // Both add a reference to the texture.
     HRESULT GetSurfaceLevel(uint32_t level, Surface** surface);
+    HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, Surface** surface);
     HRESULT LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
     HRESULT UnlockRect(uint32_t level);
+    HRESULT LockCubeRect(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
+    HRESULT UnlockCubeRect(uint32_t face, uint32_t level);
 
     Surface* Level(uint32_t level) const { return levels_[level]; }
+    Surface* FaceLevel(uint32_t face, uint32_t level) const { return levels_[face * GetLevelCount() + level]; }
     // Levels written since the back end last uploaded them.
     bool IsDirty() const { return dirty_; }
     void SetDirty(bool dirty) { dirty_ = dirty; }
@@ -129,6 +139,10 @@ public:
 private:
     ~Texture() override;
 
+    Surface* Find(uint32_t face, uint32_t level) const;
+
+    uint32_t faces_;
+    // Face by face, each face's levels from the largest.
     std::vector<Surface*> levels_;
     bool dirty_ = true;
 };

@@ -334,6 +334,7 @@ enum : uint32_t
     TSS_TCI_CAMERASPACENORMAL = 0x10000,
     TTFF_DISABLE = 0,
     TTFF_COUNT2 = 2,
+    TTFF_COUNT3 = 3,
 };
 
 enum SamplerState : uint32_t

@@ -531,3 +531,46 @@ TEST_F(GLDeviceTest, UpdateSurfaceWritesAreaIntoADefaultTexture)
     source->Release();
     target->Release();
 }
+
+TEST_F(GLDeviceTest, CameraSpaceNormalsPickTheirCubeFace)
+{
+    struct NormalVertex
+    {
+        float x, y, z, nx, ny, nz;
+    };
+    const uint32_t faceColors[6] = {0xFFFF0000, 0xFF00FFFF, 0xFF00FF00, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00};
+    Texture* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &cube), S_OK);
+    ASSERT_TRUE(cube->IsCube());
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        LockedRect locked;
+        ASSERT_EQ(cube->LockCubeRect(face, 0, &locked, nullptr, 0), S_OK);
+        for (uint32_t i = 0; i < 16; ++i)
+            static_cast<uint32_t*>(locked.Bits)[i] = faceColors[face];
+        cube->UnlockCubeRect(face, 0);
+    }
+    device->SetTexture(0, cube);
+    device->SetTextureStageState(0, TSS_TEXCOORDINDEX, TSS_TCI_CAMERASPACENORMAL);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetFVF(FVF_XYZ | FVF_NORMAL);
+    // Three strips facing +X, -Y and +Z.
+    const float normals[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    const float edges[4] = {-1.0f, -0.25f, 0.5f, 1.0f};
+    for (int strip = 0; strip < 3; ++strip)
+    {
+        const float* n = normals[strip];
+        const float x0 = edges[strip], x1 = edges[strip + 1];
+        const NormalVertex quad[4] = {{x0, 1, 0.5f, n[0], n[1], n[2]},
+                                      {x1, 1, 0.5f, n[0], n[1], n[2]},
+                                      {x0, -1, 0.5f, n[0], n[1], n[2]},
+                                      {x1, -1, 0.5f, n[0], n[1], n[2]}};
+        device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex));
+    }
+    ExpectImage(
+        ReadBackBuffer(),
+        [&](uint32_t x, uint32_t) { return x < 12 ? faceColors[0] : x < 24 ? faceColors[3] : faceColors[4]; }, 0,
+        "cube faces");
+    device->SetTexture(0, nullptr);
+    cube->Release();
+}
