@@ -1,8 +1,11 @@
 #include "display/SurfaceApi.h"
 
+#include "core/SYS/Report.h"
 #include "display/Api.h"
+#include "display/Image.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace GPU;
 
@@ -39,6 +42,58 @@ Format SurfaceFormatToD3D(int32_t code)
     default:
         return FMT_A8R8G8B8;
     }
+}
+
+Format PixelFormatToD3D(PixelFormat format)
+{
+    switch (format)
+    {
+    case kFormat565:
+        return FMT_R5G6B5;
+    case kFormat1555:
+        return FMT_A1R5G5B5;
+    case kFormat4444:
+        return FMT_A4R4G4B4;
+    case kFormat888:
+        return FMT_R8G8B8;
+    case kFormatLUM8:
+        return FMT_L8;
+    case kFormatDXT1:
+        return FMT_DXT1;
+    case kFormatDXT3:
+        return FMT_DXT3;
+    case kFormatDXT5:
+        return FMT_DXT5;
+    default:
+        return FMT_A8R8G8B8;
+    }
+}
+
+PixelFormat ChooseTextureFormat(const Image& image, uint32_t flags, bool a8r8g8b8Textures, bool r8g8b8Textures)
+{
+    const PixelFormat format = image.format;
+    if (format > kFormatDXT5 || IsCompressed(format))
+        return format;
+    if (format == kFormat8888 && image.HasTranslucentPixels())
+        return a8r8g8b8Textures ? kFormat8888 : kFormat4444;
+    if (!(flags & kKeepHighPrecision))
+        return kFormat565;
+    return format == kFormat888 && !r8g8b8Textures ? kFormat8888 : format;
+}
+
+uint32_t TextureLevelCount(const Image& image, uint32_t flags)
+{
+    if (!(flags & kCreateFullChain))
+        return 1;
+    if (!image.mips.empty())
+        return static_cast<uint32_t>(image.mips.size()) + 1;
+    uint32_t count = 1;
+    for (uint32_t width = image.width, height = image.height; width > 1 && height > 1; ++count)
+    {
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+    }
+    return count;
 }
 
 uint32_t DepthFormatBits(Format format)
@@ -240,4 +295,110 @@ void DPY_SurfaceApi::OnDeviceReset()
         return;
     }
     UpdateDesc();
+}
+
+bool DPY_SurfaceApi::CreateFromImage(const DPY::Image* image, uint32_t flags)
+{
+    GPU::Device* device = CurrentDevice();
+    DPY_Api* api = DPY_Api::InstancePointer();
+    if (!image || image->cube || !device || !api)
+        return false;
+    const uint32_t levels = DPY::TextureLevelCount(*image, flags);
+    const DPY::PixelFormat format = DPY::ChooseTextureFormat(*image, flags, api->HasA8R8G8B8Textures(),
+                                                             api->CheckTextureFormat(FMT_R8G8B8, 0));
+    GPU::Texture* texture = nullptr;
+    if (Failed(device->CreateTexture(image->width, image->height, levels, 0, DPY::PixelFormatToD3D(format),
+                                     POOL_MANAGED, &texture)))
+        return false;
+    ReleaseStorage();
+    texture_ = texture;
+    kind_ = kTexture;
+    formatCode_ = static_cast<int32_t>(format);
+    TakeLevelZero();
+    UpdateDesc();
+    const uint32_t uploaded = image->mips.empty() ? 1 : levels;
+    for (uint32_t level = 0; level < uploaded; ++level)
+        UploadLevel(texture_, level, level == 0 ? *image : image->mips[level - 1], format);
+    return true;
+}
+
+bool DPY_SurfaceApi::UploadLevel(GPU::Texture* texture, uint32_t level, const DPY::Image& image,
+                                 DPY::PixelFormat formatCode)
+{
+    LockedRect locked;
+    if (!texture || Failed(texture->LockRect(level, &locked, nullptr, 0)))
+        return false;
+    const GPU::Surface& surface = *texture->Level(level);
+    const SurfaceDesc& desc = surface.GetDesc();
+    // An image of another size, or with more bytes than the level, would write past it.
+    const bool fits = image.width == desc.Width && image.height == desc.Height &&
+                      (!DPY::IsCompressed(image.format) || image.pixels.size() <= surface.Bytes().size());
+    if (fits)
+        image.ConvertPixelsTo(formatCode, static_cast<uint8_t*>(locked.Bits), uint32_t(locked.Pitch));
+    texture->UnlockRect(level);
+    return true;
+}
+
+void DPY_SurfaceApi::FillLowerLevels(const DPY::Image& image)
+{
+    std::unique_ptr<DPY::Image> previous;
+    for (uint32_t level = 1; level < levelCount_; ++level)
+    {
+        // Each level takes the device's own size for it, so that no row runs past the level.
+        SurfaceDesc desc;
+        texture_->GetLevelDesc(level, &desc);
+        std::unique_ptr<DPY::Image> reduced = (previous ? *previous : image).Resize(desc.Width, desc.Height);
+        if (!reduced)
+            return;
+        UploadLevel(texture_, level, *reduced, static_cast<DPY::PixelFormat>(formatCode_));
+        previous = std::move(reduced);
+    }
+}
+
+bool DPY_SurfaceApi::UploadImage(const DPY::Image* image)
+{
+    if (!image || !texture_)
+        return SYS::Fail(SYS::Error, 0, "Uploading a texture on a NULL or discarded image.");
+    UploadLevel(texture_, 0, *image, static_cast<DPY::PixelFormat>(formatCode_));
+    FillLowerLevels(*image);
+    return true;
+}
+
+bool DPY_SurfaceApi::GenerateMipmaps(uint32_t flags, const DPY::Image* image)
+{
+    if (levelCount_ >= 2 || fullWidth_ <= 1 || fullHeight_ <= 1)
+        return true;
+    if (!image)
+        return SYS::Fail(SYS::Error, 0, "Generating mipmaps on a NULL or discarded image.");
+    if (!CreateFromImage(image, flags | DPY::kCreateFullChain))
+        return false;
+    FillLowerLevels(*image);
+    return true;
+}
+
+bool DPY_SurfaceApi::RegenerateMipmaps(uint32_t flags)
+{
+    const std::unique_ptr<DPY::Image> image = ReadToImage();
+    return image && GenerateMipmaps(flags, image.get());
+}
+
+std::unique_ptr<DPY::Image> DPY_SurfaceApi::ReadToImage()
+{
+    if (kind_ != kCopyTexture && kind_ != kTexture)
+        return nullptr;
+    LockedRect locked;
+    if (!surface_ || Failed(surface_->LockRect(&locked, nullptr, LOCK_READONLY)))
+        return nullptr;
+    DPY::PixelFormat format = static_cast<DPY::PixelFormat>(formatCode_);
+    if (kind_ == kCopyTexture)
+        format = description_.Format == FMT_R5G6B5 ? DPY::kFormat565 : DPY::kFormat8888;
+    auto image = std::make_unique<DPY::Image>();
+    image->Create(format, description_.Width, uint32_t(locked.Pitch), description_.Height);
+    // Compressed levels hold rows of blocks, fewer than the rows of pixels.
+    const size_t bytes = std::min(image->pixels.size(), surface_->Bytes().size());
+    if (DPY::IsCompressed(format))
+        image->pixels.resize(bytes);
+    std::memcpy(image->pixels.data(), locked.Bits, bytes);
+    surface_->UnlockRect();
+    return image;
 }

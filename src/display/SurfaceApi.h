@@ -1,12 +1,30 @@
 #pragma once
 
 #include "display/DeviceStorage.h"
+#include "display/PixelFormat.h"
 #include "platform/gpu/Resources.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace DPY
 {
+class Image;
+
+// Texture creation flags; other bits are carried along.
+enum : uint32_t
+{
+    kCreateFullChain = 1,
+    kKeepHighPrecision = 16,
+};
+
+// The Direct3D format of an image's pixel format code; codes beyond DXT5 are A8R8G8B8.
+GPU::Format PixelFormatToD3D(PixelFormat format);
+// The pixel format an image's texture takes on a device with or without 32-bit and 24-bit textures.
+PixelFormat ChooseTextureFormat(const Image& image, uint32_t flags, bool a8r8g8b8Textures, bool r8g8b8Textures);
+// The image's own chain, a chain down to a side of 1, or one level.
+uint32_t TextureLevelCount(const Image& image, uint32_t flags);
+
 // The Direct3D format of a surface format code; 0 is not looked up (the display's default).
 GPU::Format SurfaceFormatToD3D(int32_t code);
 // Depth bits of a depth format, 0 for any other.
@@ -58,6 +76,20 @@ public:
     // Null when the lock fails; the caller unlocks the surface.
     void* LockForRead();
 
+    // A managed texture from an image (not a cube), its levels uploaded.
+    bool CreateFromImage(const DPY::Image* image, uint32_t flags);
+    // Writes the image into a level in the texture's format; false when the lock fails.
+    static bool UploadLevel(GPU::Texture* texture, uint32_t level, const DPY::Image& image,
+                            DPY::PixelFormat formatCode);
+    // New contents for level 0 and reductions of them for the other levels.
+    bool UploadImage(const DPY::Image* image);
+    // A full level chain made from the image; true when there is nothing to do.
+    bool GenerateMipmaps(uint32_t flags, const DPY::Image* image);
+    // The same from level 0 read back.
+    bool RegenerateMipmaps(uint32_t flags);
+    // Level 0 of a texture or a system-memory copy as a new image; null for other storage.
+    std::unique_ptr<DPY::Image> ReadToImage();
+
     GPU::Surface* Surface() const { return surface_; }
     GPU::Texture* Texture() const { return texture_; }
     const GPU::SurfaceDesc& Description() const { return description_; }
@@ -71,6 +103,8 @@ public:
 private:
     void ReleaseStorage();
     void TakeLevelZero();
+    // Fills the levels after the first from successive reductions of the image.
+    void FillLowerLevels(const DPY::Image& image);
     void OnDeviceLost();
     void OnDeviceReset();
 
