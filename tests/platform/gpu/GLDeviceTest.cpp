@@ -574,3 +574,27 @@ TEST_F(GLDeviceTest, CameraSpaceNormalsPickTheirCubeFace)
     device->SetTexture(0, nullptr);
     cube->Release();
 }
+
+TEST_F(GLDeviceTest, CullModesFollowTheWindingOnScreen)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t cull;
+        bool drawn;
+    };
+    // DrawScreenQuad's first triangle runs top left, top right, bottom left: clockwise on screen.
+    const Case cases[] = {{"clockwise culled", CULL_CW, false},
+                          {"counter-clockwise culled", CULL_CCW, true},
+                          {"none", CULL_NONE, true}};
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    for (const Case& c : cases)
+    {
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetRenderState(RS_CULLMODE, c.cull);
+        DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
+        ExpectImage(ReadBackBuffer(), [&](uint32_t, uint32_t) { return c.drawn ? 0xFFFFFFFFu : 0xFF000000u; }, 0,
+                    c.what);
+    }
+}
