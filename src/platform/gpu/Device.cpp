@@ -292,12 +292,14 @@ const Matrix* Device::TransformSlot(uint32_t state) const
 
 HRESULT Device::SetTransform(uint32_t state, const Matrix& matrix)
 {
-    std::vector<uint32_t> args{state};
-    for (const auto& row : matrix.m)
-        for (float value : row)
-            args.push_back(FloatBits(value));
     if (log_)
+    {
+        std::vector<uint32_t> args{state};
+        for (const auto& row : matrix.m)
+            for (float value : row)
+                args.push_back(FloatBits(value));
         log_->push_back(Call{"SetTransform", args});
+    }
     auto* slot = const_cast<Matrix*>(TransformSlot(state));
     if (!slot)
         return ERR_INVALIDCALL;
