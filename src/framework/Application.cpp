@@ -5,6 +5,7 @@
 #include "core/SYS/Memory.h"
 #include "framework/FrameGate.h"
 #include "framework/GameEngine.h"
+#include "input/DeviceManager.h"
 
 #include <new>
 #include <unistd.h>
@@ -13,21 +14,9 @@ namespace GAF
 {
 ApplicationRecord Application;
 
-namespace
-{
-void EndInputFrame(InputDevices* devices)
-{
-    if (devices)
-    {
-        devices->Update();
-        devices->EndFrame();
-    }
-}
-} // namespace
-
 bool RunFrame()
 {
-    InputDevices* devices = Application.deviceManager;
+    IPT::DeviceManager* devices = Application.deviceManager;
     if (devices)
         devices->ReadHardwareState();
     try
@@ -36,11 +25,15 @@ bool RunFrame()
     }
     catch (...)
     {
-        EndInputFrame(devices);
+        IPT::DeviceManager::UpdateAndEndFrame();
         throw;
     }
     const bool mustExit = Application.engine->MustExit();
-    EndInputFrame(devices);
+    if (devices)
+    {
+        devices->Update();
+        devices->EndFrame();
+    }
     return !mustExit;
 }
 

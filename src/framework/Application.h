@@ -2,27 +2,23 @@
 
 #include <string>
 
+namespace IPT
+{
+class DeviceManager;
+}
+
 namespace GAF
 {
 class GameEngine;
 class GameInitializer;
-
-// What a frame asks of the input devices; the input subsystem's device manager provides it.
-class InputDevices
-{
-public:
-    virtual ~InputDevices() = default;
-    virtual void ReadHardwareState() = 0;
-    virtual void Update() = 0;
-    virtual void EndFrame() = 0;
-};
 
 // The running application.
 struct ApplicationRecord
 {
     GameEngine* engine = nullptr;
     GameInitializer* initializer = nullptr;
-    InputDevices* deviceManager = nullptr;
+    // Made by the initializer's input step.
+    IPT::DeviceManager* deviceManager = nullptr;
     // The code the exit slot ends the process with; an unhandled exception makes it 1.
     int exitCode = 0;
 };

@@ -4,19 +4,27 @@
 #include "core/LUA/Binding.h"
 #include "core/SYS/GlobalSignals.h"
 #include "core/SYS/Option.h"
+#include "core/SYS/Report.h"
 #include "framework/GameInitializer.h"
 #include "framework/Menus.h"
 #include "framework/ModuleStubs/Gui.h"
-#include "framework/ModuleStubs/Input.h"
+#include "input/CommandCategory.h"
+#include "input/CommandParser.h"
+#include "input/DeviceManager.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundManager.h"
 
+#include <filesystem>
 #include <gc/gc_cpp.h>
 
 namespace GAF
 {
 namespace
 {
+// Key codes of the debug commands: print screen and tab.
+constexpr int kPrintScreenKey = 183;
+constexpr int kTabKey = 15;
+
 // A modal wrapper is left to the collector once nothing points to it.
 class CollectedModalState : public ModalGameState, public gc_cleanup
 {
@@ -35,6 +43,7 @@ GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
         sound->EnableMusic(settings.musicOn);
         sound->EnableSound(settings.soundOn);
     }
+    CreateDebugCategory();
     LoadSoundConfiguration();
     SYS::Singleton<PHY::PhysicManager>::Instance().RegisterLuaTable(initializer_.LuaState());
     if (sound && initializer_.LuaState())
@@ -45,6 +54,8 @@ GameEngine::~GameEngine()
 {
     SYS::Singleton<PHY::PhysicManager>::Release();
     LUA::LiveObjects::Remove(this);
+    Unbind();
+    delete debugCategory_;
     current_ = nullptr;
     next_ = nullptr;
 }
@@ -77,7 +88,7 @@ void GameEngine::Update()
 void GameEngine::Step()
 {
     UpdateTime();
-    ModuleStubs::UpdateEngineCommands(*this);
+    UpdateCommands();
     ModuleStubs::UpdateGui(*this, static_cast<float>(current_->GetDeltaTime()) * 0.001f);
     current_->Update();
     PostUpdate();
@@ -134,8 +145,45 @@ void GameEngine::ReadShadowOptions(SYS_Option& configuration)
     shadows_.constantBias = configuration.GetFloat("ConstantBias", 0.0f);
 }
 
+void GameEngine::CreateDebugCategory()
+{
+    // Commands read the devices: without a device manager there are none.
+    if (!IPT::DeviceManager::Get())
+        return;
+    debugCategory_ = new IPT::CommandCategory("Debug");
+    screenshotCommand_ = debugCategory_->CreateKeyCodeCmdPressed("ScreenShot", kPrintScreenKey, "ANY");
+    reportCommand_ = debugCategory_->CreateKeyCodeCmdPressed("SwitchBugReport", kTabKey, "CTRL");
+}
+
+void GameEngine::UpdateCommands()
+{
+    if (commonCategory)
+        commonCategory->Update();
+    if (debugCategory_)
+        debugCategory_->Update();
+}
+
+void GameEngine::SetupCommandParser(IPT::CommandParser& parser)
+{
+    parser.SetCommandManager(&commandManager_);
+}
+
 void GameEngine::ReloadCommands()
 {
-    ModuleStubs::ReloadCommands(*this);
+    if (!IPT::DeviceManager::Get())
+    {
+        SYS::Report(SYS::Error, 0, "Commands cannot be loaded: there are no input devices");
+        return;
+    }
+    commandManager_.luaState = initializer_.LuaState();
+    commandManager_.RegisterLuaTable();
+    if (!commandManager_.script.empty() && commandManager_.luaState)
+        commandManager_.luaState->DoString(commandManager_.script.c_str());
+    const std::string file = (std::filesystem::path(initializer_.GamePath("Commands")) / "GameCommands.xml").string();
+    IPT::CommandParser parser;
+    SetupCommandParser(parser);
+    parser.Parse(file);
+    UnbindCommands();
+    BindCommands(parser);
 }
 } // namespace GAF

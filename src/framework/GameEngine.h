@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/State.h"
+#include "input/CommandManager.h"
+#include "input/CommonCommands.h"
 
 #include <cstdint>
 #include <string>
@@ -24,15 +26,23 @@ namespace SYS
 class Date;
 }
 
+namespace IPT
+{
+class BinaryCommand;
+class CommandCategory;
+class CommandParser;
+} // namespace IPT
+
 namespace GAF
 {
 class GameInitializer;
 class Menus;
 
 // Base of the game's engine: the per-frame step, the game-state machine and the
-// services scripts reach through the Lua table "GameEngine". The derived engines
-// supply PostUpdate, Present and Render.
-class GameEngine
+// services scripts reach through the Lua table "GameEngine", and the engine's
+// commands ("COMMON" from the command file, "Debug" built in). The derived
+// engines supply PostUpdate, Present and Render.
+class GameEngine : public IPTXML::CommonCommands
 {
 public:
     GameEngine(GameInitializer& initializer, Menus* menus);
@@ -53,6 +63,10 @@ public:
     virtual void Present() = 0;
     virtual void Render() = 0;
     virtual void RenderInterface() { current_->RenderInterface(); }
+    // The derived engines bind and unbind their own command groups too.
+    virtual void BindCommands(IPT::CommandParser& parser) { Bind(parser); }
+    virtual void UnbindCommands() { Unbind(); }
+    virtual void SetupCommandParser(IPT::CommandParser& parser);
     // The derived engines add their functions to the table "GameEngine".
     virtual void RegisterLua(const LuaPlus::LuaObject&) {}
     // The framework's Lua globals: "gettext", "print", "dumpString", "gccollect", "__release".
@@ -77,7 +91,10 @@ public:
     MenuState& GetMenuState() { return menuState_; }
     Menus* GetMenus() const { return menus_; }
 
+    // Reads "GameCommands.xml" from the commands folder again and binds its commands.
     void ReloadCommands();
+    IPT::CommandManager& GetCommandManager() { return commandManager_; }
+    IPT::CommandCategory* GetDebugCategory() const { return debugCategory_; }
     // The section "Shadows" of the configuration, for the derived engines' shadow pass.
     void ReadShadowOptions(SYS_Option& configuration);
 
@@ -126,11 +143,18 @@ public:
 
 private:
     void RegisterLuaTable();
+    // "ScreenShot" (print screen, any modifier) and "SwitchBugReport" (CTRL+Tab).
+    void CreateDebugCategory();
+    void UpdateCommands();
 
     GameInitializer& initializer_;
     uint32_t accumulatedTime_ = 0;
     std::string lastScreenshotName_;
     ShadowOptions shadows_;
+    IPT::CommandManager commandManager_;
+    IPT::CommandCategory* debugCategory_ = nullptr;
+    IPT::BinaryCommand* screenshotCommand_ = nullptr;
+    IPT::BinaryCommand* reportCommand_ = nullptr;
     std::string musicSourceName_ = "BackMusicSource";
     std::string soundSourceName_ = "Generic2DSource";
     // Taken from the music group on first use; forgotten when the groups are rebuilt.

@@ -11,6 +11,7 @@
 #include "framework/GameEngine.h"
 #include "framework/GameInitializer.h"
 #include "framework/ModuleStubs/Display.h"
+#include "input/CommandCategory.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
@@ -223,7 +224,15 @@ int GameEngine::GetMusicSource(lua_State* lua)
 // The input commands are not bound until the input subsystem exists.
 int GameEngine::GetCommands(lua_State* lua)
 {
-    lua_pushnil(lua);
+    if (!commonCategory)
+    {
+        lua_pushnil(lua);
+        return 1;
+    }
+    LuaPlus::LuaObject table;
+    table.AssignNewTable(initializer_.LuaState());
+    commonCategory->RegisterLuaMethods(table);
+    table.Push(lua);
     return 1;
 }
 

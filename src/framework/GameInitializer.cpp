@@ -22,7 +22,7 @@
 #include "framework/ModuleStubs/Display.h"
 #include "framework/ModuleStubs/Effects.h"
 #include "framework/ModuleStubs/Gui.h"
-#include "framework/ModuleStubs/Input.h"
+#include "input/DeviceManager.h"
 #include "framework/ModuleStubs/Models.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundEmitterGroup.h"
@@ -155,9 +155,18 @@ GameInitializer::~GameInitializer()
     LUA::DestroyLuaState(lua_);
 }
 
+void GameInitializer::CreateInputDevices()
+{
+    Application.deviceManager = IPT::DeviceManager::CreateInstance(displayWindow_);
+}
+
 void GameInitializer::Shutdown()
 {
     ExtraHook();
+    if (Application.deviceManager == IPT::DeviceManager::Get())
+        IPT::DeviceManager::SetInstance(nullptr);
+    delete Application.deviceManager;
+    Application.deviceManager = nullptr;
     if (sound_)
         SND::SoundManager::Release();
     sound_ = nullptr;
@@ -200,7 +209,7 @@ bool GameInitializer::Initialize()
     if (!XML::Initialize() || !StartDisplay() || !StartEffects())
         return false;
     StartModels();
-    ModuleStubs::CreateInputDevices(*this);
+    CreateInputDevices();
     StartSound();
     ModuleStubs::StartGui(*this);
     SYS::Singleton<PHY::PhysicManager>::Instance().Initialize();

@@ -174,6 +174,8 @@ private:
     bool StartSound();
     void StartPreloading();
     void ReadGamePaths();
+    // The input step: the process's device manager for the display window.
+    void CreateInputDevices();
     void Shutdown();
 
     std::unique_ptr<CommandLineOptions> commandLine_;

@@ -47,6 +47,9 @@ public:
 
     // The process's manager; null until the framework makes it.
     static DeviceManager* Get() { return instance_; }
+    // Makes the process's manager for the window unless one exists; returns it
+    // (null when it could not be made).
+    static DeviceManager* CreateInstance(SYS_Window* window);
     // Installs the process's manager, or takes one away (null).
     static void SetInstance(DeviceManager* manager) { instance_ = manager; }
     // Update then EndFrame on the process's manager, for a frame whose engine step threw.
@@ -87,6 +90,8 @@ protected:
     KeyboardDevice_ABC* keyboard_ = nullptr;
     std::vector<JoypadDevice_ABC*> joypads_;
 
+    static DeviceManager* instance_;
+
 private:
     template <class Adapter> Adapter* List(std::vector<Control_ABC*>& list, Adapter* adapter);
     // The mouse, the keyboard, then the joypads, those that exist.
@@ -94,8 +99,6 @@ private:
     // The double-click detectors, the other adapters, the single-click adapters:
     // the order of every pass over them.
     std::array<std::vector<Control_ABC*>*, 3> AdapterLists();
-
-    static DeviceManager* instance_;
 
     // Bit 0 keyboards, bit 1 mice, bit 2 joypads.
     uint32_t deviceMask_ = 0xFFFFFFFFu;

@@ -79,6 +79,17 @@ Window* GetCapture()
     return g_captureWindowId ? WindowFromId(g_captureWindowId) : nullptr;
 }
 
+// SDL tells neither: every mouse it reads has left, middle, right and the two side buttons.
+int GetMouseButtonCount()
+{
+    return 5;
+}
+
+unsigned GetWheelScrollLines()
+{
+    return 3;
+}
+
 Cursor* LoadSystemCursor(SDL_SystemCursor id)
 {
     return SDL_CreateSystemCursor(id);

@@ -20,6 +20,10 @@ Window* SetCapture(Window* window);
 bool ReleaseCapture();
 Window* GetCapture();
 
+// What the mouse offers: the buttons SDL reports and the lines one wheel notch scrolls.
+int GetMouseButtonCount();
+unsigned GetWheelScrollLines();
+
 Cursor* LoadSystemCursor(SDL_SystemCursor id);
 // Pixels are 32-bit ARGB, row by row from the top; the hot spot is in pixels.
 Cursor* CreateCursor(int width, int height, const uint32_t* pixels, int hotX, int hotY);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Win
@@ -129,6 +130,19 @@ Window* WindowFromId(uint32_t sdlWindowId)
 {
     SDL_Window* sdlWindow = SDL_GetWindowFromID(sdlWindowId);
     return sdlWindow ? static_cast<Window*>(SDL_GetWindowData(sdlWindow, kWindowDataKey)) : nullptr;
+}
+
+uint32_t RegisterWindowMessage(const char* name)
+{
+    static std::map<std::string, uint32_t> registered;
+    if (!name || !*name)
+        return 0;
+    const auto found = registered.find(name);
+    if (found != registered.end())
+        return found->second;
+    const uint32_t id = 0xC000u + static_cast<uint32_t>(registered.size());
+    registered.emplace(name, id);
+    return id;
 }
 
 MessageResult SendMessage(Window* window, uint32_t message, uint32_t wParam, uint32_t lParam)

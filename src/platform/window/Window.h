@@ -99,6 +99,9 @@ void DestroyWindow(Window* window);
 Window* FindWindow(const char* className, const char* title);
 Window* WindowFromId(uint32_t sdlWindowId);
 
+// A message id from 0xC000 up, the same for every call with that name; 0 for an empty name.
+uint32_t RegisterWindowMessage(const char* name);
+
 MessageResult SendMessage(Window* window, uint32_t message, uint32_t wParam, uint32_t lParam);
 MessageResult CallWindowProcedure(WindowProcedure procedure, Window* window, uint32_t message, uint32_t wParam,
                                   uint32_t lParam);

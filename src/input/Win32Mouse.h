@@ -1,0 +1,88 @@
+#pragma once
+
+#include "input/MouseDevice.h"
+
+#include <boost/signals2/connection.hpp>
+#include <cstdint>
+#include <vector>
+
+namespace IPT
+{
+// The mouse built from the window's messages: buttons, double clicks,
+// position, per-frame movement and wheel; relative mode for mouse-look.
+class Win32Mouse : public MouseDevice
+{
+public:
+    // The fallback mouse: no window, not active, every control empty.
+    Win32Mouse();
+    Win32Mouse(SYS_Window* window, bool doubleClickMessages);
+    ~Win32Mouse() override;
+
+    void EndFrame() override;
+    BinaryControl_ABC* CreateDoubleClicked(int32_t number) override;
+    void ReadHardwareState() override {}
+    void HideMouse() override;
+    void ShowMouse() override;
+    int32_t GetX() const override;
+    int32_t GetY() const override;
+    int32_t GetDeltaX() const override { return GetAxisDelta(0); }
+    int32_t GetDeltaY() const override { return GetAxisDelta(1); }
+    void SetPosition(int32_t x, int32_t y) override;
+    int32_t GetWheelDelta() const override { return wheelDelta_; }
+    bool HasWheel() const override { return wheelMessage_ != 0; }
+    bool IsInRelativeMode() const override { return relativeMode_; }
+    void EnterRelativeMode() override;
+    void ExitRelativeMode() override;
+    bool HasAxisControl(int32_t index) const override;
+    bool HasButton(int32_t button) const override;
+    void OnWheel(SYS_Window* window, int32_t delta) override;
+    MouseCursor* LoadCursor(const std::string& fileName) override;
+    MouseCursor* LoadDefaultCursor() override;
+    MouseCursor* LoadCursorResource(uint32_t id) override;
+
+    int32_t GetAxisPosition(int32_t axis) const;
+    int32_t GetAxisDelta(int32_t axis) const;
+    bool IsButtonDown(int32_t button) const;
+    bool IsDoubleClicked(int32_t button) const;
+    // The window-message handler: handled (0, with the result written) or not.
+    int HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam, int* result);
+
+private:
+    struct Button
+    {
+        bool present = false;
+        bool down = false;
+        bool doubleClicked = false;
+    };
+    struct Axis
+    {
+        bool present = false;
+        int32_t lastClient = 0;
+        int32_t position = 0;
+        int32_t delta = 0;
+    };
+
+    void CreateControls();
+    void OnMove(int32_t x, int32_t y);
+    void OnButton(int32_t button, bool down, bool doubleClicked);
+    void CaptureAndFocus();
+    void ReleaseWhenNoButtonDown();
+    // The client point where relative mode keeps the cursor.
+    void ClientCentre(int32_t& x, int32_t& y) const;
+    void WarpTo(int32_t clientX, int32_t clientY);
+
+    SYS_Window* window_ = nullptr;
+    boost::signals2::connection connection_;
+    bool active_ = false;
+    bool cursorVisible_ = false;
+    float savedX_ = 0.0f;
+    float savedY_ = 0.0f;
+    bool relativeMode_ = false;
+    std::vector<Button> buttons_;
+    std::vector<Axis> axes_;
+    uint32_t wheelMessage_ = 0;
+    uint32_t wheelLines_ = 0;
+    int32_t wheelAccumulator_ = 0;
+    int32_t wheelDelta_ = 0;
+};
+} // namespace IPT
