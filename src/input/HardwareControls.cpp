@@ -73,6 +73,11 @@ Device* Win32MouseButtonOn::GetDevice() const
     return &mouse_;
 }
 
+BinaryControl_ABC* Win32MouseButtonOn::GetDoubleClicked()
+{
+    return mouse_.CreateDoubleClicked(button_);
+}
+
 bool Win32MouseButtonOn::IsOn() const
 {
     return mouse_.IsButtonDown(button_);

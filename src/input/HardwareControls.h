@@ -86,6 +86,8 @@ class Win32MouseButtonOn : public BinaryHardwareControl_ABC
 public:
     Win32MouseButtonOn(Win32Mouse& mouse, int32_t button) : mouse_(mouse), button_(button) {}
 
+    // The window's own double-click message, not timing of ours.
+    BinaryControl_ABC* GetDoubleClicked() override;
     Device* GetDevice() const override;
     bool IsOn() const override;
 

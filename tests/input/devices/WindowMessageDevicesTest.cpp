@@ -1,0 +1,237 @@
+// The mouse and the keyboard's message handler over the window's messages.
+#include "DeviceWindowFixture.h"
+#include "input/CursorFile.h"
+#include "input/Win32Mouse.h"
+#include "input/Win32MouseCursor.h"
+#include "platform/input/FakeInput.h"
+#include "platform/window/Cursor.h"
+
+namespace
+{
+uint32_t Point(int x, int y)
+{
+    return Win::MakeLong(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+}
+
+class MouseTest : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        BuildManager();
+        mouse = static_cast<IPT::Win32Mouse*>(manager->GetMouse());
+    }
+
+    IPT::Win32Mouse* mouse = nullptr;
+};
+
+TEST_F(MouseTest, ADoubleClickLastsOneFrameWhileTheButtonStaysDown)
+{
+    IPT::BinaryControl_ABC* doubleClicked = mouse->GetBinaryControl("BUTTON_LEFT")->GetDoubleClicked();
+    IPT::BinaryControl_ABC* left = mouse->GetBinaryControl("BUTTON_LEFT");
+    Send(Win::WM_LBUTTONDOWN);
+    Send(Win::WM_LBUTTONUP);
+    Send(Win::WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(left->IsOn());
+    EXPECT_TRUE(doubleClicked->IsOn());
+    manager->Update();
+    manager->EndFrame();
+    EXPECT_TRUE(left->IsOn());
+    EXPECT_FALSE(doubleClicked->IsOn());
+    Send(Win::WM_LBUTTONUP);
+    EXPECT_FALSE(left->IsOn());
+}
+
+TEST_F(MouseTest, TheCaptureGoesOnlyWhenTheLastButtonIsUp)
+{
+    Send(Win::WM_LBUTTONDOWN);
+    Send(Win::WM_XBUTTONDOWN, Win::MakeLong(0, Win::XBUTTON2));
+    EXPECT_EQ(Win::GetCapture(), window->handle);
+    EXPECT_TRUE(mouse->IsButtonDown(IPT::MouseDevice::ButtonX2));
+    Send(Win::WM_LBUTTONUP);
+    EXPECT_EQ(Win::GetCapture(), window->handle) << "X2 is still down";
+    Send(Win::WM_XBUTTONUP, Win::MakeLong(0, Win::XBUTTON2));
+    EXPECT_EQ(Win::GetCapture(), nullptr);
+}
+
+TEST_F(MouseTest, EachMoveAddsItsOwnStepToTheFrameDelta)
+{
+    Send(Win::WM_MOUSEMOVE, 0, Point(10, 20));
+    Frame(1000);
+    Send(Win::WM_MOUSEMOVE, 0, Point(12, 20));
+    Send(Win::WM_MOUSEMOVE, 0, Point(15, 18));
+    EXPECT_EQ(mouse->GetDeltaX(), 5);
+    EXPECT_EQ(mouse->GetDeltaY(), -2);
+    EXPECT_EQ(mouse->GetX(), 15);
+    EXPECT_EQ(mouse->GetY(), 18);
+    EXPECT_TRUE(mouse->IsInClientArea());
+    Frame(1020);
+    EXPECT_EQ(mouse->GetDeltaX(), 0);
+    Send(Win::WM_MOUSEMOVE, 0, Point(-4, 18));
+    EXPECT_FALSE(mouse->IsInClientArea());
+}
+
+TEST_F(MouseTest, WheelNotchesOfOneFrameReplaceEachOther)
+{
+    IPT::BinaryControl_ABC* up = mouse->GetBinaryControl("WHEEL_UP");
+    IPT::BinaryControl_ABC* down = mouse->GetBinaryControl("WHEEL_DOWN");
+    EXPECT_TRUE(mouse->HasWheel());
+    Send(Win::WM_MOUSEWHEEL, Win::MakeLong(0, 120));
+    Send(Win::WM_MOUSEWHEEL, Win::MakeLong(0, 120));
+    EXPECT_EQ(mouse->GetWheelDelta(), 3);
+    EXPECT_TRUE(up->IsOn());
+    EXPECT_FALSE(down->IsOn());
+    Frame(1000);
+    Send(Win::WM_MOUSEWHEEL, Win::MakeLong(0, 240));
+    EXPECT_EQ(mouse->GetWheelDelta(), 6);
+    Frame(1020);
+    Send(Win::WM_MOUSEWHEEL, Win::MakeLong(0, static_cast<uint32_t>(-60)));
+    EXPECT_EQ(mouse->GetWheelDelta(), 0) << "half a notch waits";
+    Send(Win::WM_MOUSEWHEEL, Win::MakeLong(0, static_cast<uint32_t>(-60)));
+    EXPECT_EQ(mouse->GetWheelDelta(), -3);
+    EXPECT_TRUE(down->IsOn());
+    // The registered wheel message carries its delta in wParam.
+    Frame(1040);
+    Send(Win::RegisterWindowMessage("MSWHEEL_ROLLMSG"), 120);
+    EXPECT_EQ(mouse->GetWheelDelta(), 3);
+}
+
+TEST_F(MouseTest, RelativeModeKeepsThePositionAndSavesItOnce)
+{
+    Send(Win::WM_MOUSEMOVE, 0, Point(40, 30));
+    mouse->EnterRelativeMode();
+    Send(Win::WM_MOUSEMOVE, 0, Point(100, 90));
+    mouse->EnterRelativeMode();
+    EXPECT_EQ(mouse->GetX(), 40);
+    EXPECT_EQ(mouse->GetY(), 30);
+    // The movement since the centre (160, 100) drives the relative controls.
+    EXPECT_EQ(mouse->GetDeltaX(), -60);
+    EXPECT_FLOAT_EQ(mouse->GetAnalogicControl("X_LEFT")->GetValue(), 60.0f);
+    EXPECT_FLOAT_EQ(mouse->GetAnalogicControl("X_RIGHT")->GetValue(), 0.0f);
+    mouse->ExitRelativeMode();
+    EXPECT_FALSE(mouse->IsInRelativeMode());
+    EXPECT_EQ(mouse->GetX(), 40);
+    EXPECT_EQ(mouse->GetY(), 30);
+    EXPECT_FLOAT_EQ(mouse->GetAnalogicControl("X_LEFT")->GetValue(), 0.0f) << "live only in relative mode";
+}
+
+TEST_F(MouseTest, TheFallbackMouseHasNoButtonAndAnswersEmptyControls)
+{
+    IPT::MouseDevice* fallback = manager->GetFallbackMouse();
+    EXPECT_FALSE(fallback->HasButton(0));
+    EXPECT_FALSE(fallback->GetBinaryControl("BUTTON_LEFT")->IsValid());
+    EXPECT_EQ(fallback->GetX(), 0);
+}
+
+TEST(CursorFileNameTest, AddsTheCursorExtensionOnlyWhenNeitherIsThere)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"Arrow", "Arrow.cur"}, {"Arrow.cur", "Arrow.cur"}, {"Busy.ANI", "Busy.ANI"}, {"a.ani.txt", "a.ani.txt.cur"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(IPT::CursorFileName(row.first), row.second) << row.first;
+}
+
+TEST_F(MouseTest, CursorsLoadFromTheDataOrTheSystemAndABadNameGivesNull)
+{
+    std::unique_ptr<IPT::MouseCursor> arrow(mouse->LoadDefaultCursor());
+    ASSERT_NE(arrow, nullptr);
+    arrow->Apply();
+    EXPECT_EQ(window->handle->ClassCursor(), static_cast<IPT::Win32MouseCursor*>(arrow.get())->CurrentHandle());
+    EXPECT_EQ(mouse->LoadCursor("No such cursor"), nullptr);
+    EXPECT_EQ(mouse->LoadCursorResource(77), nullptr);
+    IPT::RegisterCursorResource(77, [] {
+        IPT::CursorImage image;
+        image.width = image.height = 2;
+        image.pixels.assign(4, 0xFF00FF00u);
+        return image;
+    });
+    std::unique_ptr<IPT::MouseCursor> registered(mouse->LoadCursorResource(0x10000 + 77));
+    EXPECT_NE(registered, nullptr) << "the low 16 bits name the resource";
+    arrow.reset();
+    EXPECT_EQ(window->handle->ClassCursor(), nullptr) << "a destroyed cursor leaves the class";
+}
+
+class KeyboardMessageTest : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        keyboardData = backEnd.AddKeyboard("Keyboard");
+        BuildManager();
+        keyboard = manager->GetKeyboard();
+    }
+
+    DI::FakeBackEnd backEnd;
+    DI::ScopedBackEnd installed{backEnd};
+    std::shared_ptr<DI::FakeDeviceData> keyboardData;
+    IPT::KeyboardDevice_ABC* keyboard = nullptr;
+};
+
+TEST_F(KeyboardMessageTest, AltAndF10DoNotOpenTheSystemMenu)
+{
+    int answers = 0;
+    boost::signals2::scoped_connection after = window->ConnectMessageHandler(
+        [&answers](unsigned message, unsigned wParam, unsigned, int*) {
+            answers += message == Win::WM_SYSKEYUP || (message == Win::WM_SYSCOMMAND && wParam == Win::SC_KEYMENU);
+            return BL::kNotHandled;
+        });
+    Send(Win::WM_SYSKEYUP, Win::VK_MENU);
+    Send(Win::WM_SYSKEYUP, Win::VK_F10);
+    Send(Win::WM_SYSCOMMAND, Win::SC_KEYMENU);
+    EXPECT_EQ(answers, 0) << "the keyboard took them before anyone else";
+    Send(Win::WM_SYSCOMMAND, Win::SC_KEYMENU + 1);
+}
+
+TEST_F(KeyboardMessageTest, AsciiModeBuffersCharactersAndLeavesOnEscape)
+{
+    keyboardData->state[0x1E] = 0x80;
+    Frame(1000);
+    ASSERT_TRUE(keyboard->IsKeyDown(0x1E));
+    keyboard->EnterAsciiInputMode();
+    EXPECT_FALSE(keyboard->IsKeyDown(0x1E)) << "typed text never fires key commands";
+    Send(Win::WM_CHAR, 'a');
+    Send(Win::WM_CHAR, 0xE9);
+    int passedOn = 0;
+    boost::signals2::scoped_connection after = window->ConnectMessageHandler(
+        [&passedOn](unsigned message, unsigned, unsigned, int*) {
+            passedOn += message == Win::WM_CHAR;
+            return BL::kNotHandled;
+        });
+    Send(Win::WM_CHAR, 8);
+    EXPECT_EQ(passedOn, 1) << "Backspace goes on to the next handler";
+    EXPECT_EQ(keyboard->GetCurrentAsciiInputCode(), 'a');
+    EXPECT_EQ(keyboard->GetCurrentAsciiInputCode(), 0xE9);
+    EXPECT_EQ(keyboard->GetCurrentAsciiInputCode(), -1);
+    Send(Win::WM_CHAR, 'b');
+    Send(Win::WM_KEYDOWN, Win::VK_ESCAPE);
+    EXPECT_FALSE(keyboard->IsInAsciiInputMode());
+    EXPECT_EQ(keyboard->GetCurrentAsciiInputCode(), -1) << "Escape empties the buffer";
+    Frame(1020);
+    EXPECT_TRUE(keyboard->IsKeyDown(0x1E)) << "the device is read again";
+}
+
+TEST_F(KeyboardMessageTest, AGuiCharacterHandlerSeesKeysAndCharacters)
+{
+    struct Seen
+    {
+        std::vector<std::pair<uint32_t, bool>> messages;
+    } seen;
+    keyboard->SetCharHandler(
+        [](uint32_t code, intptr_t, bool isCharacter, void* data) {
+            static_cast<Seen*>(data)->messages.emplace_back(code, isCharacter);
+            return isCharacter;
+        },
+        &seen);
+    EXPECT_TRUE(keyboard->IsInactive());
+    EXPECT_EQ(Send(Win::WM_KEYUP, Win::VK_RETURN), Win::DefWindowProc(window->handle, Win::WM_KEYUP, 0, 0));
+    Send(Win::WM_KEYDOWN, Win::VK_RETURN);
+    Send(Win::WM_CHAR, 'x');
+    EXPECT_EQ(seen.messages, (std::vector<std::pair<uint32_t, bool>>{{Win::VK_RETURN, false}, {'x', true}}));
+    keyboard->ClearCharHandler();
+    EXPECT_FALSE(keyboard->IsInactive());
+    Send(Win::WM_CHAR, 'y');
+    EXPECT_EQ(seen.messages.size(), 2u);
+}
+} // namespace
