@@ -18,7 +18,6 @@ constexpr size_t kBitmapHeader = 40;
 constexpr uint32_t kBiRgb = 0;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr size_t kAniHeader = 36;
-constexpr uint32_t kAniSequenceFlag = 0x2;
 // A bound on frames and steps far beyond any real animation.
 constexpr uint32_t kMaxSteps = 4096;
 
@@ -178,7 +177,7 @@ bool ReadAnimatedCursor(const uint8_t* bytes, size_t size, const std::string& na
     if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "ACON", 4) != 0)
         return Refuse(name, "not a RIFF \"ACON\" file");
     const size_t end = std::min(size, static_cast<size_t>(Read32(bytes + 4)) + 8);
-    uint32_t frameCount = 0, stepCount = 0, defaultRate = 0, flags = 0;
+    uint32_t frameCount = 0, stepCount = 0, defaultRate = 0;
     bool header = false;
     for (size_t at = 12; at + 8 <= end;)
     {
@@ -194,7 +193,6 @@ bool ReadAnimatedCursor(const uint8_t* bytes, size_t size, const std::string& na
             frameCount = Read32(data + 4);
             stepCount = Read32(data + 8);
             defaultRate = Read32(data + 28);
-            flags = Read32(data + 32);
             if (frameCount == 0 || stepCount == 0 || frameCount > kMaxSteps || stepCount > kMaxSteps)
                 return Refuse(name, "the frame or step count is out of range");
             header = true;
@@ -233,13 +231,13 @@ bool ReadAnimatedCursor(const uint8_t* bytes, size_t size, const std::string& na
         return Refuse(name, "the \"anih\" header is missing");
     if (animation.frames.size() != frameCount)
         return Refuse(name, "the frame list does not hold the announced frames");
-    if (animation.sequence.empty() || !(flags & kAniSequenceFlag))
+    // Without a sequence the frames show in order, one per step.
+    if (animation.sequence.empty())
     {
-        if (stepCount != frameCount && animation.sequence.empty())
+        if (stepCount != frameCount)
             return Refuse(name, "steps without a sequence must match the frames");
-        if (animation.sequence.empty())
-            for (uint32_t step = 0; step < stepCount; ++step)
-                animation.sequence.push_back(step);
+        for (uint32_t step = 0; step < stepCount; ++step)
+            animation.sequence.push_back(step);
     }
     for (uint32_t frame : animation.sequence)
         if (frame >= frameCount)

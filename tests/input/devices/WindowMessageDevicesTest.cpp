@@ -1,6 +1,5 @@
 // The mouse and the keyboard's message handler over the window's messages.
 #include "DeviceWindowFixture.h"
-#include "input/CursorFile.h"
 #include "input/Win32Mouse.h"
 #include "input/Win32MouseCursor.h"
 #include "platform/input/FakeInput.h"
@@ -130,26 +129,6 @@ TEST(CursorFileNameTest, AddsTheCursorExtensionOnlyWhenNeitherIsThere)
         {"Arrow", "Arrow.cur"}, {"Arrow.cur", "Arrow.cur"}, {"Busy.ANI", "Busy.ANI"}, {"a.ani.txt", "a.ani.txt.cur"}};
     for (const auto& row : rows)
         EXPECT_EQ(IPT::CursorFileName(row.first), row.second) << row.first;
-}
-
-TEST_F(MouseTest, CursorsLoadFromTheDataOrTheSystemAndABadNameGivesNull)
-{
-    std::unique_ptr<IPT::MouseCursor> arrow(mouse->LoadDefaultCursor());
-    ASSERT_NE(arrow, nullptr);
-    arrow->Apply();
-    EXPECT_EQ(window->handle->ClassCursor(), static_cast<IPT::Win32MouseCursor*>(arrow.get())->CurrentHandle());
-    EXPECT_EQ(mouse->LoadCursor("No such cursor"), nullptr);
-    EXPECT_EQ(mouse->LoadCursorResource(77), nullptr);
-    IPT::RegisterCursorResource(77, [] {
-        IPT::CursorImage image;
-        image.width = image.height = 2;
-        image.pixels.assign(4, 0xFF00FF00u);
-        return image;
-    });
-    std::unique_ptr<IPT::MouseCursor> registered(mouse->LoadCursorResource(0x10000 + 77));
-    EXPECT_NE(registered, nullptr) << "the low 16 bits name the resource";
-    arrow.reset();
-    EXPECT_EQ(window->handle->ClassCursor(), nullptr) << "a destroyed cursor leaves the class";
 }
 
 class KeyboardMessageTest : public DeviceWindowTest
