@@ -3,6 +3,8 @@
 #include "core/SYS/GlobalSignals.h"
 #include "framework/Application.h"
 #include "framework/LoadingScreen.h"
+#include "input/DeviceManager.h"
+#include "input/JoypadDevice.h"
 
 #include <algorithm>
 #include <gc/gc.h>
@@ -127,16 +129,32 @@ TEST_F(GameEngineTest, CloseOnAStateThatIsNoWrapperDoesNothing)
     EXPECT_EQ(&engine_.NextState(), &game_);
 }
 
-class RecordingDevices : public GAF::InputDevices
+// A joypad that writes the device manager's frame steps to the journal.
+class RecordingJoypad : public IPT::JoypadDevice_ABC
 {
 public:
-    explicit RecordingDevices(Journal& journal) : journal_(journal) {}
+    explicit RecordingJoypad(Journal& journal) : journal_(journal) {}
     void ReadHardwareState() override { journal_.push_back("Read"); }
+    std::string GetInstanceName() const override { return "Recording"; }
     void Update() override { journal_.push_back("Update"); }
     void EndFrame() override { journal_.push_back("EndFrame"); }
 
 private:
     Journal& journal_;
+};
+
+class RecordingDevices : public IPT::DeviceManager
+{
+public:
+    explicit RecordingDevices(Journal& journal) : DeviceManager(nullptr)
+    {
+        joypads_.push_back(new RecordingJoypad(journal));
+        SetInstance(this);
+    }
+    ~RecordingDevices() override { SetInstance(nullptr); }
+    IPT::MouseDevice* GetFallbackMouse() override { return nullptr; }
+    IPT::KeyboardDevice_ABC* GetFallbackKeyboard() override { return nullptr; }
+    IPT::JoypadDevice_ABC* GetFallbackJoypad() override { return joypads_.front(); }
 };
 
 class ThrowingState : public GafTest::RecordingState
