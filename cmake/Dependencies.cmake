@@ -32,6 +32,8 @@ target_link_libraries(zeph_xml INTERFACE ${XALAN_LIBRARY} ${XALANMSG_LIBRARY} Pk
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Tests drive the game's window as a window manager would.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# Tests only: key presses sent to the game through the X server.
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)

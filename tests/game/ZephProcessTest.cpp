@@ -19,6 +19,8 @@
 // After the test framework: Xlib's macros (None, Bool, Status) would clash with it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 // clang-format on
 
 namespace
@@ -244,6 +246,38 @@ protected:
         XFlush(display_);
     }
 
+    // Gives the window the keyboard, as a user's click would, and waits until the
+    // server says it has it.
+    bool Focus(Window window)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline)
+        {
+            XRaiseWindow(display_, window);
+            XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+            XSync(display_, False);
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(display_, &focused, &revert);
+            if (focused == window)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Key presses as the keyboard makes them, held long enough for frames to see them.
+    void PressKeys(std::initializer_list<KeySym> keys)
+    {
+        for (KeySym key : keys)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
+        XSync(display_, False);
+    }
+
     fs::path scratch_;
     Display* display_ = nullptr;
     std::vector<pid_t> started_;
@@ -261,6 +295,28 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
     EXPECT_TRUE(HasFixedSize(window));
     // Only the main loop's message pump answers the close request; the user closes a window they see.
     RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, ControlQFiresTheQuitCommandWhoseScriptEndsTheGameWithZero)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        GTEST_SKIP() << "no XTest on this display";
+    Child child = Start(ZEPH_DATA, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    // The icon comes with the start-up's last step: the commands are bound by then.
+    WaitForIcon(child, window);
+    ASSERT_TRUE(Focus(window));
+    // Q alone is bound to nothing.
+    PressKeys({XK_q});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(child.Ended());
+    PressKeys({XK_Control_L, XK_q});
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
 }
