@@ -1,6 +1,7 @@
 // Decoding a 32x32 cursor of the sample game's kind (32-bit bitmap with its AND
 // mask): our reader against DevIL's cursor loader, to RGBA pixels both.
 #include "input/CursorFile.h"
+#include "support/LittleEndian.h"
 
 #include <IL/il.h>
 #include <benchmark/benchmark.h>
@@ -10,18 +11,8 @@
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(Bytes& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
+using ZephTest::Put16;
+using ZephTest::Put32;
 
 const Bytes& CursorFile()
 {

@@ -37,6 +37,20 @@ SYS_Window& BenchWindow()
     return *window;
 }
 
+// Presses and releases A, a frame after each; the presses the frames saw.
+template <class Frame> int PressKeys(Frame frame)
+{
+    int triggered = 0;
+    for (int press = 0; press < kPresses; ++press)
+    {
+        PushKey(SDL_SCANCODE_A, true);
+        triggered += frame();
+        PushKey(SDL_SCANCODE_A, false);
+        triggered += frame();
+    }
+    return triggered;
+}
+
 void DrainEvents()
 {
     SDL_Event event;
@@ -73,18 +87,8 @@ void PushedKeys_ours(benchmark::State& state)
             return triggered;
         };
         for (auto _ : state)
-        {
-            int triggered = 0;
-            for (int press = 0; press < kPresses; ++press)
-            {
-                PushKey(SDL_SCANCODE_A, true);
-                triggered += frame();
-                PushKey(SDL_SCANCODE_A, false);
-                triggered += frame();
-            }
-            if (triggered != kPresses)
+            if (PressKeys(frame) != kPresses)
                 state.SkipWithError("a press was lost");
-        }
     }
     IPT::DeviceManager::SetInstance(nullptr);
 }
@@ -112,15 +116,7 @@ void PushedKeys_reference(benchmark::State& state)
             wasDown = down;
             return pressed;
         };
-        int triggered = 0;
-        for (int press = 0; press < kPresses; ++press)
-        {
-            PushKey(SDL_SCANCODE_A, true);
-            triggered += frame();
-            PushKey(SDL_SCANCODE_A, false);
-            triggered += frame();
-        }
-        if (triggered != kPresses)
+        if (PressKeys(frame) != kPresses)
             state.SkipWithError("a press was lost");
     }
 }

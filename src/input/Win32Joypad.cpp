@@ -1,6 +1,6 @@
 #include "input/Win32Joypad.h"
 
-#include "core/SYS/Report.h"
+#include "input/DirectInputDevice.h"
 #include "input/HardwareControls.h"
 
 #include <cstring>
@@ -38,27 +38,9 @@ Win32Joypad::Win32Joypad()
 Win32Joypad::Win32Joypad(DI::Device* device, const DI::DeviceInstance& instance)
     : device_(device), instance_(instance)
 {
-    SYS::Report(SYS::Message, 0, "---------------------");
-    SYS::Report(SYS::Message, 0, "Joypad Init.");
-    caps_.size = 44;
-    if (DI::Failed(device_->GetCapabilities(caps_)))
-        SYS::Report(SYS::Error, 0, "Joypad \"%s\" not mounted.", instance_.instanceName.c_str());
-    else
-    {
-        device_->EnumObjects(
-            [this](const DI::DeviceObjectInstance& object) {
-                if (!InitControl(object))
-                    SYS::Report(SYS::Warning, 0, "Joypad(%s) control(%s) init failed.",
-                                instance_.instanceName.c_str(), object.name.c_str());
-                return true;
-            },
-            DI::DIDFT_ALL);
-        device_->Acquire();
-        mounted_ = true;
-        inactive_ = false;
-        SYS::Report(SYS::Message, 0, "Joypad \"%s\" mounted.", instance_.instanceName.c_str());
-    }
-    SYS::Report(SYS::Message, 0, "---------------------");
+    mounted_ = MountDevice(*device_, "Joypad", instance_.instanceName, caps_,
+                           [this](const DI::DeviceObjectInstance& object) { return InitControl(object); });
+    inactive_ = !mounted_;
     FillEmptyControls();
 }
 
@@ -138,12 +120,7 @@ void Win32Joypad::ReadHardwareState()
 {
     if (inactive_ || !device_)
         return;
-    // Both failing: the state keeps its last contents.
-    if (DI::Failed(device_->Poll()) && DI::Failed(device_->Acquire()))
-        return;
-    const DI::Result result = device_->GetDeviceState(DI::kJoyStateSize, &state_);
-    if (DI::Failed(result))
-        SYS::Report(SYS::Error, 0, "joypad read hardware state failed %x", static_cast<unsigned>(result));
+    ReadDeviceState(*device_, "Joypad", DI::kJoyStateSize, &state_);
 }
 
 uint32_t Win32Joypad::StateWord(int32_t offset) const

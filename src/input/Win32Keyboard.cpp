@@ -1,8 +1,8 @@
 #include "input/Win32Keyboard.h"
 
-#include "core/SYS/Report.h"
 #include "core/SYS/Window.h"
 #include "input/DeviceManager.h"
+#include "input/DirectInputDevice.h"
 #include "input/HardwareControls.h"
 #include "platform/window/Messages.h"
 
@@ -16,27 +16,9 @@ constexpr uint8_t kDownBit = 0x80;
 Win32Keyboard::Win32Keyboard(DI::Device* device, const DI::DeviceInstance& instance, SYS_Window* window)
     : KeyboardDevice_ABC(window), device_(device), instance_(instance)
 {
-    SYS::Report(SYS::Message, 0, "---------------------");
-    SYS::Report(SYS::Message, 0, "Keyboard Init.");
-    caps_.size = 44;
-    if (DI::Failed(device_->GetCapabilities(caps_)))
-        SYS::Report(SYS::Error, 0, "Keyboard \"%s\" not mounted.", instance_.instanceName.c_str());
-    else
-    {
-        device_->EnumObjects(
-            [this](const DI::DeviceObjectInstance& object) {
-                if (!InitControl(object))
-                    SYS::Report(SYS::Warning, 0, "Keyboard(%s) control(%s) init failed.",
-                                instance_.instanceName.c_str(), object.name.c_str());
-                return true;
-            },
-            DI::DIDFT_ALL);
-        device_->Acquire();
-        mounted_ = true;
-        inactive_ = false;
-        SYS::Report(SYS::Message, 0, "Keyboard \"%s\" mounted.", instance_.instanceName.c_str());
-    }
-    SYS::Report(SYS::Message, 0, "---------------------");
+    mounted_ = MountDevice(*device_, "Keyboard", instance_.instanceName, caps_,
+                           [this](const DI::DeviceObjectInstance& object) { return InitControl(object); });
+    inactive_ = !mounted_;
     FillEmptyControls();
     ConnectMessageHandler();
 }
@@ -75,12 +57,7 @@ void Win32Keyboard::ReadHardwareState()
 {
     if (inactive_ || !mounted_ || !device_)
         return;
-    // Both failing (the window is in the background): the state keeps what it held.
-    if (DI::Failed(device_->Poll()) && DI::Failed(device_->Acquire()))
-        return;
-    const DI::Result result = device_->GetDeviceState(DI::kKeyboardStateSize, keys_);
-    if (DI::Failed(result))
-        SYS::Report(SYS::Error, 0, "keyboard read hardware state failed %x", static_cast<unsigned>(result));
+    ReadDeviceState(*device_, "Keyboard", DI::kKeyboardStateSize, keys_);
 }
 
 bool Win32Keyboard::IsKeyDown(int32_t code) const

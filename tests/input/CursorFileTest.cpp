@@ -1,6 +1,7 @@
 // The ".cur" and ".ani" readers over pictures built byte by byte here.
 #include "input/CursorFile.h"
 #include "support/LogCapture.h"
+#include "support/LittleEndian.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,18 +11,8 @@
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(Bytes& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
+using ZephTest::Put16;
+using ZephTest::Put32;
 
 // A bitmap header of twice the height, the palette, then the given rows.
 Bytes Bitmap(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& palette, const Bytes& rows)
