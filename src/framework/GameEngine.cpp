@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <gc/gc_cpp.h>
+#include <utility>
 
 namespace GAF
 {
@@ -157,10 +158,14 @@ void GameEngine::CreateDebugCategory()
 
 void GameEngine::UpdateCommands()
 {
+    updatingCommands_ = true;
     if (commonCategory)
         commonCategory->Update();
     if (debugCategory_)
         debugCategory_->Update();
+    updatingCommands_ = false;
+    if (std::exchange(reloadPending_, false))
+        ReloadCommands();
 }
 
 void GameEngine::SetupCommandParser(IPT::CommandParser& parser)
@@ -170,6 +175,11 @@ void GameEngine::SetupCommandParser(IPT::CommandParser& parser)
 
 void GameEngine::ReloadCommands()
 {
+    if (updatingCommands_)
+    {
+        reloadPending_ = true;
+        return;
+    }
     if (!IPT::DeviceManager::Get())
     {
         SYS::Report(SYS::Error, 0, "Commands cannot be loaded: there are no input devices");

@@ -155,6 +155,10 @@ private:
     IPT::CommandCategory* debugCategory_ = nullptr;
     IPT::BinaryCommand* screenshotCommand_ = nullptr;
     IPT::BinaryCommand* reportCommand_ = nullptr;
+    // A reload asked for by a command's own callback waits until the categories
+    // are no longer being walked: it deletes them.
+    bool updatingCommands_ = false;
+    bool reloadPending_ = false;
     std::string musicSourceName_ = "BackMusicSource";
     std::string soundSourceName_ = "Generic2DSource";
     // Taken from the music group on first use; forgotten when the groups are rebuilt.

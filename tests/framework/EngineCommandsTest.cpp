@@ -133,6 +133,21 @@ TEST_F(EngineCommandsTest, ReloadingReadsTheFileAgainAndKeepsTheCommandsWorking)
     EXPECT_TRUE(engine_->MustExit());
 }
 
+TEST_F(EngineCommandsTest, AReloadAskedForByACommonCommandWaitsForTheEndOfTheUpdate)
+{
+    fs::current_path(ZEPH_FIXTURES "/input");
+    initializer_.GamePath("Commands") = "ReloadingCommands";
+    engine_->ReloadCommands();
+    ASSERT_NE(engine_->reloadCommands, &IPT::BinaryCommand::Default());
+    constexpr int kF7 = 0x41;
+    Frame({kLeftControl, kF7});
+    EXPECT_EQ(EvalLua(lua_, "reloads"), "1");
+    ASSERT_NE(engine_->commonCategory, nullptr);
+    EXPECT_NE(engine_->reloadCommands, &IPT::BinaryCommand::Default()) << "bound again from the new reading";
+    Frame({kLeftControl, kF7});
+    EXPECT_EQ(EvalLua(lua_, "reloads"), "2");
+}
+
 TEST_F(EngineCommandsTest, AMissingCommandFileLeavesEveryCommandTheDefaultOne)
 {
     initializer_.GamePath("Commands") = "NoSuchFolder";
