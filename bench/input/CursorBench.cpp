@@ -16,7 +16,8 @@ using ZephTest::Put32;
 
 const Bytes& CursorFile()
 {
-    static const Bytes file = [] {
+    static const Bytes file = []
+    {
         constexpr uint32_t kSize = 32;
         Bytes bitmap;
         Put32(bitmap, 40);
@@ -67,8 +68,8 @@ void DecodeCursor32_reference(benchmark::State& state)
     ilBindImage(name);
     for (auto _ : state)
     {
-        const ILboolean read = ilLoadL(IL_ICO, file.data(), static_cast<ILuint>(file.size())) &&
-                               ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE);
+        const ILboolean read =
+            ilLoadL(IL_ICO, file.data(), static_cast<ILuint>(file.size())) && ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE);
         benchmark::DoNotOptimize(read);
         benchmark::DoNotOptimize(ilGetData());
     }

@@ -30,7 +30,8 @@ void PushKey(SDL_Scancode scancode, bool down)
 
 SYS_Window& BenchWindow()
 {
-    static SYS_Window* window = [] {
+    static SYS_Window* window = []
+    {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         return new SYS_Window(320, 200, "Key bench", 0);
     }();
@@ -76,7 +77,8 @@ void PushedKeys_ours(benchmark::State& state)
         IPT::CommandCategory category("bench");
         IPT::BinaryCommand* jump = category.CreateKeyCodeCmdPressed("Jump", kKeyA, "");
         uint32_t now = 1;
-        auto frame = [&] {
+        auto frame = [&]
+        {
             DrainEvents();
             ZephTest::SetGameTime(++now);
             devices.ReadHardwareState();
@@ -103,7 +105,8 @@ void PushedKeys_reference(benchmark::State& state)
         // Pushed events do not reach SDL's own key array, so the poll loop keeps one.
         std::array<uint8_t, SDL_NUM_SCANCODES> keys{};
         bool wasDown = false;
-        auto frame = [&] {
+        auto frame = [&]
+        {
             SDL_Event event;
             while (SDL_PollEvent(&event))
                 if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)

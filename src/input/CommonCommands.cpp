@@ -4,7 +4,6 @@
 #include "input/CommandCategory.h"
 #include "input/CommandParser.h"
 
-
 namespace IPTXML
 {
 CommonCommands::~CommonCommands()
@@ -34,10 +33,12 @@ void CommonCommands::Bind(IPT::CommandParser& parser)
     delete commonCategory;
     commonCategory = parser.CreateCategory("COMMON");
     const auto& commands = commonCategory->binaryCommands;
-    ForEachCommand(*this, [&commands](const char* name, IPT::BinaryCommand*& command) {
-        const auto found = commands.find(name);
-        command = found != commands.end() ? found->second : &IPT::BinaryCommand::Default();
-    });
+    ForEachCommand(*this,
+                   [&commands](const char* name, IPT::BinaryCommand*& command)
+                   {
+                       const auto found = commands.find(name);
+                       command = found != commands.end() ? found->second : &IPT::BinaryCommand::Default();
+                   });
 }
 
 void CommonCommands::Unbind()

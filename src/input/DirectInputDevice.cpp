@@ -18,7 +18,8 @@ bool MountDevice(DI::Device& device, const char* kind, const std::string& instan
     else
     {
         device.EnumObjects(
-            [&](const DI::DeviceObjectInstance& object) {
+            [&](const DI::DeviceObjectInstance& object)
+            {
                 if (!initControl(object))
                     SYS::Report(SYS::Warning, 0, "%s(%s) control(%s) init failed.", kind, instanceName.c_str(),
                                 object.name.c_str());

@@ -17,12 +17,15 @@ uint32_t KindBit(uint32_t devType)
 {
     switch (devType & 0xFFu)
     {
-    case DI::DI8DEVTYPE_KEYBOARD: return kKeyboardBit;
+    case DI::DI8DEVTYPE_KEYBOARD:
+        return kKeyboardBit;
     case DI::DI8DEVTYPE_JOYSTICK:
     case DI::DI8DEVTYPE_GAMEPAD:
     case DI::DI8DEVTYPE_FLIGHT:
-    case DI::DI8DEVTYPE_1STPERSON: return kJoypadBit;
-    default: return 0;
+    case DI::DI8DEVTYPE_1STPERSON:
+        return kJoypadBit;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -60,10 +63,12 @@ void Win32DeviceManager::EnumerateDevices()
         directInput_ = nullptr;
         return;
     }
-    const DI::Result result = directInput_->EnumDevices([this](const DI::DeviceInstance& instance) {
-        AddDevice(instance);
-        return true;
-    });
+    const DI::Result result = directInput_->EnumDevices(
+        [this](const DI::DeviceInstance& instance)
+        {
+            AddDevice(instance);
+            return true;
+        });
     if (DI::Failed(result))
     {
         SYS::Report(SYS::Error, 0, "EnumDevice failed %x", static_cast<unsigned>(result));

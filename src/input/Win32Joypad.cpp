@@ -35,8 +35,7 @@ Win32Joypad::Win32Joypad()
     FillEmptyControls();
 }
 
-Win32Joypad::Win32Joypad(DI::Device* device, const DI::DeviceInstance& instance)
-    : device_(device), instance_(instance)
+Win32Joypad::Win32Joypad(DI::Device* device, const DI::DeviceInstance& instance) : device_(device), instance_(instance)
 {
     mounted_ = MountDevice(*device_, "Joypad", instance_.instanceName, caps_,
                            [this](const DI::DeviceObjectInstance& object) { return InitControl(object); });

@@ -110,10 +110,8 @@ void Win32Keyboard::ConnectMessageHandler()
 {
     connection_.disconnect();
     if (SYS_Window* window = GetWindow())
-        connection_ = window->ConnectMessageHandler(
-            [this](unsigned message, unsigned wParam, unsigned lParam, int*) {
-                return HandleMessage(message, wParam, lParam);
-            });
+        connection_ = window->ConnectMessageHandler([this](unsigned message, unsigned wParam, unsigned lParam, int*)
+                                                    { return HandleMessage(message, wParam, lParam); });
 }
 
 void Win32Keyboard::DisconnectMessageHandler()

@@ -23,9 +23,12 @@ int32_t XButton(uint32_t wParam)
 {
     switch (Win::HighWord(wParam))
     {
-    case Win::XBUTTON1: return MouseDevice::ButtonX1;
-    case Win::XBUTTON2: return MouseDevice::ButtonX2;
-    default: return -1;
+    case Win::XBUTTON1:
+        return MouseDevice::ButtonX1;
+    case Win::XBUTTON2:
+        return MouseDevice::ButtonX2;
+    default:
+        return -1;
     }
 }
 } // namespace
@@ -42,10 +45,9 @@ Win32Mouse::Win32Mouse(SYS_Window* window, bool doubleClickMessages) : window_(w
     SYS::Report(SYS::Message, 0, "---------------------");
     SYS::Report(SYS::Message, 0, "Mouse Init.");
     if (window_)
-        connection_ = window_->ConnectMessageHandler(
-            [this](unsigned message, unsigned wParam, unsigned lParam, int* result) {
-                return HandleMessage(message, wParam, lParam, result);
-            });
+        connection_ =
+            window_->ConnectMessageHandler([this](unsigned message, unsigned wParam, unsigned lParam, int* result)
+                                           { return HandleMessage(message, wParam, lParam, result); });
     wheelMessage_ = Win::RegisterWindowMessage("MSWHEEL_ROLLMSG");
     if (wheelMessage_ != 0)
         wheelLines_ = Win::GetWheelScrollLines();
@@ -318,26 +320,50 @@ int Win32Mouse::HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam
     int written = 0;
     switch (message)
     {
-    case Win::WM_MOUSEMOVE: OnMove(Win::SignedLowWord(lParam), Win::SignedHighWord(lParam)); break;
-    case Win::WM_LBUTTONDOWN: OnButton(ButtonLeft, true, false); break;
-    case Win::WM_MBUTTONDOWN: OnButton(ButtonMiddle, true, false); break;
-    case Win::WM_RBUTTONDOWN: OnButton(ButtonRight, true, false); break;
+    case Win::WM_MOUSEMOVE:
+        OnMove(Win::SignedLowWord(lParam), Win::SignedHighWord(lParam));
+        break;
+    case Win::WM_LBUTTONDOWN:
+        OnButton(ButtonLeft, true, false);
+        break;
+    case Win::WM_MBUTTONDOWN:
+        OnButton(ButtonMiddle, true, false);
+        break;
+    case Win::WM_RBUTTONDOWN:
+        OnButton(ButtonRight, true, false);
+        break;
     case Win::WM_XBUTTONDOWN:
         OnButton(XButton(wParam), true, false);
         written = 1;
         break;
-    case Win::WM_LBUTTONUP: OnButton(ButtonLeft, false, false); break;
-    case Win::WM_MBUTTONUP: OnButton(ButtonMiddle, false, false); break;
-    case Win::WM_RBUTTONUP: OnButton(ButtonRight, false, false); break;
+    case Win::WM_LBUTTONUP:
+        OnButton(ButtonLeft, false, false);
+        break;
+    case Win::WM_MBUTTONUP:
+        OnButton(ButtonMiddle, false, false);
+        break;
+    case Win::WM_RBUTTONUP:
+        OnButton(ButtonRight, false, false);
+        break;
     case Win::WM_XBUTTONUP:
         OnButton(XButton(wParam), false, false);
         written = 1;
         break;
-    case Win::WM_LBUTTONDBLCLK: OnButton(ButtonLeft, true, true); break;
-    case Win::WM_MBUTTONDBLCLK: OnButton(ButtonMiddle, true, true); break;
-    case Win::WM_RBUTTONDBLCLK: OnButton(ButtonRight, true, true); break;
-    case Win::WM_XBUTTONDBLCLK: OnButton(XButton(wParam), true, true); break;
-    case Win::WM_MOUSEWHEEL: OnWheel(window_, Win::SignedHighWord(wParam)); break;
+    case Win::WM_LBUTTONDBLCLK:
+        OnButton(ButtonLeft, true, true);
+        break;
+    case Win::WM_MBUTTONDBLCLK:
+        OnButton(ButtonMiddle, true, true);
+        break;
+    case Win::WM_RBUTTONDBLCLK:
+        OnButton(ButtonRight, true, true);
+        break;
+    case Win::WM_XBUTTONDBLCLK:
+        OnButton(XButton(wParam), true, true);
+        break;
+    case Win::WM_MOUSEWHEEL:
+        OnWheel(window_, Win::SignedHighWord(wParam));
+        break;
     case Win::WM_WININICHANGE:
         if (wParam != Win::SPI_SETWHEELSCROLLLINES)
             return BL::kNotHandled;

@@ -1,7 +1,8 @@
 // The ".cur" and ".ani" readers over pictures built byte by byte here.
 #include "input/CursorFile.h"
-#include "support/LogCapture.h"
+
 #include "support/LittleEndian.h"
+#include "support/LogCapture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ Bytes Animation(const Bytes& chunks)
 // 2x2, 1 bit: top row white then masked, bottom row black then white.
 Bytes TwoByTwo()
 {
-    const Bytes rows = {0x40, 0, 0, 0, 0x80, 0, 0, 0, // colours, bottom row first
+    const Bytes rows = {0x40, 0, 0, 0, 0x80, 0, 0, 0,  // colours, bottom row first
                         0x00, 0, 0, 0, 0x40, 0, 0, 0}; // AND mask, bottom row first
     return CursorFile(Bitmap(2, 2, 1, {0x000000, 0xFFFFFF}, rows), 1, 0);
 }
@@ -172,8 +173,7 @@ TEST_F(CursorFileTest, AnimationsListTheirFramesStepsAndRates)
 {
     const Bytes frame = TwoByTwo();
     const Bytes frames = Chunk("LIST", Join({Bytes{'f', 'r', 'a', 'm'}, Chunk("icon", frame), Chunk("icon", frame)}));
-    const Bytes file =
-        Animation(Join({Chunk("anih", AniHeader(2, 3, 6)), Chunk("seq ", Table({1, 0, 1})), frames}));
+    const Bytes file = Animation(Join({Chunk("anih", AniHeader(2, 3, 6)), Chunk("seq ", Table({1, 0, 1})), frames}));
     IPT::CursorAnimation animation;
     ASSERT_TRUE(IPT::ReadAnimatedCursor(file.data(), file.size(), "ani", animation));
     EXPECT_EQ(animation.frames.size(), 2u);
@@ -204,7 +204,8 @@ TEST_F(CursorFileTest, TheSampleCursorsReadAsDrawn)
 TEST_F(CursorFileTest, BadCursorsAreRefusedWithAReport)
 {
     const Bytes good = TwoByTwo();
-    auto patched = [&good](size_t at, std::initializer_list<uint8_t> bytes) {
+    auto patched = [&good](size_t at, std::initializer_list<uint8_t> bytes)
+    {
         Bytes out = good;
         for (uint8_t byte : bytes)
             out.at(at++) = byte;
@@ -240,8 +241,7 @@ TEST_F(CursorFileTest, BadCursorsAreRefusedWithAReport)
     }
     IPT::CursorImage image;
     const Bytes paletteIndex = CursorFile(Bitmap(1, 1, 1, {0x000000}, {0x80, 0, 0, 0, 0, 0, 0, 0}), 0, 0);
-    EXPECT_FALSE(IPT::ReadCursor(paletteIndex.data(), paletteIndex.size(), "bad", image))
-        << "a pixel past the palette";
+    EXPECT_FALSE(IPT::ReadCursor(paletteIndex.data(), paletteIndex.size(), "bad", image)) << "a pixel past the palette";
 }
 
 TEST_F(CursorFileTest, BadAnimationsAreRefusedWithAReport)

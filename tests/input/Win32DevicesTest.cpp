@@ -202,8 +202,8 @@ TEST_F(Win32DevicesTest, JoypadObjectsThatFitNoPlaceAreReportedAndSkipped)
     IPT::Win32DeviceManager& manager = Build();
     IPT::Device* pad = manager.GetDevice(0, "joypad");
 
-    for (const char* name : {"Button 32", "Fifth hat", "Third slider", "Relative axis", "Unreadable axis",
-                             "Empty axis", "Unknown axis", "Something else"})
+    for (const char* name : {"Button 32", "Fifth hat", "Third slider", "Relative axis", "Unreadable axis", "Empty axis",
+                             "Unknown axis", "Something else"})
         EXPECT_TRUE(Logged(std::string("Joypad(Pad) control(") + name + ") init failed.")) << name;
     for (const char* name : {"Button 0", "Button 31", "Slider A", "Slider B"})
         EXPECT_FALSE(Logged(std::string("control(") + name + ")")) << name;
@@ -359,8 +359,8 @@ TEST_F(Win32DevicesTest, AccessibilityShortcutsAreSwitchedOffOnlyForFeaturesThat
     backEnd_.accessibility[DI::AccessibilityFeature::FilterKeys] = 0;
     Build();
     using Set = std::pair<DI::AccessibilityFeature, uint32_t>;
-    EXPECT_EQ(backEnd_.accessibilitySets,
-              (std::vector<Set>{{DI::AccessibilityFeature::ToggleKeys, 0x20}, {DI::AccessibilityFeature::FilterKeys, 0}}))
+    EXPECT_EQ(backEnd_.accessibilitySets, (std::vector<Set>{{DI::AccessibilityFeature::ToggleKeys, 0x20},
+                                                            {DI::AccessibilityFeature::FilterKeys, 0}}))
         << "sticky keys are on: untouched";
     EXPECT_EQ(backEnd_.accessibility[DI::AccessibilityFeature::ToggleKeys], 0x20u);
 

@@ -219,15 +219,15 @@ public:
     Result EnumObjects(const std::function<bool(const DeviceObjectInstance&)>& visit, uint32_t) override
     {
         static const ObjectKind axes[kJoystickAxes] = {ObjectKind::XAxis,  ObjectKind::YAxis,  ObjectKind::ZAxis,
-                                                        ObjectKind::RxAxis, ObjectKind::RyAxis, ObjectKind::RzAxis};
-        static const char* const axisNames[kJoystickAxes] = {"X Axis",    "Y Axis",    "Z Axis",
+                                                       ObjectKind::RxAxis, ObjectKind::RyAxis, ObjectKind::RzAxis};
+        static const char* const axisNames[kJoystickAxes] = {"X Axis",     "Y Axis",     "Z Axis",
                                                              "X Rotation", "Y Rotation", "Z Rotation"};
         const int axisCount = std::min(SDL_JoystickNumAxes(joystick_), kJoystickAxes + kSliders);
         for (int axis = 0; axis < axisCount; ++axis)
         {
             const bool slider = axis >= kJoystickAxes;
-            const DeviceObjectInstance object{slider ? ObjectKind::Slider : axes[axis], AxisOffset(axis),
-                                              DIDFT_ABSAXIS, slider ? "Slider" : axisNames[axis]};
+            const DeviceObjectInstance object{slider ? ObjectKind::Slider : axes[axis], AxisOffset(axis), DIDFT_ABSAXIS,
+                                              slider ? "Slider" : axisNames[axis]};
             if (!visit(object))
                 return DI_OK;
         }
@@ -295,15 +295,24 @@ private:
     {
         switch (hat)
         {
-        case SDL_HAT_UP: return 0;
-        case SDL_HAT_RIGHTUP: return 4500;
-        case SDL_HAT_RIGHT: return 9000;
-        case SDL_HAT_RIGHTDOWN: return 13500;
-        case SDL_HAT_DOWN: return 18000;
-        case SDL_HAT_LEFTDOWN: return 22500;
-        case SDL_HAT_LEFT: return 27000;
-        case SDL_HAT_LEFTUP: return 31500;
-        default: return kPovCentred;
+        case SDL_HAT_UP:
+            return 0;
+        case SDL_HAT_RIGHTUP:
+            return 4500;
+        case SDL_HAT_RIGHT:
+            return 9000;
+        case SDL_HAT_RIGHTDOWN:
+            return 13500;
+        case SDL_HAT_DOWN:
+            return 18000;
+        case SDL_HAT_LEFTDOWN:
+            return 22500;
+        case SDL_HAT_LEFT:
+            return 27000;
+        case SDL_HAT_LEFTUP:
+            return 31500;
+        default:
+            return kPovCentred;
         }
     }
 
@@ -314,13 +323,18 @@ uint32_t JoystickDevType(SDL_JoystickType type)
 {
     switch (type)
     {
-    case SDL_JOYSTICK_TYPE_GAMECONTROLLER: return DI8DEVTYPE_GAMEPAD;
-    case SDL_JOYSTICK_TYPE_WHEEL: return DI8DEVTYPE_DRIVING;
+    case SDL_JOYSTICK_TYPE_GAMECONTROLLER:
+        return DI8DEVTYPE_GAMEPAD;
+    case SDL_JOYSTICK_TYPE_WHEEL:
+        return DI8DEVTYPE_DRIVING;
     case SDL_JOYSTICK_TYPE_FLIGHT_STICK:
-    case SDL_JOYSTICK_TYPE_THROTTLE: return DI8DEVTYPE_FLIGHT;
+    case SDL_JOYSTICK_TYPE_THROTTLE:
+        return DI8DEVTYPE_FLIGHT;
     case SDL_JOYSTICK_TYPE_GUITAR:
-    case SDL_JOYSTICK_TYPE_DRUM_KIT: return DI8DEVTYPE_DEVICE;
-    default: return DI8DEVTYPE_JOYSTICK;
+    case SDL_JOYSTICK_TYPE_DRUM_KIT:
+        return DI8DEVTYPE_DEVICE;
+    default:
+        return DI8DEVTYPE_JOYSTICK;
     }
 }
 

@@ -80,12 +80,14 @@ TEST_F(CursorWindowTest, AnAnimatedCursorStepsOnTheFrameSignalWhileItShows)
 TEST_F(CursorWindowTest, ResourceCursorsAreTheOnesTheGameRegisteredByNumber)
 {
     EXPECT_EQ(manager->GetMouse()->LoadCursorResource(77), nullptr);
-    IPT::RegisterCursorResource(77, [] {
-        IPT::CursorImage image;
-        image.width = image.height = 2;
-        image.pixels.assign(4, 0xFF00FF00u);
-        return image;
-    });
+    IPT::RegisterCursorResource(77,
+                                []
+                                {
+                                    IPT::CursorImage image;
+                                    image.width = image.height = 2;
+                                    image.pixels.assign(4, 0xFF00FF00u);
+                                    return image;
+                                });
     std::unique_ptr<IPT::MouseCursor> registered(manager->GetMouse()->LoadCursorResource(0x10000 + 77));
     ASSERT_NE(registered, nullptr) << "the low 16 bits name the resource";
     registered->Apply();

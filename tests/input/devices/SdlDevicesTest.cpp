@@ -148,7 +148,8 @@ TEST_F(SdlJoystickTest, ButtonAndAxisBoundInACommandFileDriveTheirCommands)
     IPT::BinaryCommand* fire = category->binaryCommands.at("Fire");
     IPT::AnalogicCommand* steer = category->analogicCommands.at("SteerRight");
 
-    auto frame = [&](uint32_t time) {
+    auto frame = [&](uint32_t time)
+    {
         ZephTest::SetGameTime(time);
         devices.ReadHardwareState();
         category->Update();

@@ -152,7 +152,8 @@ TEST_F(KeyboardMessageTest, AltAndF10DoNotOpenTheSystemMenu)
 {
     int answers = 0;
     boost::signals2::scoped_connection after = window->ConnectMessageHandler(
-        [&answers](unsigned message, unsigned wParam, unsigned, int*) {
+        [&answers](unsigned message, unsigned wParam, unsigned, int*)
+        {
             answers += message == Win::WM_SYSKEYUP || (message == Win::WM_SYSCOMMAND && wParam == Win::SC_KEYMENU);
             return BL::kNotHandled;
         });
@@ -174,7 +175,8 @@ TEST_F(KeyboardMessageTest, AsciiModeBuffersCharactersAndLeavesOnEscape)
     Send(Win::WM_CHAR, 0xE9);
     int passedOn = 0;
     boost::signals2::scoped_connection after = window->ConnectMessageHandler(
-        [&passedOn](unsigned message, unsigned, unsigned, int*) {
+        [&passedOn](unsigned message, unsigned, unsigned, int*)
+        {
             passedOn += message == Win::WM_CHAR;
             return BL::kNotHandled;
         });
@@ -198,7 +200,8 @@ TEST_F(KeyboardMessageTest, AGuiCharacterHandlerSeesKeysAndCharacters)
         std::vector<std::pair<uint32_t, bool>> messages;
     } seen;
     keyboard->SetCharHandler(
-        [](uint32_t code, intptr_t, bool isCharacter, void* data) {
+        [](uint32_t code, intptr_t, bool isCharacter, void* data)
+        {
             static_cast<Seen*>(data)->messages.emplace_back(code, isCharacter);
             return isCharacter;
         },
