@@ -237,6 +237,14 @@ void Win32Mouse::EndFrame()
     MouseDevice::EndFrame();
 }
 
+int32_t Win32Mouse::DisplayPosition(int32_t client, int32_t clientSize, int32_t displaySize, int32_t previous)
+{
+    // An empty client area (minimised) has no scale: the position stays where it was.
+    if (clientSize <= 0)
+        return previous;
+    return static_cast<int32_t>(static_cast<double>(displaySize) * client / clientSize);
+}
+
 void Win32Mouse::OnMove(int32_t x, int32_t y)
 {
     const int32_t point[2] = {x, y};
@@ -248,16 +256,11 @@ void Win32Mouse::OnMove(int32_t x, int32_t y)
     const Win::Rect client = window_->handle ? window_->handle->ClientRect() : Win::Rect{};
     const bool wasInClientArea = inClientArea_;
     inClientArea_ = x >= 0 && x < client.Width() && y >= 0 && y < client.Height();
-    // An empty client area (minimised) has no scale: the position stays where it was.
-    if (client.Width() > 0 && client.Height() > 0)
-    {
-        // Positions are in display units; until the display layer gives its size,
-        // the display is the client area itself.
-        const int32_t display[2] = {client.Width(), client.Height()};
-        const int32_t size[2] = {client.Width(), client.Height()};
-        for (int axis = 0; axis < 2; ++axis)
-            axes_[axis].position = static_cast<int32_t>(static_cast<double>(display[axis]) * point[axis] / size[axis]);
-    }
+    const int32_t size[2] = {client.Width(), client.Height()};
+    // Until the display layer gives its size, the display is the client area itself.
+    const int32_t* display = size;
+    for (int axis = 0; axis < 2; ++axis)
+        axes_[axis].position = DisplayPosition(point[axis], size[axis], display[axis], axes_[axis].position);
     if (inClientArea_ == wasInClientArea)
         return;
     if (!inClientArea_)

@@ -44,6 +44,9 @@ public:
     int32_t GetAxisDelta(int32_t axis) const;
     bool IsButtonDown(int32_t button) const;
     bool IsDoubleClicked(int32_t button) const;
+    // A client coordinate in display units, truncated toward zero; the previous
+    // position while the client area is empty.
+    static int32_t DisplayPosition(int32_t client, int32_t clientSize, int32_t displaySize, int32_t previous);
     // The window-message handler: handled (0, with the result written) or not.
     int HandleMessage(uint32_t message, uint32_t wParam, uint32_t lParam, int* result);
 
