@@ -152,8 +152,8 @@ void GameEngine::CreateDebugCategory()
     if (!IPT::DeviceManager::Get())
         return;
     debugCategory_ = new IPT::CommandCategory("Debug");
-    screenshotCommand_ = debugCategory_->CreateKeyCodeCmdPressed("ScreenShot", kPrintScreenKey, "ANY");
-    reportCommand_ = debugCategory_->CreateKeyCodeCmdPressed("SwitchBugReport", kTabKey, "CTRL");
+    debugCategory_->CreateKeyCodeCmdPressed("ScreenShot", kPrintScreenKey, "ANY");
+    debugCategory_->CreateKeyCodeCmdPressed("SwitchBugReport", kTabKey, "CTRL");
 }
 
 void GameEngine::UpdateCommands()
@@ -187,8 +187,10 @@ void GameEngine::ReloadCommands()
     }
     commandManager_.luaState = initializer_.LuaState();
     commandManager_.RegisterLuaTable();
-    if (!commandManager_.script.empty() && commandManager_.luaState)
-        commandManager_.luaState->DoString(commandManager_.script.c_str());
+    std::string error;
+    if (!commandManager_.script.empty() && commandManager_.luaState &&
+        commandManager_.luaState->DoString(commandManager_.script.c_str(), &error) != 0)
+        commandManager_.OnError(error);
     const std::string file = (std::filesystem::path(initializer_.GamePath("Commands")) / "GameCommands.xml").string();
     IPT::CommandParser parser;
     SetupCommandParser(parser);

@@ -28,7 +28,6 @@ class Date;
 
 namespace IPT
 {
-class BinaryCommand;
 class CommandCategory;
 class CommandParser;
 } // namespace IPT
@@ -153,8 +152,6 @@ private:
     ShadowOptions shadows_;
     IPT::CommandManager commandManager_;
     IPT::CommandCategory* debugCategory_ = nullptr;
-    IPT::BinaryCommand* screenshotCommand_ = nullptr;
-    IPT::BinaryCommand* reportCommand_ = nullptr;
     // A reload asked for by a command's own callback waits until the categories
     // are no longer being walked: it deletes them.
     bool updatingCommands_ = false;
