@@ -2,6 +2,7 @@
 
 #include "core/SYS/Report.h"
 #include "core/SYS/Window.h"
+#include "display/Screen.h"
 #include "input/DeviceManager.h"
 #include "input/HardwareControls.h"
 #include "input/Win32MouseCursor.h"
@@ -257,8 +258,8 @@ void Win32Mouse::OnMove(int32_t x, int32_t y)
     const bool wasInClientArea = inClientArea_;
     inClientArea_ = x >= 0 && x < client.Width() && y >= 0 && y < client.Height();
     const int32_t size[2] = {client.Width(), client.Height()};
-    // Until the display layer gives its size, the display is the client area itself.
-    const int32_t* display = size;
+    // Positions are in the units of the display settings, whatever the window's size.
+    const int32_t display[2] = {DPY::Screen.width, DPY::Screen.height};
     for (int axis = 0; axis < 2; ++axis)
         axes_[axis].position = DisplayPosition(point[axis], size[axis], display[axis], axes_[axis].position);
     if (inClientArea_ == wasInClientArea)

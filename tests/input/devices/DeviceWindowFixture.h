@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SYS/Window.h"
+#include "display/Screen.h"
 #include "input/FakeDevices.h"
 #include "input/Win32DeviceManager.h"
 #include "platform/input/DirectInput.h"
@@ -23,6 +24,10 @@ protected:
         window = std::make_unique<SYS_Window>(320, 200, "Device test", 0);
         ASSERT_NE(window->handle, nullptr) << SDL_GetError();
         ZephTest::SetGameTime(1000);
+        // Display units equal to client pixels unless a test says otherwise.
+        savedScreen = DPY::Screen;
+        DPY::Screen.width = 320;
+        DPY::Screen.height = 200;
     }
 
     void TearDown() override
@@ -31,6 +36,7 @@ protected:
         manager.reset();
         window.reset();
         DrainMessages();
+        DPY::Screen = savedScreen;
     }
 
     IPT::Win32DeviceManager& BuildManager()
@@ -64,6 +70,7 @@ protected:
     }
 
     ZephTest::LogCapture capture{SYS::Error | SYS::Warning};
+    DPY_Screen savedScreen;
     std::unique_ptr<SYS_Window> window;
     std::unique_ptr<IPT::Win32DeviceManager> manager;
 };

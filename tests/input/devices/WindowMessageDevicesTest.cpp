@@ -71,6 +71,19 @@ TEST_F(MouseTest, EachMoveAddsItsOwnStepToTheFrameDelta)
     EXPECT_FALSE(mouse->IsInClientArea());
 }
 
+TEST_F(MouseTest, PositionsAreInTheDisplaySettingsUnits)
+{
+    DPY::Screen.width = 640;
+    DPY::Screen.height = 400;
+    Send(Win::WM_MOUSEMOVE, 0, Point(100, 50));
+    EXPECT_EQ(mouse->GetX(), 200);
+    EXPECT_EQ(mouse->GetY(), 100);
+    Frame(1000);
+    Send(Win::WM_MOUSEMOVE, 0, Point(101, 51));
+    EXPECT_EQ(mouse->GetDeltaX(), 1) << "deltas stay in client pixels";
+    EXPECT_EQ(mouse->GetX(), 202);
+}
+
 TEST_F(MouseTest, WheelNotchesOfOneFrameReplaceEachOther)
 {
     IPT::BinaryControl_ABC* up = mouse->GetBinaryControl("WHEEL_UP");
