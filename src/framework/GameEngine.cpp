@@ -180,9 +180,10 @@ void GameEngine::ReloadCommands()
         reloadPending_ = true;
         return;
     }
+    // A program without input devices (a tool, a test) has no commands to bind.
     if (!IPT::DeviceManager::Get())
     {
-        SYS::Report(SYS::Error, 0, "Commands cannot be loaded: there are no input devices");
+        SYS::Report(SYS::Message, 0, "Commands are not loaded: there are no input devices");
         return;
     }
     commandManager_.luaState = initializer_.LuaState();
