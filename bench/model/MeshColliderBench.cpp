@@ -3,12 +3,11 @@
 // closest hit on either face.
 #include "model/TriangleTree.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <ode/ode.h>
-
 #include <memory>
+#include <ode/ode.h>
 #include <random>
 #include <vector>
 

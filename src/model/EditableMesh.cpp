@@ -63,14 +63,15 @@ void EditableMesh::BuildCollisionModel()
 {
     const AttributeArray* positions = Find(vertexAttributes_, kPosition);
     const AttributeArray* faces = Find(faceAttributes_, kFaceIndex);
-    const bool usable = positions && faces && positions->ElementSize == kVertexBytes &&
-                        faces->ElementSize == kFaceBytes;
+    const bool usable =
+        positions && faces && positions->ElementSize == kVertexBytes && faces->ElementSize == kFaceBytes;
     if (!usable)
     {
         collisionModel_.Clear();
         if (positions || faces)
-            SYS::Report(SYS::Error, 0, "EditableMesh::BuildCollisionModel needs \"%s\" of 3 floats and \"%s\" of 3 int32",
-                        kPosition, kFaceIndex);
+            SYS::Report(SYS::Error, 0,
+                        "EditableMesh::BuildCollisionModel needs \"%s\" of 3 floats and \"%s\" of 3 int32", kPosition,
+                        kFaceIndex);
     }
     else
     {

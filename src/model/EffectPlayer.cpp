@@ -35,8 +35,7 @@ void EffectPlayer::Play(VFX_EffectDefinition* definition, const SYS::Symbol& hot
         if (id != -1)
         {
             playing_.emplace(pair, id);
-            service->ConnectEffectEnded(
-                id, EffectService::EndedSignal::slot_type(&EffectPlayer::Stop, this, pair, id));
+            service->ConnectEffectEnded(id, EffectService::EndedSignal::slot_type(&EffectPlayer::Stop, this, pair, id));
             return;
         }
     }

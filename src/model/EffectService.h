@@ -17,7 +17,7 @@ namespace VFX
 {
 // The id of a playing effect element; -1 is none.
 using EffectId = std::int16_t;
-}
+} // namespace VFX
 
 namespace MDL
 {

@@ -168,7 +168,8 @@ void TriangleTree::Build(const float* positions, uint32_t vertexCount, const int
             ++dropped;
             continue;
         }
-        const auto vertex = [positions](int32_t i) {
+        const auto vertex = [positions](int32_t i)
+        {
             const float* p = positions + 3 * static_cast<size_t>(i);
             return SPM::V3d(p[0], p[1], p[2]);
         };
@@ -221,9 +222,8 @@ void TriangleTree::BuildNode(uint32_t nodeIndex, uint32_t first, uint32_t count)
     const int axis = spread.x > spread.y ? (spread.x > spread.z ? 0 : 2) : (spread.y > spread.z ? 1 : 2);
     const uint32_t half = count / 2;
     std::nth_element(triangles_.begin() + first, triangles_.begin() + first + half, triangles_.begin() + first + count,
-                     [axis](const Triangle& a, const Triangle& b) {
-                         return Axis(a.V0 + a.V1 + a.V2, axis) < Axis(b.V0 + b.V1 + b.V2, axis);
-                     });
+                     [axis](const Triangle& a, const Triangle& b)
+                     { return Axis(a.V0 + a.V1 + a.V2, axis) < Axis(b.V0 + b.V1 + b.V2, axis); });
 
     const auto left = static_cast<uint32_t>(nodes_.size());
     nodes_.emplace_back();

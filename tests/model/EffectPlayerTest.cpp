@@ -4,7 +4,6 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using ZephTest::FakeEffects;

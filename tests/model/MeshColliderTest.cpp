@@ -1,12 +1,10 @@
-#include "model/Collider.h"
-
 #include "math/CLN/Segment.h"
+#include "model/Collider.h"
 #include "model/EditableMesh.h"
 #include "support/LogCapture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -308,8 +306,7 @@ TEST(EditableMesh, RemovingDegenerateFacesKeepsShaderNamesInFaceOrder)
     MDL::EditableMesh mesh;
     const std::vector<SYS::Symbol> shaders = {SYS::Symbol("stone"), SYS::Symbol("zero"), SYS::Symbol("wood"),
                                               SYS::Symbol("restart"), SYS::Symbol("metal")};
-    Fill(mesh, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0},
-         {0, 1, 2, 0, 0, 0, 0, 2, 3, 2, 2, 3, 1, 2, 3});
+    Fill(mesh, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 0, 0, 0, 2, 3, 2, 2, 3, 1, 2, 3});
     mesh.SetFaceAttribute(MDL::EditableMesh::kShaderName, Bytes(shaders, 1));
     mesh.BuildCollisionModel();
     ASSERT_TRUE(mesh.IsBuilt());
