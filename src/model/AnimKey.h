@@ -29,14 +29,7 @@ struct AnimKey
     static void Interpolate(const AnimKey& k0, const AnimKey& k1, float t, AnimKey& out)
     {
         out.Position = SPM::V3d::Lerp(k0.Position, k1.Position, t);
-        // Exact ends as for the position: a track sampled past its last key holds it
-        // instead of turning on.
-        if (t <= 0.0001f)
-            out.Rotation = k0.Rotation;
-        else if (t >= 0.9999f)
-            out.Rotation = k1.Rotation;
-        else
-            out.Rotation = SPM::Quat::Slerp(k0.Rotation, k1.Rotation, t);
+        out.Rotation = SPM::Quat::Slerp(k0.Rotation, k1.Rotation, t);
     }
 
     // The child key expressed in the parent key's frame: the parent's rotation applied after the child's.
@@ -46,9 +39,14 @@ struct AnimKey
     }
 };
 
-// The linear blend of animation tracks.
+// The linear blend of animation tracks, with exact ends for the rotation as for the
+// position: a track sampled past its last key holds it instead of turning on.
 inline AnimKey InterpolateLinear(const AnimKey& a, const AnimKey& b, float u)
 {
+    if (u <= 0.0001f)
+        return a;
+    if (u >= 0.9999f)
+        return b;
     AnimKey out;
     AnimKey::Interpolate(a, b, u, out);
     return out;
