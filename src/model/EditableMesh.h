@@ -42,7 +42,7 @@ public:
     void SetVertexAttribute(const std::string& name, AttributeArray array);
     void SetFaceAttribute(const std::string& name, AttributeArray array);
 
-    // Element i of an attribute copied out as T; the caller keeps i below Count().
+    // The i-th T of an attribute's bytes, copied out; the caller keeps it inside them.
     template <class T> static T Element(const AttributeArray& array, size_t i)
     {
         T value;

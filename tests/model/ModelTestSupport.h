@@ -57,6 +57,14 @@ public:
     bool canSync_;
 };
 
+// A clip at a time, in the player's order: the current time, then SetTime, then Evaluate.
+inline void PlayAt(MDL::AbstractClip& clip, float time)
+{
+    clip.CurrentTime = time;
+    clip.SetTime(time);
+    clip.Evaluate();
+}
+
 // Rotations about the axes, in degrees.
 inline SPM::Quat AboutAxis(const SPM::V3d& axis, float degrees)
 {

@@ -28,13 +28,6 @@ MDL::PostureClipDef* MakeDefinition(int trackCount, bool loop)
     definition->IsLoop = loop;
     return definition;
 }
-
-void Sample(MDL::PostureClip& clip, float time)
-{
-    clip.CurrentTime = time;
-    clip.SetTime(time);
-    clip.Evaluate();
-}
 } // namespace
 
 TEST(PlainPosture, ToModelSpaceComposesAThreeBoneChain)
@@ -111,7 +104,7 @@ TEST(PostureClip, SamplesTracksIntoTheBonesTheyName)
 
     MDL::PostureClip clip(definition);
     clip.BindSkeleton(skeleton);
-    Sample(clip, 0.5f);
+    ZephTest::PlayAt(clip, 0.5f);
     EXPECT_EQ(AnimKey().Position, clip.Posture.Keys[0].Position) << "unnamed bone keeps its key";
     EXPECT_EQ(V3d(5, 2, 0), clip.Posture.Keys[1].Position);
     EXPECT_EQ(V3d(5, 1, 0), clip.Posture.Keys[2].Position);
@@ -125,7 +118,7 @@ TEST(PostureClip, TracksBeyondEitherCountAreNotSampled)
     definition->SetTrackNames(*ZephTest::MakeSkeleton({-1, 0, 1}));
     MDL::PostureClip clip(definition);
     clip.BindSkeleton(two);
-    Sample(clip, 1.0f);
+    ZephTest::PlayAt(clip, 1.0f);
     ASSERT_EQ(2u, clip.Posture.Keys.size());
     EXPECT_EQ(V3d(10, 1, 0), clip.Posture.Keys[1].Position);
 
@@ -135,7 +128,7 @@ TEST(PostureClip, TracksBeyondEitherCountAreNotSampled)
     shorter->SetTrackNames(*three);
     MDL::PostureClip other(shorter);
     other.BindSkeleton(three);
-    Sample(other, 1.0f);
+    ZephTest::PlayAt(other, 1.0f);
     EXPECT_EQ(V3d(10, 1, 0), other.Posture.Keys[1].Position);
     EXPECT_EQ(V3d(), other.Posture.Keys[2].Position);
 }
@@ -147,14 +140,14 @@ TEST(PostureClip, HoldsItsLastPoseUnlessItLoops)
     held->SetTrackNames(*skeleton);
     MDL::PostureClip clip(held);
     clip.BindSkeleton(skeleton);
-    Sample(clip, 3.7f);
+    ZephTest::PlayAt(clip, 3.7f);
     EXPECT_EQ(V3d(10, 0, 0), clip.Posture.Keys[0].Position);
 
     MDL::PostureClipDef* looping = MakeDefinition(1, true);
     looping->SetTrackNames(*skeleton);
     MDL::PostureClip wrapped(looping);
     wrapped.BindSkeleton(skeleton);
-    Sample(wrapped, 3.25f);
+    ZephTest::PlayAt(wrapped, 3.25f);
     EXPECT_NEAR(2.5f, wrapped.Posture.Keys[0].Position.x, 1e-5f);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using ZephTest::PlayAt;
 using ZephTest::ProbeClip;
 
 namespace
@@ -24,14 +25,6 @@ public:
     int Fires = 0;
     int Stops = 0;
 };
-
-// The player's order: the current time, then SetTime, then Evaluate.
-void PlayAt(MDL::AbstractClip& clip, float time)
-{
-    clip.CurrentTime = time;
-    clip.SetTime(time);
-    clip.Evaluate();
-}
 } // namespace
 
 TEST(TriggerClip, FiresEachTriggerOnceWhenItsDelayIsPassed)
