@@ -209,8 +209,7 @@ void DPY_Api::ReleaseObject()
 
 bool DPY_Api::InitDirect3D()
 {
-    Instance();
-    if (object_)
+    if (Instance().object_)
         return true;
     DPY::ShowDisplayError(DPY::kErrorNoDirect3D, DPY::kFatalError);
     return false;

@@ -78,7 +78,7 @@ public:
     ~DPY_Api() override;
 
     // Takes a reference; false (with the fatal message) when there is no object.
-    bool InitDirect3D();
+    static bool InitDirect3D();
     bool Create(SYS_Window* window);
     boost::signals2::connection ConnectDeviceLost(const DeviceSignal::slot_type& slot);
     boost::signals2::connection ConnectDeviceReset(const DeviceSignal::slot_type& slot);
@@ -112,6 +112,8 @@ public:
     const std::string& DeviceDescription() const { return deviceDescription_; }
     SYS_Window* Window() const { return window_; }
     void SetIgnoreSizeChange(bool ignore) { ignoreSizeChange_ = ignore; }
+    // The start-up lowers it to 0 when the player asks for no shaders.
+    void SetPixelShaderLevel(int32_t level) { pixelShaderLevel_ = level; }
 
 private:
     bool ChooseInitialSettings();

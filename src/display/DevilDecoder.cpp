@@ -15,17 +15,6 @@ namespace
 // DevIL keeps its state in globals: one caller at a time.
 std::mutex devilMutex;
 
-void StartDevil()
-{
-    static std::once_flag started;
-    std::call_once(started, [] {
-        ilInit();
-        // Rows top first whatever the file's origin, as textures are stored.
-        ilEnable(IL_ORIGIN_SET);
-        ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    });
-}
-
 ILenum DevilType(DevilFileType type)
 {
     switch (type)
@@ -141,6 +130,17 @@ void CopyLevel(const DevilLayout& layout, Image& entry)
         std::memcpy(entry.pixels.data(), data, std::min(available, entry.pixels.size()));
 }
 } // namespace
+
+void StartDevil()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        ilInit();
+        // Rows top first whatever the file's origin, as textures are stored.
+        ilEnable(IL_ORIGIN_SET);
+        ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    });
+}
 
 bool DecodeWithDevil(DevilFileType type, const uint8_t* bytes, size_t size, const std::string& name, Image& image)
 {

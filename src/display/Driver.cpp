@@ -1,6 +1,7 @@
 #include "display/Driver.h"
 
 #include "display/Api.h"
+#include "display/RenderTarget.h"
 #include "display/ShaderConstants.h"
 
 #include <cmath>
@@ -170,6 +171,9 @@ const SPM::Mtx4& Driver::SetTransform(uint32_t state, const SPM::Mtx4& transform
         std::memcpy(matrix.m, full.m, sizeof matrix.m);
         device->SetTransform(state, matrix);
     }
+    DPY_ShaderGlobalConstantStorage* constants = DPY_ShaderGlobalConstantStorage::InstancePointer();
+    if (state >= TS_WORLD && constants && CurrentRenderTarget)
+        constants->SetWorldMatrix(transform, *CurrentRenderTarget->Api(), int32_t(state - TS_WORLD));
     if (state == TS_WORLD)
         worldTransform_ = transform;
     return worldTransform_;

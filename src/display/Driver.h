@@ -60,7 +60,8 @@ public:
     // Stores without comparing; reaches the device only while fog is on.
     void SetFogColor(uint32_t argb);
     void SetFog(int32_t mode, uint32_t argb, float density, float start, float end);
-    // Always written; the world matrix (index 0) is also cached and returned.
+    // Always written; the world matrix (index 0) is also cached and returned. World matrices also feed
+    // the world constants of the current render target.
     const SPM::Mtx4& SetTransform(uint32_t state, const SPM::Mtx4& transform);
 
     int32_t GetAlphaTestReference() const { return alphaTestReference_; }

@@ -1,5 +1,6 @@
 #include "display/ShaderConstants.h"
 
+#include "display/RenderTarget.h"
 #include "math/SPM/Mtx4.h"
 
 #include <algorithm>
@@ -139,7 +140,11 @@ DPY_ShaderGlobalConstantStorage::DPY_ShaderGlobalConstantStorage() : values_(kFl
 
 void DPY_ShaderGlobalConstantStorage::SetMatrix(int32_t index, const SPM::Mtx4& matrix)
 {
-    const SPM::Matrix4x4 full = matrix.GetMatrix4x4();
+    SetMatrix(index, matrix.GetMatrix4x4());
+}
+
+void DPY_ShaderGlobalConstantStorage::SetMatrix(int32_t index, const SPM::Matrix4x4& full)
+{
     float* out = values_.data() + DPY::GlobalConstantOffset(index);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
@@ -154,6 +159,20 @@ void DPY_ShaderGlobalConstantStorage::SetWorldViewMatrixArrayEntry(int32_t entry
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 4; ++column)
             out[row * 4 + column] = full.m[column][row];
+}
+
+void DPY_ShaderGlobalConstantStorage::SetWorldMatrix(const SPM::Mtx4& world, const DPY_RenderTargetApi& target,
+                                                     int32_t index)
+{
+    const SPM::Mtx4 worldView = world * target.View();
+    if (index == 0)
+    {
+        SetMatrix(DPY::g_mWorldView, worldView);
+        SetMatrix(DPY::g_mWorldViewProjection, SPM::Multiply(worldView.GetMatrix4x4(), target.Projection()));
+        SetMatrix(DPY::g_mWorld, world);
+    }
+    if (index >= 0 && index < DPY::kWorldViewMatrixArraySize)
+        SetWorldViewMatrixArrayEntry(index, worldView);
 }
 
 void DPY_ShaderGlobalConstantStorage::SetFloat4(int32_t index, float x, float y, float z, float w)

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+class DPY_RenderTargetApi;
+
 namespace SPM
 {
 struct Mtx4;
+struct Matrix4x4;
 }
 
 namespace DPY
@@ -110,6 +113,10 @@ public:
 
     // Writes the transpose (HLSL registers are column-major).
     void SetMatrix(int32_t index, const SPM::Mtx4& matrix);
+    void SetMatrix(int32_t index, const SPM::Matrix4x4& matrix);
+    // The world-dependent constants under the target's view and projection; world,
+    // world-view and world-view-projection only for index 0.
+    void SetWorldMatrix(const SPM::Mtx4& world, const DPY_RenderTargetApi& target, int32_t index);
     // Entry i of the skinning palette as three transposed rows; i below 40.
     void SetWorldViewMatrixArrayEntry(int32_t entry, const SPM::Mtx4& matrix);
     void SetFloat4(int32_t index, float x, float y, float z, float w);

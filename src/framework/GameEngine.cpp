@@ -1,5 +1,10 @@
 #include "framework/GameEngine.h"
 
+#include "display/Api.h"
+#include "display/Driver.h"
+#include "display/RenderTarget.h"
+#include "display/Screen.h"
+
 #include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
 #include "core/SYS/GlobalSignals.h"
@@ -35,8 +40,12 @@ public:
 } // namespace
 
 GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
-    : initializer_(initializer), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
+    : initializer_(initializer), renderTarget_(std::make_unique<DPY_RenderTarget>(
+                                     DPY_RenderTarget::kCreateCamera, initializer.DisplayWindow(),
+                                     uint32_t(DPY::Screen.width), uint32_t(DPY::Screen.height))),
+      menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
 {
+    UseInitializerSurfaces();
     SND::SoundManager* sound = SND::SoundManager::InstancePointer();
     if (sound)
     {
@@ -49,6 +58,16 @@ GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
     SYS::Singleton<PHY::PhysicManager>::Instance().RegisterLuaTable(initializer_.LuaState());
     if (sound && initializer_.LuaState())
         sound->RegisterLuaTable(initializer_.LuaState());
+    ClearAndPresent();
+}
+
+void GameEngine::UseInitializerSurfaces()
+{
+    const std::vector<SurfaceDescription>& surfaces = initializer_.Settings().surfaces;
+    if (!surfaces.empty())
+        renderTarget_->SetColorSurface(surfaces[0].surface);
+    if (surfaces.size() >= 2)
+        renderTarget_->SetDepthSurface(surfaces[1].surface);
 }
 
 GameEngine::~GameEngine()
@@ -198,5 +217,59 @@ void GameEngine::ReloadCommands()
     parser.Parse(file);
     UnbindCommands();
     BindCommands(parser);
+}
+
+bool GameEngine::BeginScene()
+{
+    if (sceneOpen_)
+        return true;
+    sceneOpen_ = renderTarget_->Begin();
+    if (renderTarget_->ColorSurface())
+        renderTarget_->Clear(uint32_t(renderTarget_->ClearFlags()) & 7u);
+    return sceneOpen_;
+}
+
+void GameEngine::EndScene()
+{
+    if (!sceneOpen_)
+        return;
+    renderTarget_->End();
+    sceneOpen_ = false;
+}
+
+void GameEngine::ClearAndPresent()
+{
+    if (renderTarget_->ColorSurface())
+        renderTarget_->Clear(uint32_t(renderTarget_->ClearFlags()));
+    PresentDevice();
+}
+
+void GameEngine::PresentDevice()
+{
+    DPY_Api* api = DPY_Api::InstancePointer();
+    if (!api || !api->Device())
+        return;
+    if (api->Device()->Present() == GPU::ERR_DEVICELOST)
+        api->TestCooperativeLevel();
+}
+
+void RenderWithoutDepth(const Layer* layer)
+{
+    if (!layer)
+        return;
+    DPY::Driver& driver = DPY::Driver::Instance();
+    const bool depthTest = driver.GetZEnable();
+    const bool depthWrite = driver.GetZWriteEnable();
+    driver.SetZEnable(false);
+    driver.SetZWriteEnable(false);
+    if (layer->value != 0 && layer->drawer)
+    {
+        const GUI::Rect screen{0, 0, DPY::Screen.width, DPY::Screen.height};
+        layer->drawer->Prepare(layer->value, screen);
+        layer->drawer->Draw(layer->value, screen);
+    }
+    driver.SetZWriteEnable(depthWrite);
+    driver.SetZEnable(depthTest);
+    DPY::Driver::Release();
 }
 } // namespace GAF

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "display/Rect.h"
 #include "framework/State.h"
 #include "input/CommandManager.h"
 #include "input/CommonCommands.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct lua_State;
@@ -14,6 +16,7 @@ namespace LuaPlus
 class LuaObject;
 }
 
+class DPY_RenderTarget;
 class SYS_Option;
 
 namespace SND
@@ -36,6 +39,21 @@ namespace GAF
 {
 class GameInitializer;
 class Menus;
+
+// Something drawn over the scene without depth: a value and the object that draws it.
+class LayerDrawer
+{
+public:
+    virtual ~LayerDrawer() = default;
+    virtual void Prepare(int32_t value, const GUI::Rect& screen) = 0;
+    virtual void Draw(int32_t value, const GUI::Rect& screen) = 0;
+};
+
+struct Layer
+{
+    int32_t value = 0;
+    LayerDrawer* drawer = nullptr;
+};
 
 // Base of the game's engine: the per-frame step, the game-state machine and the
 // services scripts reach through the Lua table "GameEngine", and the engine's
@@ -94,6 +112,15 @@ public:
     void ReloadCommands();
     IPT::CommandManager& GetCommandManager() { return commandManager_; }
     IPT::CommandCategory* GetDebugCategory() const { return debugCategory_; }
+    // Begins the main render target once per frame and clears it; true while the scene is open.
+    bool BeginScene();
+    void EndScene();
+    // Clears the main render target, then presents.
+    void ClearAndPresent();
+    // Shows the back buffer; a lost device is tested for a reset.
+    void PresentDevice();
+    DPY_RenderTarget& RenderTarget() const { return *renderTarget_; }
+
     // The section "Shadows" of the configuration, for the derived engines' shadow pass.
     void ReadShadowOptions(SYS_Option& configuration);
 
@@ -145,8 +172,11 @@ private:
     // "ScreenShot" (print screen, any modifier) and "SwitchBugReport" (CTRL+Tab).
     void CreateDebugCategory();
     void UpdateCommands();
+    // Entries 0 and 1 of the surface list are the main colour and depth surfaces.
+    void UseInitializerSurfaces();
 
     GameInitializer& initializer_;
+    std::unique_ptr<DPY_RenderTarget> renderTarget_;
     uint32_t accumulatedTime_ = 0;
     std::string lastScreenshotName_;
     ShadowOptions shadows_;
@@ -166,7 +196,11 @@ private:
     State* current_;
     State* next_;
     bool mustExit_ = false;
+    bool sceneOpen_ = false;
 };
+
+// Draws the layer, when there is one, with depth test and depth writes off.
+void RenderWithoutDepth(const Layer* layer);
 
 // The screenshot file of that date in the folder: prefix, then YYMMDD_hhmm_ss and ".png".
 std::string FormatScreenshotFilename(const std::string& folder, const std::string& prefix, const SYS::Date& date);

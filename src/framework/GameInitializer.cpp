@@ -1,5 +1,11 @@
 #include "framework/GameInitializer.h"
 
+#include "display/DevilDecoder.h"
+#include "display/Driver.h"
+#include "display/ShaderConstants.h"
+#include "display/Startup.h"
+#include "display/Surface.h"
+
 #include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
 #include "core/LUA/GlobalState.h"
@@ -19,7 +25,6 @@
 #include "framework/CommandLineOptions.h"
 #include "framework/FrameGate.h"
 #include "framework/IconResource.h"
-#include "framework/ModuleStubs/Display.h"
 #include "framework/ModuleStubs/Effects.h"
 #include "framework/ModuleStubs/Gui.h"
 #include "framework/ModuleStubs/Models.h"
@@ -144,7 +149,7 @@ GameInitializer::GameInitializer()
 {
     DeclareOptions(commandLine_->Description());
     LUA::CreateLuaState(lua_);
-    BuildVideoModeList(ModuleStubs::EnumerateDisplayModes());
+    BuildVideoModeList(DPY_Api::EnumerateDisplayModes());
 }
 
 GameInitializer::~GameInitializer()
@@ -459,25 +464,68 @@ void GameInitializer::BuildVideoModeList(const std::vector<DisplayMode>& enumera
 
 bool GameInitializer::StartDisplay()
 {
+    DPY::StartDevil();
+    if (!DPY_Api::InitDirect3D())
+    {
+        SYS::ShowErrorBoxWhenEnabled("Display initialization failed", settings_.title);
+        return false;
+    }
+    DPY_Screen& screen = DPY::Screen;
+    screen.windowed = !settings_.fullScreen;
+    screen.fullScreenVerticalSync = false;
+    screen.useModeList = true;
+    screen.fixedSizeWindow = !settings_.resizableWindow;
+    screen.hiddenWindow = settings_.hiddenWindow;
+    screen.multisampleType = static_cast<uint16_t>(settings_.multisampleCount);
+    screen.depthBits = 32;
+    screen.title = settings_.titleBar;
     ReadSurfaces(!settings_.noShaders);
     if (settings_.videoModeIndex >= 0 && static_cast<size_t>(settings_.videoModeIndex) < settings_.videoModes.size())
     {
         settings_.width = settings_.videoModes[settings_.videoModeIndex].width;
         settings_.height = settings_.videoModes[settings_.videoModeIndex].height;
     }
+    screen.width = static_cast<int32_t>(settings_.width);
+    screen.height = static_cast<int32_t>(settings_.height);
+    if (!DPY::InitializeDisplay())
+    {
+        SYS::ShowErrorBoxWhenEnabled("Display memory failed", settings_.title);
+        return false;
+    }
+    // The main surfaces take the size really opened: a request of zeros has become the default size.
     if (!settings_.surfaces.empty())
     {
-        settings_.surfaces[0].width = settings_.width;
-        settings_.surfaces[0].height = settings_.height;
-        FitDepthSurface(settings_.width, settings_.height);
+        settings_.surfaces[0].width = static_cast<uint32_t>(screen.width);
+        settings_.surfaces[0].height = static_cast<uint32_t>(screen.height);
+        FitDepthSurface(settings_.surfaces[0].width, settings_.surfaces[0].height);
     }
-    displayWindow_ = ModuleStubs::StartDisplay(*this);
+    DPY_ShaderConstantDictionary::Instance();
+    DPY_ShaderGlobalConstantStorage::Instance();
+    DPY::Driver::Instance();
+    if (settings_.noShaders)
+        DPY_Api::InstancePointer()->SetPixelShaderLevel(0);
+    displayWindow_ = screen.window;
     if (!displayWindow_)
     {
         SYS::ShowErrorBoxWhenEnabled("No display window", settings_.title);
         return false;
     }
+    CreateSurfaces();
     return true;
+}
+
+void GameInitializer::CreateSurfaces()
+{
+    for (SurfaceDescription& description : settings_.surfaces)
+    {
+        if (description.type == 3 || description.surface)
+            continue;
+        description.surface = new DPY_Surface;
+        if (!description.surface->Create(-1, description.width, description.height, description.format,
+                                         description.type))
+            SYS::Report(SYS::Warning, 0, "Unable to create the surface '%s' (%ux%u)", description.name.c_str(),
+                        description.width, description.height);
+    }
 }
 
 void GameInitializer::ReadSurfaces(bool shadersOn)
@@ -515,8 +563,8 @@ void GameInitializer::ReadSurfaces(bool shadersOn)
                 settings_.largestSharedDepthWidth = std::max(settings_.largestSharedDepthWidth, surface.width);
                 settings_.largestSharedDepthHeight = std::max(settings_.largestSharedDepthHeight, surface.height);
             }
-            surface.type = ModuleStubs::SurfaceTypeFromString(configuration_->GetString("type", ""));
-            surface.format = ModuleStubs::SurfaceFormatFromString(configuration_->GetString("format", ""));
+            surface.type = DPY_Surface::TypeFromString(configuration_->GetString("type", ""));
+            surface.format = DPY_Surface::FormatFromString(configuration_->GetString("format", ""));
             settings_.surfaces.push_back(surface);
         }
     }

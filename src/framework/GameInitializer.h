@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/Api.h"
 #include "platform/lua/LuaObject.h"
 
 #include <boost/program_options.hpp>
@@ -39,14 +40,7 @@ struct SurfaceDescription
 };
 
 // A full-screen display mode as the display enumerates it.
-struct DisplayMode
-{
-    uint16_t width = 0;
-    uint16_t height = 0;
-    uint8_t bitsPerChannel = 0;
-    uint8_t bitsPerPixel = 0;
-    uint8_t refreshRate = 0;
-};
+using DisplayMode = DPY::VideoModeEntry;
 
 // Every start-up setting with its default, layered in this order: these defaults,
 // "zeph.cfg", "load-profile.lua" through the table "Settings", the configuration's
@@ -131,6 +125,8 @@ public:
     void BuildVideoModeList(const std::vector<DisplayMode>& enumerated);
     void ReadSurfaces(bool shadersOn);
     void FitDepthSurface(uint32_t width, uint32_t height);
+    // A surface for every description but the back-buffer kind (3), which is listed only.
+    void CreateSurfaces();
     void SetWindowTitleSuffix(const std::string& text);
     // The icon of the icon resource number, when the program has one.
     void SetWindowIcon();

@@ -17,16 +17,20 @@ public:
     void OpenCurrentMenu() override {}
 };
 
-// The game's engine until the simulation and the display exist: it steps the
-// framework's state machine and has nothing to present or draw.
+// The game's engine until the simulation exists: it steps the framework's state
+// machine, presents each frame and draws an empty scene.
 class GameEngine : public GAF::GameEngine
 {
 public:
     explicit GameEngine(GAF::GameInitializer& initializer) : GAF::GameEngine(initializer, &menus_) {}
 
     void PostUpdate() override {}
-    void Present() override {}
-    void Render() override {}
+    void Present() override { PresentDevice(); }
+    void Render() override
+    {
+        if (BeginScene())
+            EndScene();
+    }
 
 private:
     Menus menus_;

@@ -60,7 +60,8 @@ TEST_F(GameScriptsTest, ShadowMapSizeZeroSwitchesShadowsOffAndKeepsTheSize)
 
 TEST_F(GameScriptsTest, VideoModeListKeepsEachLargeSizeOnceAtItsHighestDepth)
 {
-    EXPECT_EQ(EvalLua(lua_, "#Settings:GetVideoModeList()"), "0");
+    initializer_.BuildVideoModeList({{800, 600, 8, 32, 60}});
+    EXPECT_EQ(EvalLua(lua_, "#Settings:GetVideoModeList()"), "0") << "only sizes from 1024 x 768";
     initializer_.BuildVideoModeList({{800, 600, 8, 32, 60},
                                      {1024, 768, 5, 16, 60},
                                      {1280, 1024, 8, 24, 60},

@@ -232,6 +232,32 @@ protected:
                hints.min_height == hints.max_height;
     }
 
+    // True once every pixel of the window is the engine's clear colour, opaque black: a GL
+    // window shows nothing of its own until a frame is presented into it.
+    bool WaitForPresentedFrame(Child& child, Window window)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && !child.Ended())
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display_, window, &attributes) && attributes.width > 0)
+            {
+                XImage* image = XGetImage(display_, window, 0, 0, unsigned(attributes.width),
+                                          unsigned(attributes.height), AllPlanes, ZPixmap);
+                bool black = image != nullptr;
+                for (int y = 0; black && y < attributes.height; y += 7)
+                    for (int x = 0; black && x < attributes.width; x += 7)
+                        black = (XGetPixel(image, x, y) & 0xFFFFFF) == 0;
+                if (image)
+                    XDestroyImage(image);
+                if (black)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // What a window manager sends when the user clicks the close button.
     void RequestClose(Window window)
     {
@@ -319,6 +345,23 @@ TEST_F(ZephProcessTest, ControlQFiresTheQuitCommandWhoseScriptEndsTheGameWithZer
     PressKeys({XK_Control_L, XK_q});
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, SampleDataPresentsFramesAlsoWithoutShaders)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--noshaders"}})
+    {
+        SCOPED_TRACE(arguments.empty() ? "shaders" : "--noshaders");
+        Child child = Start(ZEPH_DATA, "x11", ZEPH_EXECUTABLE, arguments);
+        const Window window = WaitForWindow(child, "Zeph");
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(WaitForPresentedFrame(child, window));
+        RequestClose(window);
+        EXPECT_EQ(WaitForExit(child), 0);
+        close(child.errorOutput);
+    }
 }
 
 TEST_F(ZephProcessTest, ConfigurationBesideTheProgramIsFoundFromAnotherFolder)

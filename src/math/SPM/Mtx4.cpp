@@ -53,6 +53,16 @@ Matrix4x4 Mtx4::GetMatrix4x4() const
              {pos.x, pos.y, pos.z, 1.0f}}};
 }
 
+Matrix4x4 Multiply(const Matrix4x4& a, const Matrix4x4& b)
+{
+    Matrix4x4 out;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            for (int k = 0; k < 4; ++k)
+                out.m[row][column] += a.m[row][k] * b.m[k][column];
+    return out;
+}
+
 void TransformCoordArray(const std::vector<V3d>& in, const Matrix4x4& matrix, std::vector<V3d>& out)
 {
     out.resize(in.size());

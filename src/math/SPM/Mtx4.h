@@ -101,6 +101,8 @@ inline Mtx4& Mtx4::Multiply(const Mtx4& a, const Mtx4& b)
 #endif
 
 // Transforms every point by m with the perspective division; out gets as many points as in.
+// a x b, both in the row-vector layout: a applies first.
+Matrix4x4 Multiply(const Matrix4x4& a, const Matrix4x4& b);
 void TransformCoordArray(const std::vector<V3d>& in, const Matrix4x4& m, std::vector<V3d>& out);
 
 } // namespace SPM

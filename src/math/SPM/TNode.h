@@ -29,6 +29,8 @@ public:
     void SetIgnoreParent(bool ignore);
     void Invalidate();
     bool Reset();
+    // Lets go of the children and the parent.
+    void DetachAll();
 
     TNode* GetParent() const { return parent_; }
     TNode* GetFirstChild() const { return firstChild_; }
@@ -37,7 +39,6 @@ public:
     bool IgnoresParent() const { return ignoreParent_; }
 
 private:
-    void DetachAll();
 
     TNode* parent_ = nullptr;
     TNode* firstChild_ = nullptr;
