@@ -18,6 +18,11 @@ struct Color
     Color& operator+=(uint32_t argb);
     // Each component clamped to [0, 1] (NaN gives 0), rounded half to even.
     uint32_t ToARGB() const;
+    // a + (b - a) t, component by component.
+    static Color Lerp(const Color& a, const Color& b, float t)
+    {
+        return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+    }
 
     float r = 0.0f;
     float g = 0.0f;

@@ -51,8 +51,8 @@ bool InitializeDisplay()
     DPY_Screen& screen = Screen;
     // A record of zeros would claim a size the window and the device never had.
     ApplyDefaultSize(screen);
-    const uint32_t style = screen.fixedSizeWindow ? (Win::WS_CAPTION | Win::WS_SYSMENU | Win::WS_MINIMIZEBOX)
-                                                  : Win::WS_OVERLAPPEDWINDOW;
+    const uint32_t style =
+        screen.fixedSizeWindow ? (Win::WS_CAPTION | Win::WS_SYSMENU | Win::WS_MINIMIZEBOX) : Win::WS_OVERLAPPEDWINDOW;
     auto* window = new SYS_Window(screen.width, screen.height, screen.title.c_str(), style);
     if (!window->handle)
     {

@@ -32,7 +32,8 @@ bool DPY_Surface::Create(int32_t multisampleType, uint32_t width, uint32_t heigh
 
 void DPY_Surface::ClipToSurface(const GUI::Rect& rectangle)
 {
-    const GUI::Rect clipped = GUI::Rect::Intersect(rectangle, GUI::Rect{0, 0, int32_t(fullWidth_), int32_t(fullHeight_)});
+    const GUI::Rect clipped =
+        GUI::Rect::Intersect(rectangle, GUI::Rect{0, 0, int32_t(fullWidth_), int32_t(fullHeight_)});
     viewport_.x = uint32_t(clipped.x);
     viewport_.y = uint32_t(clipped.y);
     viewport_.width = uint32_t(clipped.width);
@@ -78,8 +79,10 @@ int32_t DPY_Surface::TypeFromString(const std::string& name)
         const char* name;
         int32_t type;
     } kTypes[] = {
-        {"FbColor", DPY_SurfaceApi::kFbColor},       {"FbDepth", DPY_SurfaceApi::kFbDepth},
-        {"TextureTarget", DPY_SurfaceApi::kTextureTarget}, {"Depth", DPY_SurfaceApi::kDepth},
+        {"FbColor", DPY_SurfaceApi::kFbColor},
+        {"FbDepth", DPY_SurfaceApi::kFbDepth},
+        {"TextureTarget", DPY_SurfaceApi::kTextureTarget},
+        {"Depth", DPY_SurfaceApi::kDepth},
         {"FbCopyDest", DPY_SurfaceApi::kFbCopyDest},
     };
     for (const auto& entry : kTypes)
@@ -95,9 +98,9 @@ int32_t DPY_Surface::FormatFromString(const std::string& name)
         const char* name;
         int32_t format;
     } kFormats[] = {
-        {"RGB15", kRGB15},       {"RGB16", kRGB16},     {"RGB24", kRGB24},         {"RGBA16", kRGBA16},
-        {"R4G4B4A4", kR4G4B4A4}, {"RGBA32", kRGBA32},   {"I8", kI8},               {"float32", kFloat32},
-        {"depth16", kDepth16},   {"depth32", kDepth32}, {"depth24", kDepth24},     {"depth24stencil8", kDepth24Stencil8},
+        {"RGB15", kRGB15},       {"RGB16", kRGB16},     {"RGB24", kRGB24},     {"RGBA16", kRGBA16},
+        {"R4G4B4A4", kR4G4B4A4}, {"RGBA32", kRGBA32},   {"I8", kI8},           {"float32", kFloat32},
+        {"depth16", kDepth16},   {"depth32", kDepth32}, {"depth24", kDepth24}, {"depth24stencil8", kDepth24Stencil8},
     };
     for (const auto& entry : kFormats)
         if (name == entry.name)

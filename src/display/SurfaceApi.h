@@ -2,10 +2,12 @@
 
 #include "display/DeviceStorage.h"
 #include "display/PixelFormat.h"
+#include "display/Rect.h"
 #include "platform/gpu/Resources.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace DPY
 {
@@ -89,6 +91,23 @@ public:
     bool RegenerateMipmaps(uint32_t flags);
     // Level 0 of a texture or a system-memory copy as a new image; null for other storage.
     std::unique_ptr<DPY::Image> ReadToImage();
+
+    // Zero bytes over the viewport's rows of level 0; false when the lock fails.
+    bool ClearPixels();
+    // Copies a rectangle of source (null: its viewport) into this surface's rectangle (null: its
+    // viewport), stretching and converting when the sizes or pixel sizes differ; with blend, source
+    // pixels are laid over by their alpha. False for an empty rectangle or a failed call.
+    bool CopyRect(const GUI::Rect* sourceRect, const GUI::Rect* destinationRect, DPY_SurfaceApi& source, bool blend);
+    // The source rectangle onto the whole of this surface.
+    bool StretchTo(const GUI::Rect* sourceRect, DPY_SurfaceApi& source);
+    // Row copies between level 0 of two textures; each rectangle is clipped to its own surface.
+    static bool CopyTextureData(const GPU::Rect& sourceRect, uint32_t sourceBytes, GPU::Texture* source,
+                                GPU::Texture* destination, const GPU::Rect& destinationRect, uint32_t destinationBytes,
+                                bool blend);
+    // The viewport's pixels as an opaque PNG file.
+    bool SaveToFile(const std::string& fileName);
+    // Bytes per pixel of the storage in copies and clears: 2 for the 16-bit formats, else 4.
+    uint32_t CopyBytesPerPixel() const;
 
     GPU::Surface* Surface() const { return surface_; }
     GPU::Texture* Texture() const { return texture_; }

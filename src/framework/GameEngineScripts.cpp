@@ -5,12 +5,14 @@
 #include "core/SYS/Clock.h"
 #include "core/SYS/Date.h"
 #include "core/SYS/Paths.h"
+#include "core/SYS/Report.h"
 #include "core/XML/Dom.h"
 #include "core/XML/Interpret.h"
 #include "core/XML/Platform.h"
+#include "display/RenderTarget.h"
+#include "display/Surface.h"
 #include "framework/GameEngine.h"
 #include "framework/GameInitializer.h"
-#include "framework/ModuleStubs/Display.h"
 #include "input/CommandCategory.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundEmitter.h"
@@ -272,8 +274,9 @@ void GameEngine::TakeScreenshot(const std::string& fileName)
         return;
     }
     std::string path;
-    if (SYS::ResolveDataPath(fileName, path))
-        ModuleStubs::SaveScreenshot(path);
+    DPY_Surface* surface = renderTarget_->ColorSurface();
+    if (SYS::ResolveDataPath(fileName, path) && (!surface || !surface->Api()->SaveToFile(path)))
+        SYS::Report(SYS::Error, 0, "Cannot save the screenshot '%s'", path.c_str());
     lastScreenshotName_ = fileName;
 }
 

@@ -1,6 +1,7 @@
 #include "NullDisplayFixture.h"
-
+#include "display/Image.h"
 #include "display/Light.h"
+#include "display/LightProjection.h"
 #include "display/RenderTarget.h"
 #include "display/Startup.h"
 #include "display/Surface.h"
@@ -8,6 +9,7 @@
 #include "platform/window/Messages.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace GPU;
 
@@ -115,8 +117,8 @@ TEST_F(FrameTest, ClearFlagsFollowTheDepthFormat)
         EXPECT_EQ(DPY::ClearFlagsOfDepthFormat(c.format), c.flags) << "format " << c.format;
 
     StartDisplay();
-    DPY_RenderTarget target(DPY_RenderTarget::kCreateColorSurface | DPY_RenderTarget::kCreateDepthSurface, nullptr,
-                            640, 480);
+    DPY_RenderTarget target(DPY_RenderTarget::kCreateColorSurface | DPY_RenderTarget::kCreateDepthSurface, nullptr, 640,
+                            480);
     EXPECT_EQ(target.ClearFlags(), 3) << "the device's D32 depth surface";
     DPY_Surface depth24;
     ASSERT_TRUE(depth24.Create(-1, 640, 480, DPY_Surface::kDepth24Stencil8, DPY_SurfaceApi::kDepth));
@@ -282,9 +284,10 @@ TEST(SurfaceNames, TypesAndFormatsByExactName)
         int32_t code;
     } types[] = {{"FbColor", 1}, {"FbDepth", 2}, {"TextureTarget", 4}, {"Depth", 5}, {"FbCopyDest", 6},
                  {"fbdepth", 1}, {"", 1}},
-      formats[] = {{"RGB15", 1},   {"RGB16", 2},    {"RGB24", 6},   {"RGBA16", 0},         {"R4G4B4A4", 3},
-                   {"RGBA32", 7},  {"I8", 5},       {"float32", 8}, {"depth16", 11},       {"depth32", 13},
-                   {"depth24", 14}, {"depth24stencil8", 16}, {"rgba32", 7}, {"RGB15 ", 7}};
+      formats[] = {{"RGB15", 1},    {"RGB16", 2},    {"RGB24", 6},    {"RGBA16", 0},
+                   {"R4G4B4A4", 3}, {"RGBA32", 7},   {"I8", 5},       {"float32", 8},
+                   {"depth16", 11}, {"depth32", 13}, {"depth24", 14}, {"depth24stencil8", 16},
+                   {"rgba32", 7},   {"RGB15 ", 7}};
     for (const auto& t : types)
         EXPECT_EQ(DPY_Surface::TypeFromString(t.name), t.code) << '"' << t.name << '"';
     for (const auto& f : formats)
@@ -310,5 +313,114 @@ TEST(RectIntersect, OverlapsAndEmptyResults)
         EXPECT_EQ(r.width, c.expected.width) << c.what;
         EXPECT_EQ(r.height, c.expected.height) << c.what;
     }
+}
+} // namespace
+
+namespace
+{
+// Two system-memory copy surfaces, as the engine keeps for read-backs.
+class SurfaceCopyTest : public FrameTest
+{
+protected:
+    static void Fill(DPY_SurfaceApi& surface, uint32_t value)
+    {
+        LockedRect locked;
+        ASSERT_EQ(surface.Texture()->LockRect(0, &locked, nullptr, 0), S_OK);
+        const uint32_t bytes = surface.CopyBytesPerPixel();
+        for (uint32_t y = 0; y < surface.FullHeight(); ++y)
+            for (uint32_t x = 0; x < surface.FullWidth(); ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.Bits) + y * uint32_t(locked.Pitch) + x * bytes, &value, bytes);
+        surface.Texture()->UnlockRect(0);
+    }
+
+    static uint32_t Pixel(DPY_SurfaceApi& surface, uint32_t x, uint32_t y)
+    {
+        LockedRect locked;
+        if (Failed(surface.Texture()->LockRect(0, &locked, nullptr, LOCK_READONLY)))
+            return 0xDEADBEEF;
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<const uint8_t*>(locked.Bits) + y * uint32_t(locked.Pitch) + x * 4, 4);
+        surface.Texture()->UnlockRect(0);
+        return value;
+    }
+};
+
+TEST_F(SurfaceCopyTest, SixteenBitPixelsWidenToOpaqueThirtyTwoBit)
+{
+    StartDisplay();
+    DPY_SurfaceApi narrow, wide;
+    ASSERT_TRUE(narrow.Create(DPY_Surface::kRGB16, 2, 2, DPY_SurfaceApi::kFbCopyDest));
+    ASSERT_TRUE(wide.Create(DPY_Surface::kRGBA32, 4, 4, DPY_SurfaceApi::kFbCopyDest));
+    ASSERT_EQ(narrow.Description().Format, FMT_R5G6B5);
+    const struct
+    {
+        uint32_t source, expected;
+    } cases[] = {{0x0000, 0xFF070307}, {0xFFFF, 0xFFFFFFFF}, {0xF800, 0xFFFF0307}};
+    for (const auto& c : cases)
+    {
+        Fill(narrow, c.source);
+        ASSERT_TRUE(wide.CopyRect(nullptr, nullptr, narrow, false));
+        EXPECT_EQ(Pixel(wide, 3, 3), c.expected) << std::hex << c.source;
+    }
+}
+
+TEST_F(SurfaceCopyTest, BlendedCopyKeepsTransparentPixelsAndReplacesOpaqueOnes)
+{
+    StartDisplay();
+    DPY_SurfaceApi over, under;
+    ASSERT_TRUE(over.Create(DPY_Surface::kRGBA32, 2, 2, DPY_SurfaceApi::kFbCopyDest));
+    ASSERT_TRUE(under.Create(DPY_Surface::kRGBA32, 2, 2, DPY_SurfaceApi::kFbCopyDest));
+    const struct
+    {
+        uint32_t source, expected;
+        const char* what;
+    } cases[] = {
+        {0x00FFFFFF, 0xFF204060, "alpha 0 leaves the destination"},
+        {0xFF102030, 0xFF102030, "alpha 255 replaces it"},
+        {0x80FF4060, 0xBF904060, "half way: every component, alpha too, moves by 128/255"},
+    };
+    for (const auto& c : cases)
+    {
+        Fill(under, 0xFF204060);
+        Fill(over, c.source);
+        ASSERT_TRUE(under.CopyRect(nullptr, nullptr, over, true));
+        EXPECT_EQ(Pixel(under, 1, 1), c.expected) << c.what;
+    }
+}
+
+TEST_F(SurfaceCopyTest, RectanglesAreClippedToBothSurfacesAndEmptyOnesRefused)
+{
+    StartDisplay();
+    DPY_SurfaceApi small, large;
+    ASSERT_TRUE(small.Create(DPY_Surface::kRGBA32, 2, 2, DPY_SurfaceApi::kFbCopyDest));
+    ASSERT_TRUE(large.Create(DPY_Surface::kRGBA32, 8, 8, DPY_SurfaceApi::kFbCopyDest));
+    Fill(small, 0xFF00FF00);
+    Fill(large, 0xFF000000);
+    const GUI::Rect beyondSource{1, 1, 50, 50}, beyondDestination{6, 6, 50, 50}, empty{0, 0, 0, 4};
+    EXPECT_TRUE(large.CopyRect(&beyondSource, &beyondDestination, small, true)) << "no read or write outside";
+    EXPECT_EQ(Pixel(large, 7, 7), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(large, 5, 5), 0xFF000000u);
+    EXPECT_FALSE(large.CopyRect(&empty, nullptr, small, false));
+    EXPECT_FALSE(large.CopyRect(nullptr, &empty, small, false));
+}
+
+TEST(LightProjection, OrthoOffCenterMapsTheBoxToClipSpace)
+{
+    const SPM::Matrix4x4 m = DPY::OrthoOffCenter(SPM::V3d(-1.0f, -2.0f, 2.0f), SPM::V3d(3.0f, 2.0f, 12.0f));
+    const struct
+    {
+        int row, column;
+        float value;
+    } entries[] = {{0, 0, 0.5f},  {1, 1, 0.5f}, {2, 2, 0.1f}, {3, 0, -0.5f}, {3, 1, 0.0f},
+                   {3, 2, -0.2f}, {3, 3, 1.0f}, {0, 1, 0.0f}, {2, 3, 0.0f}};
+    for (const auto& e : entries)
+        EXPECT_NEAR(m.m[e.row][e.column], e.value, 1e-6f) << e.row << ", " << e.column;
+    SPM::V3d minimum, maximum;
+    DPY::ComputePointBounds({}, minimum, maximum);
+    EXPECT_EQ(minimum.x, 3.4028235e38f);
+    EXPECT_EQ(maximum.z, -3.4028235e38f);
+    DPY::ComputePointBounds({SPM::V3d(1, -2, 3), SPM::V3d(-1, 2, 0)}, minimum, maximum);
+    EXPECT_EQ(minimum.y, -2.0f);
+    EXPECT_EQ(maximum.z, 3.0f);
 }
 } // namespace
