@@ -53,6 +53,9 @@ void DPY_Surface::Resize(uint32_t width, uint32_t height)
 {
     const GPU::Rect corners = ToCorners(GUI::Rect{0, 0, int32_t(width), int32_t(height)});
     api_->SetViewport(&corners);
+    // A device reset may have made the storage again at another size.
+    fullWidth_ = api_->FullWidth();
+    fullHeight_ = api_->FullHeight();
     if (customRectangle_)
         return;
     rectangle_.width = int32_t(width);

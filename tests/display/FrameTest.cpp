@@ -219,6 +219,9 @@ TEST_F(FrameTest, WindowMessagesResizeTheDeviceAndAnswerTheRest)
     EXPECT_EQ(DPY_Api::InstancePointer()->PresentParameters().BackBufferWidth, 400u);
     EXPECT_EQ(target.ColorSurface()->Viewport().width, 400u) << "the surfaces follow while windowed";
     EXPECT_EQ(target.ColorSurface()->Viewport().height, 300u);
+    window.messageSignal(Win::WM_SIZE, 0, (600u << 16) | 800u, &result);
+    EXPECT_EQ(target.ColorSurface()->Viewport().width, 800u) << "and grow with the new back buffer";
+    EXPECT_EQ(target.ColorSurface()->Api()->Viewport().height, 600u);
 
     const struct
     {
