@@ -58,9 +58,9 @@ void AppendToBytes(png_structp png, png_bytep data, size_t length)
     bytes->insert(bytes->end(), data, data + length);
 }
 
-struct PngSpec
+struct PngLayout
 {
-    PngSpec(uint32_t w, uint32_t h, int depth, int type, int interlacing, Bytes rows,
+    PngLayout(uint32_t w, uint32_t h, int depth, int type, int interlacing, Bytes rows,
             std::vector<png_color> colors = {}, Bytes alphas = {})
         : width(w), height(h), bitDepth(depth), colorType(type), interlace(interlacing), samples(std::move(rows)),
           palette(std::move(colors)), transparency(std::move(alphas))
@@ -74,7 +74,7 @@ struct PngSpec
     Bytes transparency;
 };
 
-Bytes EncodePng(const PngSpec& spec)
+Bytes EncodePng(const PngLayout& layout)
 {
     Bytes bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -82,17 +82,17 @@ Bytes EncodePng(const PngSpec& spec)
     if (setjmp(png_jmpbuf(png)))
         std::exit(1);
     png_set_write_fn(png, &bytes, AppendToBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, spec.interlace,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType, layout.interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.transparency.empty())
+        png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     std::vector<png_bytep> rows;
-    for (uint32_t y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.samples.data() + y * rowBytes));
+    for (uint32_t y = 0; y < layout.height; ++y)
+        rows.push_back(const_cast<png_bytep>(layout.samples.data() + y * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -122,7 +122,7 @@ void MakePngs()
     Save("palette_alpha.png",
          EncodePng({4, 1, 2, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, {0x1B}, palette, {0, 99}}));
     // Interlaced RGBA 8x8: pixel (x, y) = (x * 30, y * 30, 7, 255 - x - y).
-    PngSpec interlaced{8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, {}};
+    PngLayout interlaced{8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, {}};
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x)
             interlaced.samples.insert(interlaced.samples.end(), {uint8_t(x * 30), uint8_t(y * 30), 7, uint8_t(255 - x - y)});
@@ -178,7 +178,7 @@ constexpr uint32_t kPixelAlpha = 0x1, kPixelFourCC = 0x4, kPixelRgb = 0x40;
 constexpr uint32_t kCapsComplex = 0x8, kCapsTexture = 0x1000, kCapsMipMap = 0x400000;
 constexpr uint32_t kCaps2CubeMapAllFaces = 0x200 | 0xFC00;
 
-struct DdsSpec
+struct DdsLayout
 {
     uint32_t width, height, levels;
     uint32_t fourCC;      // 0 for A8R8G8B8
@@ -186,25 +186,25 @@ struct DdsSpec
     bool cube;
 };
 
-Bytes DdsHeader(const DdsSpec& spec)
+Bytes DdsHeader(const DdsLayout& layout)
 {
     Bytes bytes;
     PutText(bytes, "DDS ");
     Put32(bytes, 124);
     Put32(bytes, kDdsCaps | kDdsHeight | kDdsWidth | kDdsPixelFormat | kDdsLinearSize |
-                     (spec.levels > 1 ? kDdsMipMapCount : 0));
-    Put32(bytes, spec.height);
-    Put32(bytes, spec.width);
-    Put32(bytes, spec.linearSize);
+                     (layout.levels > 1 ? kDdsMipMapCount : 0));
+    Put32(bytes, layout.height);
+    Put32(bytes, layout.width);
+    Put32(bytes, layout.linearSize);
     Put32(bytes, 0);
-    Put32(bytes, spec.levels);
+    Put32(bytes, layout.levels);
     for (int i = 0; i < 11; ++i)
         Put32(bytes, 0);
     Put32(bytes, 32);
-    if (spec.fourCC)
+    if (layout.fourCC)
     {
         Put32(bytes, kPixelFourCC);
-        Put32(bytes, spec.fourCC);
+        Put32(bytes, layout.fourCC);
         for (int i = 0; i < 5; ++i)
             Put32(bytes, 0);
     }
@@ -218,8 +218,8 @@ Bytes DdsHeader(const DdsSpec& spec)
         Put32(bytes, 0x000000FF);
         Put32(bytes, 0xFF000000);
     }
-    Put32(bytes, kCapsTexture | (spec.levels > 1 || spec.cube ? kCapsComplex : 0) | (spec.levels > 1 ? kCapsMipMap : 0));
-    Put32(bytes, spec.cube ? kCaps2CubeMapAllFaces : 0);
+    Put32(bytes, kCapsTexture | (layout.levels > 1 || layout.cube ? kCapsComplex : 0) | (layout.levels > 1 ? kCapsMipMap : 0));
+    Put32(bytes, layout.cube ? kCaps2CubeMapAllFaces : 0);
     for (int i = 0; i < 3; ++i)
         Put32(bytes, 0);
     return bytes;
