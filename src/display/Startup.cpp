@@ -7,6 +7,8 @@
 #include "display/Driver.h"
 #include "display/ShaderConstants.h"
 #include "display/SurfaceApi.h"
+#include "display/TextureHandler.h"
+#include "display/TextureSizeCache.h"
 
 namespace DPY
 {
@@ -80,6 +82,8 @@ void ShutdownDisplay()
 {
     DPY_ShaderGlobalConstantStorage::Release();
     DPY_ShaderConstantDictionary::Release();
+    TextureHandler::Release();
+    ClearTextureSizeCache();
     Driver::Release();
     if (ownsDevice)
     {

@@ -5,6 +5,7 @@
 #include "display/ShaderConstants.h"
 #include "display/Startup.h"
 #include "display/Surface.h"
+#include "display/TextureHandler.h"
 
 #include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
@@ -502,6 +503,8 @@ bool GameInitializer::StartDisplay()
     DPY_ShaderConstantDictionary::Instance();
     DPY_ShaderGlobalConstantStorage::Instance();
     DPY::Driver::Instance();
+    DPY::TextureHandler::Instance();
+    ReadTextureOptions();
     if (settings_.noShaders)
         DPY_Api::InstancePointer()->SetPixelShaderLevel(0);
     displayWindow_ = screen.window;
@@ -512,6 +515,15 @@ bool GameInitializer::StartDisplay()
     }
     CreateSurfaces();
     return true;
+}
+
+void GameInitializer::ReadTextureOptions()
+{
+    if (!configuration_->SetSection("Textures"))
+        return;
+    const int reduction = configuration_->GetInt("ReduceSize", 0);
+    // A negative count would shift by more than the word holds.
+    DPY::TextureHandler::InstancePointer()->reductionCount = static_cast<uint32_t>(std::max(reduction, 0));
 }
 
 void GameInitializer::CreateSurfaces()

@@ -124,6 +124,8 @@ public:
     // Keeps each size of at least 1024 x 768 once, at its highest depth, 32-bit sizes first.
     void BuildVideoModeList(const std::vector<DisplayMode>& enumerated);
     void ReadSurfaces(bool shadersOn);
+    // "ReduceSize" of the section "Textures", when there is one, is the textures' size reduction.
+    void ReadTextureOptions();
     void FitDepthSurface(uint32_t width, uint32_t height);
     // A surface for every description but the back-buffer kind (3), which is listed only.
     void CreateSurfaces();

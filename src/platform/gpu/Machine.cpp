@@ -43,6 +43,8 @@ Caps Machine::HardwareCaps()
     caps.DevCaps2 = DEVCAPS2_STREAMOFFSET;
     caps.VertexProcessingCaps = 0x3B;
     caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;
+    caps.TextureFilterCaps = PTFILTERCAPS_MINFANISOTROPY;
+    caps.MaxAnisotropy = 16;
     caps.MaxTextureBlendStages = caps.MaxSimultaneousTextures = kMaxStages;
     caps.MaxActiveLights = kMaxLights;
     caps.MaxVertexBlendMatrices = 4;

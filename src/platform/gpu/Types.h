@@ -442,6 +442,12 @@ struct AdapterIdentifier
     uint32_t VendorId = 0, DeviceId = 0;
 };
 
+// Texture filter capabilities.
+enum : uint32_t
+{
+    PTFILTERCAPS_MINFANISOTROPY = 0x400,
+};
+
 struct Caps
 {
     GPU::DeviceType DeviceType = DEVTYPE_HAL;
@@ -452,6 +458,8 @@ struct Caps
     uint32_t DevCaps2 = 0;
     uint32_t VertexProcessingCaps = 0;
     uint32_t MaxTextureWidth = 0, MaxTextureHeight = 0;
+    uint32_t TextureFilterCaps = 0;
+    uint32_t MaxAnisotropy = 0;
     uint32_t MaxTextureBlendStages = 0, MaxSimultaneousTextures = 0;
     uint32_t MaxActiveLights = 0;
     uint32_t MaxVertexBlendMatrices = 0, MaxVertexBlendMatrixIndex = 0;
