@@ -415,8 +415,10 @@ bool TextureDX9CubeMap::CreateFromLoadedImage(const Image& image, const std::str
     fileName_ = path;
     const uint32_t levels = static_cast<uint32_t>(image.mips.size() + 1) / faces;
 
-    // Face 0's size decides every face's.
-    const SizePlan plan = PlanSize(image.width, image.height);
+    // Face 0's size decides every face's; faces stay square, at the smaller side the rules give.
+    SizePlan plan = PlanSize(image.width, image.height);
+    plan.width = plan.height = std::min(plan.width, plan.height);
+    plan.reduce = plan.width != plan.powerWidth || plan.height != plan.powerHeight;
     if (plan.width == image.width && plan.height == image.height)
         return CreateCube(image, StorageFlags(image));
     const std::unique_ptr<Image> resized = ResizeCubeFaces(image, levels, plan);

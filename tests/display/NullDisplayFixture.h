@@ -5,6 +5,7 @@
 #include "display/Driver.h"
 #include "display/Screen.h"
 #include "display/ShaderConstants.h"
+#include "display/TextureHandler.h"
 #include "platform/gpu/Object.h"
 #include "support/OffscreenVideo.h"
 
@@ -28,6 +29,8 @@ protected:
 
     void TearDown() override
     {
+        while (DPY::TextureHandler::InstancePointer())
+            DPY::TextureHandler::Release();
         while (DPY::Driver::InstancePointer())
             DPY::Driver::Release();
         while (DPY_ShaderGlobalConstantStorage::InstancePointer())
