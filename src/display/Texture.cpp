@@ -4,6 +4,7 @@
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "display/Api.h"
+#include "display/DxtDecoder.h"
 #include "display/Image.h"
 #include "display/Surface.h"
 #include "display/SurfaceApi.h"
@@ -65,6 +66,18 @@ const Image& CubeFace(const Image& image, uint32_t face, uint32_t levels)
     return face == 0 ? image : image.mips[face * levels - 1];
 }
 
+// Every chain entry of a block-compressed cube map as 8888, its texture's format anyway.
+bool DecompressCubeChain(const Image& image, Image& decompressed)
+{
+    if (!DecompressDxt(image, decompressed))
+        return false;
+    decompressed.cube = true;
+    decompressed.mips.resize(image.mips.size());
+    for (size_t entry = 0; entry < image.mips.size(); ++entry)
+        if (!DecompressDxt(image.mips[entry], decompressed.mips[entry]))
+            return false;
+    return true;
+}
 } // namespace
 
 std::string FilterFlagsToString(TextureFilter flags)
@@ -413,19 +426,24 @@ bool TextureDX9CubeMap::CreateFromLoadedImage(const Image& image, const std::str
     if (image.pixels.empty() || !image.cube || (image.mips.size() + 1) % faces != 0)
         return false;
     fileName_ = path;
-    const uint32_t levels = static_cast<uint32_t>(image.mips.size() + 1) / faces;
+    Image decompressed;
+    const bool compressed = IsCompressed(image.format);
+    if (compressed && !DecompressCubeChain(image, decompressed))
+        return SYS::Fail(SYS::Warning, 0, "Cannot decompress cube texture '%s'", name_.c_str());
+    const Image& source = compressed ? decompressed : image;
+    const uint32_t levels = static_cast<uint32_t>(source.mips.size() + 1) / faces;
 
     // Face 0's size decides every face's; faces stay square, at the smaller side the rules give.
-    SizePlan plan = PlanSize(image.width, image.height);
+    SizePlan plan = PlanSize(source.width, source.height);
     plan.width = plan.height = std::min(plan.width, plan.height);
     plan.reduce = plan.width != plan.powerWidth || plan.height != plan.powerHeight;
-    if (plan.width == image.width && plan.height == image.height)
-        return CreateCube(image, StorageFlags(image));
-    const std::unique_ptr<Image> resized = ResizeCubeFaces(image, levels, plan);
+    if (plan.width == source.width && plan.height == source.height)
+        return CreateCube(source, StorageFlags(source), compressed);
+    const std::unique_ptr<Image> resized = ResizeCubeFaces(source, levels, plan);
     if (!resized)
         return SYS::Fail(SYS::Warning, 0, "Cannot resize cube texture '%s' (%d x %d)", name_.c_str(), plan.width,
                          plan.height);
-    return CreateCube(*resized, StorageFlags(*resized));
+    return CreateCube(*resized, StorageFlags(*resized), compressed);
 }
 
 std::unique_ptr<Image> TextureDX9CubeMap::ResizeCubeFaces(const Image& image, uint32_t levels, const SizePlan& plan)
@@ -450,7 +468,7 @@ std::unique_ptr<Image> TextureDX9CubeMap::ResizeCubeFaces(const Image& image, ui
     return cube;
 }
 
-bool TextureDX9CubeMap::CreateCube(const Image& image, uint32_t flags)
+bool TextureDX9CubeMap::CreateCube(const Image& image, uint32_t flags, bool keepArgb)
 {
     GPU::Device* device = CurrentDevice();
     const DPY_Api* api = DPY_Api::InstancePointer();
@@ -461,7 +479,7 @@ bool TextureDX9CubeMap::CreateCube(const Image& image, uint32_t flags)
     const uint32_t levels = (flags & kCreateFullChain) ? chainLevels : 1;
     PixelFormat format = ChooseTextureFormat(image, flags, api->HasA8R8G8B8Textures(),
                                              api->CheckTextureFormat(GPU::FMT_R8G8B8, 0));
-    if (format > kFormatLUM8)
+    if (keepArgb || format > kFormatLUM8)
         format = kFormat8888;
     GPU::Texture* cube = nullptr;
     if (device->CreateCubeTexture(image.width, levels, 0, PixelFormatToD3D(format), GPU::POOL_MANAGED, &cube) < 0)

@@ -171,8 +171,8 @@ private:
     bool ownsStorage_ = false;
 };
 
-// A cube texture, made only from cube-map files. Faces that need another size are
-// made 8888 and resized face by face.
+// A cube texture, made only from cube-map files. DXT faces are decompressed to 8888;
+// faces that need another size are made 8888 and resized face by face, square.
 class TextureDX9CubeMap : public TextureDX9_ABC
 {
 public:
@@ -192,7 +192,8 @@ public:
 
 private:
     std::unique_ptr<Image> ResizeCubeFaces(const Image& image, uint32_t levels, const SizePlan& plan);
-    bool CreateCube(const Image& image, uint32_t flags);
+    // keepArgb: block-compressed files, decompressed, stay A8R8G8B8.
+    bool CreateCube(const Image& image, uint32_t flags, bool keepArgb);
 
     GPU::Texture* cube_ = nullptr;
 };

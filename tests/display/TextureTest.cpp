@@ -403,3 +403,34 @@ TEST_F(TextureTest, CubeMapsLoadWithTheirLevelsOrFaceByFace)
     reduced->CubeTexture()->UnlockCubeRect(5, 0);
     EXPECT_EQ(texel, To565(0x55, 0x55, 0x55)) << "face 5 keeps its colour";
 }
+
+TEST_F(TextureTest, CompressedCubeMapsBecomeArgb)
+{
+    fs::copy_file(ZephTest::FixturePath("cube_dxt1.dds"), root + "/first/sky.dds");
+    for (uint32_t reduction : {0u, 1u})
+    {
+        Handler().Clear();
+        Handler().reductionCount = reduction;
+        auto* cube = dynamic_cast<DPY::TextureDX9CubeMap*>(Handler().Get("sky"));
+        ASSERT_NE(cube, nullptr) << reduction;
+        ASSERT_NE(cube->CubeTexture(), nullptr) << reduction;
+        EXPECT_EQ(cube->Width(), reduction == 0 ? 4u : 2u);
+        SurfaceDesc desc;
+        cube->CubeTexture()->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, FMT_A8R8G8B8) << reduction;
+        // Face f is the 565 colour 0x0800 * (f + 1): red f + 1 of 31, widened by repeating its top bits.
+        for (uint32_t face = 0; face < 6; ++face)
+        {
+            LockedRect locked;
+            ASSERT_EQ(cube->CubeTexture()->LockCubeRect(face, 0, &locked, nullptr, 0), S_OK);
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, locked.Bits, 4);
+            cube->CubeTexture()->UnlockCubeRect(face, 0);
+            const uint32_t red = (face + 1) << 3 | (face + 1) >> 2;
+            // The reduction's box filter may round the average up by one.
+            EXPECT_EQ(pixel & 0xFF00FFFFu, 0xFF000000u) << "face " << face << ", reduction " << reduction;
+            EXPECT_NEAR(static_cast<double>(pixel >> 16 & 0xFF), red, reduction == 0 ? 0.0 : 1.0)
+                << "face " << face << ", reduction " << reduction;
+        }
+    }
+}
