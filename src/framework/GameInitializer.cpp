@@ -519,11 +519,11 @@ bool GameInitializer::StartDisplay()
 
 void GameInitializer::ReadTextureOptions()
 {
-    if (!configuration_->SetSection("Textures"))
+    DPY::TextureHandler* handler = DPY::TextureHandler::InstancePointer();
+    if (!handler || !configuration_->SetSection("Textures"))
         return;
-    const int reduction = configuration_->GetInt("ReduceSize", 0);
-    // A negative count would shift by more than the word holds.
-    DPY::TextureHandler::InstancePointer()->reductionCount = static_cast<uint32_t>(std::max(reduction, 0));
+    // A negative count would read as billions of halvings.
+    handler->reductionCount = static_cast<uint32_t>(std::max(configuration_->GetInt("ReduceSize", 0), 0));
 }
 
 void GameInitializer::CreateSurfaces()

@@ -2,6 +2,7 @@
 #include "core/SYS/Paths.h"
 #include "core/SYS/SystemStartup.h"
 #include "core/XML/Platform.h"
+#include "display/TextureHandler.h"
 #include "framework/CommandLineOptions.h"
 #include "platform/lua/LuaState.h"
 #include "support/LogCapture.h"
@@ -347,6 +348,31 @@ TEST_F(ConfigurationTest, SurfacesFollowTheShadowSizeAndShareDepthOnlyWithoutMul
     ASSERT_TRUE(noShaders.ReadConfiguration());
     noShaders.ReadSurfaces(false);
     EXPECT_EQ(noShaders.Settings().surfaces.size(), 2u);
+}
+
+TEST_F(ConfigurationTest, TextureReductionComesFromTheTexturesSection)
+{
+    DPY::TextureHandler& handler = DPY::TextureHandler::Instance();
+    struct Case
+    {
+        const char* configuration;
+        uint32_t reduction;
+    };
+    const Case cases[] = {
+        {"[Textures]\r\nReduceSize = 2\r\n", 2},
+        {"[Textures]\r\nOther = 1\r\n", 0},
+        {"[Textures]\r\nReduceSize = -3\r\n", 0},
+        {"[General]\r\n", 5},
+    };
+    for (const Case& c : cases)
+    {
+        handler.reductionCount = 5;
+        Write("zeph.cfg", c.configuration);
+        ASSERT_TRUE(initializer_.ReadConfiguration());
+        initializer_.ReadTextureOptions();
+        EXPECT_EQ(handler.reductionCount, c.reduction) << c.configuration;
+    }
+    DPY::TextureHandler::Release();
 }
 
 TEST_F(ConfigurationTest, LanguageCBindsNoTextDomainAndAnUnknownLocaleIsDropped)
