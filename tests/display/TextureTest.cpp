@@ -434,3 +434,37 @@ TEST_F(TextureTest, CompressedCubeMapsBecomeArgb)
         }
     }
 }
+
+TEST_F(TextureTest, SampleGameTexturesLoadWithinTheirListedSizes)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(std::string(ZEPH_DATA) + "/Models/Textures"))
+        fs::copy_file(entry.path(), root + "/first/" + entry.path().filename().string());
+    Handler().reductionCount = 1;
+    struct Case
+    {
+        const char* name;
+        uint32_t width, height;
+        Format format;
+        bool cube;
+    };
+    const Case cases[] = {
+        {"ground", 256, 128, FMT_R5G6B5, false},   {"rock", 512, 128, FMT_R5G6B5, false},
+        {"glass", 64, 32, FMT_A8R8G8B8, false},    {"sun_HI_", 128, 128, FMT_A8R8G8B8, false},
+        {"crate", 64, 64, FMT_DXT1, false},        {"sky", 16, 16, FMT_R5G6B5, true},
+    };
+    for (const Case& c : cases)
+    {
+        DPY::AbstractTexture* texture = Handler().Get(c.name);
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_TRUE(texture->IsLoaded()) << c.name;
+        EXPECT_EQ(texture->Width(), c.width) << c.name;
+        EXPECT_EQ(texture->Height(), c.height) << c.name;
+        EXPECT_EQ(DPY::CheckTextureSize(texture->FileName(), c.width, c.height), "") << c.name;
+        SurfaceDesc desc;
+        if (c.cube)
+            dynamic_cast<DPY::TextureDX9CubeMap&>(*texture).CubeTexture()->GetLevelDesc(0, &desc);
+        else
+            desc = dynamic_cast<DPY::TextureDX9&>(*texture).Storage()->Description();
+        EXPECT_EQ(desc.Format, c.format) << c.name;
+    }
+}

@@ -1,7 +1,8 @@
 // Writes the small image files the image tests decode and the fuzzer starts from:
 // PNG of every colour type, JPEG, DDS (with mips, DXT, cube maps), TGA, BMP and
 // truncated copies. Every pixel value is a constant here, so that the tests can
-// state what each file holds.
+// state what each file holds. With "--textures" it writes the sample game's
+// textures instead.
 #include <png.h>
 #include <jpeglib.h>
 
@@ -19,18 +20,20 @@ using Bytes = std::vector<uint8_t>;
 std::string outputFolder;
 std::string seedFolder;
 
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+    {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 void Save(const std::string& name, const Bytes& bytes)
 {
     for (const std::string& folder : {outputFolder, seedFolder})
-    {
-        const std::string path = folder + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
-        {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            std::exit(1);
-        }
-    }
+        WriteFile(folder + "/" + name, bytes);
 }
 
 void Put16(Bytes& bytes, uint32_t value)
@@ -401,13 +404,98 @@ void MakeTruncated()
         Save(cut.to, bytes);
     }
 }
+// The sample game's textures: a pattern per file, sized to exercise the loader (a
+// power-of-two resize, a size listed in "_texture_sizes.txt", "_HI_", DXT mips, a cube map).
+uint8_t Channel(int value)
+{
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+void MakeDataTextures(const std::string& folder)
+{
+    // Ground 256x256: two greens in 16-texel squares, darker towards the bottom.
+    PngLayout ground{256, 256, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, {}};
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+        {
+            const bool light = ((x / 16) ^ (y / 16)) & 1;
+            const int shade = 40 - static_cast<int>(y / 8);
+            ground.samples.insert(ground.samples.end(), {Channel((light ? 70 : 50) + shade),
+                                                         Channel((light ? 140 : 110) + shade), Channel(40 + shade)});
+        }
+    WriteFile(folder + "/ground.png", EncodePng(ground));
+
+    // Rock 300x200 (not a power of two): grey bands.
+    PngLayout rock{300, 200, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, {}};
+    for (uint32_t y = 0; y < 200; ++y)
+        for (uint32_t x = 0; x < 300; ++x)
+        {
+            const uint8_t grey = Channel(90 + static_cast<int>((x + 2 * y) % 40));
+            rock.samples.insert(rock.samples.end(), {grey, grey, Channel(grey + 10)});
+        }
+    WriteFile(folder + "/rock.png", EncodePng(rock));
+
+    // Glass 64x64: translucent blue, opaque frame.
+    PngLayout glass{64, 64, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, {}};
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+        {
+            const bool frame = x < 4 || y < 4 || x >= 60 || y >= 60;
+            glass.samples.insert(glass.samples.end(), {Channel(frame ? 30 : 120), Channel(frame ? 30 : 180),
+                                                       Channel(frame ? 30 : 230), Channel(frame ? 255 : 96)});
+        }
+    WriteFile(folder + "/glass.png", EncodePng(glass));
+
+    // Sun 128x128, kept at full size whatever the reduction: a yellow disc fading out.
+    PngLayout sun{128, 128, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, {}};
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const int distance = std::abs(x - 64) + std::abs(y - 64);
+            sun.samples.insert(sun.samples.end(), {255, 230, Channel(120 - distance), Channel(255 - 3 * distance)});
+        }
+    WriteFile(folder + "/sun_HI_.png", EncodePng(sun));
+
+    // Crate: DXT1 64x64 with its 7 levels, each level one brown darker than the last.
+    Bytes crate = DdsHeader({64, 64, 7, FourCC("DXT1"), 16 * 16 * 8, false});
+    for (uint32_t level = 0, size = 64; level < 7; ++level, size /= 2)
+    {
+        const uint32_t red = 24 - 2 * level, green = 36 - 3 * level, blue = 10 - level;
+        const uint32_t blocks = ((size + 3) / 4) * ((size + 3) / 4);
+        for (uint32_t block = 0; block < blocks; ++block)
+            PutSolidColorBlock(crate, red << 11 | green << 5 | blue);
+    }
+    WriteFile(folder + "/crate.dds", crate);
+
+    // Sky: an A8R8G8B8 cube map of 32x32 faces, deep blue at the top to pale at the horizon;
+    // the bottom face is the ground's green.
+    Bytes sky = DdsHeader({32, 32, 1, 0, 32 * 32 * 4, true});
+    for (uint32_t face = 0; face < 6; ++face)
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 32; ++x)
+            {
+                if (face == 3)
+                {
+                    Put32(sky, 0xFF3C6E28);
+                    continue;
+                }
+                const uint32_t t = face == 2 ? 0 : y * 4;
+                Put32(sky, 0xFF000000u | (40 + t) << 16 | (80 + t) << 8 | (200 + t / 3));
+            }
+    WriteFile(folder + "/sky.dds", sky);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--textures")
+    {
+        MakeDataTextures(argv[2]);
+        return 0;
+    }
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <fixture folder> <seed folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <fixture folder> <seed folder> | --textures <texture folder>\n", argv[0]);
         return 2;
     }
     outputFolder = argv[1];
