@@ -375,7 +375,8 @@ bool TextureDX9::CreateFromLoadedImage(const Image& image, const std::string& pa
     const Image& sized = SizeImage(image, plan, resized);
     if (const std::string tooBig = CheckTextureSize(path, plan.width, plan.height); !tooBig.empty())
         SYS::ShowErrorBoxWhenEnabled(tooBig, name_);
-    if (!CreateStorage(sized, StorageFlags(sized)))
+    creationFlags_ = StorageFlags(sized);
+    if (!CreateStorage(sized, creationFlags_))
         return false;
     const TextureHandler* handler = TextureHandler::InstancePointer();
     SetWrap(handler ? handler->defaultWrap : 1);
@@ -470,6 +471,7 @@ std::unique_ptr<Image> TextureDX9CubeMap::ResizeCubeFaces(const Image& image, ui
 
 bool TextureDX9CubeMap::CreateCube(const Image& image, uint32_t flags, bool keepArgb)
 {
+    creationFlags_ = flags;
     GPU::Device* device = CurrentDevice();
     const DPY_Api* api = DPY_Api::InstancePointer();
     if (!device || !api)
