@@ -24,8 +24,13 @@ bool IsPureDevice()
 
 DPY_VertexBufferApi::~DPY_VertexBufferApi()
 {
+    Release();
+}
+
+void DPY_VertexBufferApi::Release()
+{
     buffer_.reset();
-    size_ = fvf_ = usage_ = 0;
+    capabilityWord_ = size_ = fvf_ = usage_ = 0;
     pool_ = GPU::POOL_DEFAULT;
     connections_.Disconnect();
 }

@@ -30,6 +30,8 @@ public:
     // A count of 0 makes nothing and succeeds.
     bool Create(uint32_t capabilityWord, uint32_t vertexCount, uint32_t fvf);
     bool CopyToHardware();
+    // Lets go of the buffer and forgets its description.
+    void Release();
     // Null without buffer or when the lock fails.
     void* Lock(uint32_t lockFlags, uint32_t offset, uint32_t size);
     void Unlock();

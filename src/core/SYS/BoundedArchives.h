@@ -74,6 +74,9 @@ private:
 template <class Archive, class Base> class GuardedIArchive : protected ArchiveGuard, public Base
 {
 public:
+    // For loaders that size a block from numbers they read, before allocating it.
+    using ArchiveGuard::CheckCount;
+
     void register_basic_serializer(const Serializer& serializer)
     {
         NoteClass(serializer);

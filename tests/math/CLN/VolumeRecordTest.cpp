@@ -1,6 +1,7 @@
 #include "core/SYS/Stream.h"
 #include "math/CLN/RigidTransformation.h"
 #include "math/CLN/VolumeDesc.h"
+#include "support/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,26 +40,7 @@ public:
     std::vector<std::uint8_t> bytes_;
 };
 
-class MemoryStream : public SYS_Stream_ABC
-{
-public:
-    explicit MemoryStream(std::vector<std::uint8_t> bytes) : data(std::move(bytes)) {}
-
-    using SYS_Stream_ABC::Read;
-    std::uint32_t Read(void* buffer, std::uint32_t size) override
-    {
-        const std::uint32_t count = std::min<std::uint32_t>(size, std::uint32_t(data.size()) - position);
-        std::memcpy(buffer, data.data() + position, count);
-        position += count;
-        return count;
-    }
-    std::uint32_t Seek(std::int32_t, int) override { return position; }
-    std::uint32_t Tell() override { return position; }
-    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
-
-    std::vector<std::uint8_t> data;
-    std::uint32_t position = 0;
-};
+using ZephTest::MemoryStream;
 
 std::unique_ptr<CLN::Volume_ABC> Read(const RecordBytes& record)
 {
