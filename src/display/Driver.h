@@ -2,6 +2,7 @@
 
 #include "core/SYS/Singleton.h"
 #include "display/Color.h"
+#include "display/Rect.h"
 #include "math/SPM/Mtx4.h"
 
 #include <cstdint>
@@ -89,6 +90,8 @@ public:
     int32_t sourceBlend = kBlendOne;
     int32_t destinationBlend = kBlendZero;
     bool mirror = false;
+    // The GUI's viewport, written before each render-target SetViewport.
+    GUI::Rect viewport;
     Color ambientColor{0.08f, 0.08f, 0.08f, 1.0f};
     // Set by drawing code that changed these states behind the cache's back.
     bool lightingResetPending = false;

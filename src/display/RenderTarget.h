@@ -8,6 +8,7 @@
 #include <boost/signals2/connection.hpp>
 #include <cstdint>
 
+class DPY_Light;
 class DPY_RenderTarget;
 class DPY_Surface;
 class DPY_SurfaceApi;
@@ -47,6 +48,8 @@ public:
     DPY_SurfaceApi* colorSurface = nullptr;
     DPY_SurfaceApi* depthSurface = nullptr;
     bool transformsSet = false;
+    // A debug switch: nothing in the engine turns it on.
+    bool debugCamera = false;
 
     const SPM::Matrix4x4& Projection() const { return projection_; }
     const SPM::Mtx4& View() const { return view_; }
@@ -97,6 +100,8 @@ public:
     int32_t ClearFlags() const { return clearFlags_; }
 
     uint32_t clearColor = 0xFF000000;
+    // The light drawn with, not owned; null for none.
+    DPY_Light* light = nullptr;
 
 private:
     DPY_RenderTargetApi* api_;
