@@ -304,6 +304,44 @@ protected:
         XSync(display_, False);
     }
 
+    // The width and height in a PNG file's header, or 0 x 0 while the file is missing or short.
+    static std::pair<uint32_t, uint32_t> PngSize(const fs::path& file)
+    {
+        unsigned char header[24] = {};
+        std::ifstream stream(file, std::ios::binary);
+        if (!stream.read(reinterpret_cast<char*>(header), sizeof header) ||
+            std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG" ||
+            std::string(reinterpret_cast<char*>(header) + 12, 4) != "IHDR")
+            return {0, 0};
+        const auto big = [&header](int at)
+        {
+            return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+                   header[at + 3];
+        };
+        return {big(16), big(20)};
+    }
+
+    // Presses the keys until the file holds a PNG header; its size then, or 0 x 0.
+    std::pair<uint32_t, uint32_t> WaitForPng(Child& child, const fs::path& file, std::initializer_list<KeySym> keys)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        std::pair<uint32_t, uint32_t> size{0, 0};
+        while (size.first == 0 && Clock::now() < deadline && !child.Ended())
+        {
+            PressKeys(keys);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            size = PngSize(file);
+        }
+        return size;
+    }
+
+    std::pair<uint32_t, uint32_t> WindowSize(Window window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, window, &attributes);
+        return {uint32_t(attributes.width), uint32_t(attributes.height)};
+    }
+
     fs::path scratch_;
     Display* display_ = nullptr;
     std::vector<pid_t> started_;
@@ -362,6 +400,53 @@ TEST_F(ZephProcessTest, SampleDataPresentsFramesAlsoWithoutShaders)
         EXPECT_EQ(WaitForExit(child), 0);
         close(child.errorOutput);
     }
+}
+
+TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWindowIsResized)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        GTEST_SKIP() << "no XTest on this display";
+    // The sample data with Control+S bound to a script that takes a screenshot.
+    const fs::path game = scratch_ / "game";
+    fs::copy(ZEPH_DATA, game, fs::copy_options::recursive);
+    const fs::path commands = game / "Commands" / "GameCommands.xml";
+    std::ifstream original(commands);
+    std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    original.close();
+    text.replace(
+        text.find("    <binary_command name=\"Quit\">"), 0,
+        "    <binary_command name=\"Shot\">\n"
+        "      <binary_on modifiers=\"CTRL\"><binary_control device=\"keyboard\" name=\"KEY_S\"/></binary_on>\n"
+        "      <lua>GameEngine:TakeScreenshot(\"shot.png\")</lua>\n"
+        "    </binary_command>\n");
+    std::ofstream(commands) << text;
+
+    Child child = Start(game, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    WaitForIcon(child, window);
+    ASSERT_TRUE(Focus(window));
+    const fs::path shot = game / "shot.png";
+    EXPECT_EQ(WaitForPng(child, shot, {XK_Control_L, XK_s}), WindowSize(window));
+
+    // The back buffer and the screenshot follow the window's new size, and frames keep coming.
+    XResizeWindow(display_, window, 640, 400);
+    XSync(display_, False);
+    const auto deadline = Clock::now() + kPatience;
+    while (WindowSize(window) != std::make_pair(640u, 400u) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(WindowSize(window), std::make_pair(640u, 400u));
+    fs::remove(shot);
+    ASSERT_TRUE(Focus(window));
+    EXPECT_EQ(WaitForPng(child, shot, {XK_Control_L, XK_s}), std::make_pair(640u, 400u));
+    EXPECT_TRUE(WaitForPresentedFrame(child, window));
+    EXPECT_FALSE(child.Ended()) << ReadAll(child.errorOutput);
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
 }
 
 TEST_F(ZephProcessTest, ConfigurationBesideTheProgramIsFoundFromAnotherFolder)
