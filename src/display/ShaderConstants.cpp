@@ -125,6 +125,12 @@ int32_t DPY_ShaderConstantDictionary::GetIndex(const std::string& name)
     return indices_.emplace(name, static_cast<int32_t>(indices_.size())).first->second;
 }
 
+int32_t DPY_ShaderConstantDictionary::FindIndex(const std::string& name) const
+{
+    const auto found = indices_.find(name);
+    return found == indices_.end() ? -1 : found->second;
+}
+
 std::string DPY_ShaderConstantDictionary::GetName(int32_t index) const
 {
     for (const auto& entry : indices_)

@@ -14,7 +14,7 @@ namespace SPM
 {
 struct Mtx4;
 struct Matrix4x4;
-}
+} // namespace SPM
 
 namespace DPY
 {
@@ -96,6 +96,8 @@ public:
 
     // Adds the name with the next index when missing.
     int32_t GetIndex(const std::string& name);
+    // -1 when missing; adds nothing.
+    int32_t FindIndex(const std::string& name) const;
     // Empty when no name has the index.
     std::string GetName(int32_t index) const;
 
