@@ -15,15 +15,10 @@ namespace
 // Registry key of the owning LuaState of a state made by Create.
 const char kMainStateKey = 0;
 
-void* CollectorAllocate(void*, void* block, size_t, size_t size)
-{
-    if (size == 0)
-    {
-        GC_FREE(block);
-        return nullptr;
-    }
-    return GC_REALLOC(block, size);
-}
+// Restarting the collector makes it take a step at its next check, as Lua's own pace takes one
+// per kilobyte allocated; a held collector is restarted only once this much has been allocated
+// since it last ran, so that a call which allocates nothing takes no step.
+constexpr long long kStepAllowance = 1024;
 
 // An error outside any protected call reaches native code as an exception
 // instead of ending the process.
@@ -40,17 +35,37 @@ std::string ErrorText(lua_State* state)
     return message ? message : "(error object is not a string)";
 }
 
+void* LuaState::Allocate(void* ud, void* block, size_t oldSize, size_t size)
+{
+    if (size == 0)
+    {
+        GC_FREE(block);
+        return nullptr;
+    }
+    // A call that the collector was held for goes on allocating: it is restarted here, for the
+    // rest of the call, so that a long call's garbage is collected as it goes.
+    auto* owner = static_cast<LuaState*>(ud);
+    owner->heldGrowth_ += static_cast<long long>(size) - static_cast<long long>(block ? oldSize : 0);
+    if (owner->protectedDepth_ > 0 && !owner->collectorRunning_ && owner->heldGrowth_ >= kStepAllowance)
+        owner->RestartCollector();
+    return GC_REALLOC(block, size);
+}
+
 LuaState* LuaState::Create()
 {
-    lua_State* state = lua_newstate(CollectorAllocate, nullptr);
+    auto* owner = new LuaState(nullptr, nullptr);
+    lua_State* state = lua_newstate(Allocate, owner);
     if (!state)
+    {
+        delete owner;
         throw std::bad_alloc();
+    }
+    owner->state_ = state;
     lua_atpanic(state, ThrowOnPanic);
     luaL_openlibs(state);
     OpenSourceOnlyLoaders(state);
     lua_gc(state, LUA_GCSTOP, 0);
 
-    auto* owner = new LuaState(state, nullptr);
     lua_pushlightuserdata(state, const_cast<char*>(&kMainStateKey));
     lua_pushlightuserdata(state, owner);
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -112,14 +127,26 @@ LuaStackObject LuaState::Stack(int index)
     return LuaStackObject(this, index);
 }
 
+void LuaState::RestartCollector()
+{
+    lua_gc(state_, LUA_GCRESTART, 0);
+    collectorRunning_ = true;
+    heldGrowth_ = 0;
+}
+
 template <class Call> int LuaState::WithCollector(Call call)
 {
-    lua_State* main = main_->state_;
-    if (main_->protectedDepth_++ == 0)
-        lua_gc(main, LUA_GCRESTART, 0);
+    if (main_->protectedDepth_++ == 0 && main_->heldGrowth_ >= kStepAllowance)
+        main_->RestartCollector();
     const int status = call(state_);
     if (--main_->protectedDepth_ == 0)
-        lua_gc(main, LUA_GCSTOP, 0);
+    {
+        // Stopped whoever started it: a script's collectgarbage may have.
+        lua_gc(main_->state_, LUA_GCSTOP, 0);
+        if (main_->collectorRunning_)
+            main_->heldGrowth_ = 0;
+        main_->collectorRunning_ = false;
+    }
     return status;
 }
 

@@ -67,16 +67,23 @@ public:
 private:
     LuaState(lua_State* state, LuaState* main) : state_(state), main_(main ? main : this) {}
 
+    // The state's allocator; ud is the owning LuaState.
+    static void* Allocate(void* ud, void* block, size_t oldSize, size_t size);
     // Runs call(state_) with the collector working; it is held between
     // protected calls, so that a finalizer (__gc), which may raise an error,
     // never runs while native code uses the state unprotected.
     template <class Call> int WithCollector(Call call);
+    void RestartCollector();
 
     lua_State* state_;
     LuaState* main_;
     int threadCacheRef_ = LUA_NOREF;
     // Protected calls in progress on the main state and its threads.
     int protectedDepth_ = 0;
+    // Of the main state: whether the collector was restarted for the calls in progress, and the
+    // bytes allocated since it last ran.
+    bool collectorRunning_ = false;
+    long long heldGrowth_ = 0;
 };
 
 // The error message on top of the stack of a failed call.

@@ -256,3 +256,15 @@ TEST_F(LuaStateTest, FinalizerErrorsOnlyRunInsideProtectedCalls)
     EXPECT_NE(error.find("finalizer failed"), std::string::npos) << error;
     EXPECT_EQ(state_->DoString("x = 1"), 0);
 }
+
+TEST_F(LuaStateTest, CollectorKeepsUpWithALongCallEnteredAfterAQuietOne)
+{
+    ASSERT_EQ(state_->DoString("function churn() for i = 1, 200000 do local t = {i} end end"), 0);
+    ASSERT_EQ(state_->DoString("x = 1"), 0);
+    // Nothing is allocated between the calls, so the collector is still held when churn starts.
+    lua_State* lua = state_->GetCState();
+    lua_getglobal(lua, "churn");
+    ASSERT_EQ(state_->ProtectedCall(0, 0), 0);
+    // 200,000 tables stay about 8 MB when nothing collects them.
+    EXPECT_LT(lua_gc(lua, LUA_GCCOUNT, 0), 2048);
+}
