@@ -476,20 +476,12 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
         alive_[t] = 1;
     const auto keeps = [&](const V3d& p, int face) { return frames_[face].Plane.Distance(p) >= -margin; };
     int lastKeeper = live_.empty() ? -1 : live_[0];
+    livePlanes_.Clear();
+    for (int t : live_)
+        livePlanes_.Add(frames_[t].Plane, t);
     // Rounding is monotonic, so a face that the farthest corner of a block's box, computed the same
     // way, is inside of keeps none of the block's points: each block tests only the others, and
     // picks them from those its group's box leaves, in list order.
-    const auto facesKeepingBox = [&](const std::vector<int>& faces, const V3d& min, const V3d& max,
-                                     std::vector<int>& kept)
-    {
-        kept.clear();
-        for (int face : faces)
-        {
-            const V3d& n = frames_[face].Plane.Normal;
-            if (keeps({n.x >= 0.0f ? max.x : min.x, n.y >= 0.0f ? max.y : min.y, n.z >= 0.0f ? max.z : min.z}, face))
-                kept.push_back(face);
-        }
-    };
     int faceBlock = -1;
     int faceGroup = -1;
     candidates_.RemoveIf(
@@ -513,19 +505,17 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
                 {
                     faceGroup = candidates_.GroupOf(faceBlock);
                     candidates_.GetGroupBox(faceGroup, min, max);
-                    facesKeepingBox(live_, min, max, groupFaces_);
+                    livePlanes_.KeepersOfBox(min, max, margin, groupPlanes_);
                 }
                 candidates_.GetBlockBox(faceBlock, min, max);
-                facesKeepingBox(groupFaces_, min, max, blockFaces_);
+                groupPlanes_.KeepersOfBox(min, max, margin, blockPlanes_);
             }
-            for (int face : blockFaces_)
-                if (keeps(p, face))
-                {
-                    candidates_.SetTag(slot, face);
-                    lastKeeper = face;
-                    return false;
-                }
-            return true;
+            const int face = blockPlanes_.FirstKeeper(p, margin);
+            if (face < 0)
+                return true;
+            candidates_.SetTag(slot, face);
+            lastKeeper = face;
+            return false;
         });
 }
 

@@ -3,6 +3,7 @@
 #include "math/CLN/ConvexSolid.h"
 #include "math/CLN/DuplicateGrid.h"
 #include "math/CLN/HullCandidates.h"
+#include "math/CLN/HullPlaneSet.h"
 
 #include <vector>
 
@@ -146,8 +147,9 @@ private:
     };
     std::vector<RiseEntry> rises_;
     std::size_t liveKnown_ = 0;
-    // The live triangles that may keep some point of one group or block of candidates.
-    std::vector<int> groupFaces_, blockFaces_;
+    // The planes of the live triangles, and of those that may keep some point of one group or block
+    // of candidates.
+    HullPlaneSet livePlanes_, groupPlanes_, blockPlanes_;
     std::vector<unsigned char> alive_;
     std::vector<unsigned char> onHull_;
     // Points that may still be extreme along some direction, in index order.

@@ -192,6 +192,10 @@ void HullCandidates::SetState(int slot, State state)
 {
     state_[slot] = state;
     bias_[slot] = state == Dropped ? kExcluded : 0.0f;
+    if (state == Dropped)
+        for (std::size_t i = 0; i < nearSlot_.size(); ++i)
+            if (nearSlot_[i] == slot)
+                nearBias_[i] = kExcluded;
 }
 
 void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const
@@ -311,7 +315,7 @@ unsigned HullCandidates::MayReach(const Boxes& boxes, std::size_t first, std::si
 
 void HullCandidates::GatherNear(const SPM::V3d& d, int slot, float lean)
 {
-    for (auto* v : {&nearX_, &nearY_, &nearZ_})
+    for (auto* v : {&nearX_, &nearY_, &nearZ_, &nearBias_})
         v->clear();
     nearIndex_.clear();
     nearSlot_.clear();
@@ -341,6 +345,15 @@ void HullCandidates::GatherNear(const SPM::V3d& d, int slot, float lean)
                 GatherFromBlock(firstBlock + std::size_t(__builtin_ctz(blockBits)), d, m, lean, threshold);
         }
     }
+    // Padding to a multiple of four that is never the answer.
+    while (nearIndex_.size() % 4 != 0)
+    {
+        for (auto* v : {&nearX_, &nearY_, &nearZ_})
+            v->push_back(0.0f);
+        nearBias_.push_back(kExcluded);
+        nearIndex_.push_back(-1);
+        nearSlot_.push_back(-1);
+    }
 }
 
 void HullCandidates::GatherFromBlock(std::size_t block, const SPM::V3d& d, const SPM::V3d& m, float lean,
@@ -361,6 +374,7 @@ void HullCandidates::GatherFromBlock(std::size_t block, const SPM::V3d& d, const
             nearX_.push_back(x[k]);
             nearY_.push_back(y[k]);
             nearZ_.push_back(z[k]);
+            nearBias_.push_back(0.0f);
             nearIndex_.push_back(index_[first + k]);
             nearSlot_.push_back(int(first + k));
         }
@@ -380,20 +394,18 @@ bool HullCandidates::NearHolds(int slot) const
 int HullCandidates::MaxAlongNear(const SPM::V3d& d) const
 {
     // The dot product as ScanBlock forms it, so that the answer is MaxAlongAllowed's to the bit.
-    int best = -1;
-    float bestDot = 0.0f;
-    for (std::size_t i = 0; i < nearX_.size(); ++i)
+    const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
+    Best best;
+    for (std::size_t i = 0; i < nearIndex_.size(); i += 4)
     {
-        if (state_[nearSlot_[i]] == Dropped)
-            continue;
-        const float dot = (nearX_[i] * d.x + nearY_[i] * d.y + nearZ_[i] * d.z) + 0.0f;
-        if (best < 0 || dot > bestDot || (dot == bestDot && nearIndex_[i] < nearIndex_[best]))
-        {
-            best = int(i);
-            bestDot = dot;
-        }
+        const Float4 dot = (Load(&nearX_[i]) * dx + Load(&nearY_[i]) * dy + Load(&nearZ_[i]) * dz) + Load(&nearBias_[i]);
+        const Int4 index = LoadInt(&nearIndex_[i]);
+        const Int4 better = (dot > best.dot) | ((dot == best.dot) & (index < best.index));
+        best.dot = better ? dot : best.dot;
+        best.index = better ? index : best.index;
+        best.slot = better ? LoadInt(&nearSlot_[i]) : best.slot;
     }
-    return best < 0 ? -1 : nearSlot_[best];
+    return best.Slot();
 }
 
 int HullCandidates::MaxAlong(const SPM::V3d& d) const

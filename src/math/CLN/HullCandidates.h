@@ -93,7 +93,8 @@ private:
     std::vector<unsigned long long> order_, scratch_;
     // What rounding may change in a dot product is below this share of the coordinates' size.
     float roundingScale_ = 0.0f;
-    std::vector<float> nearX_, nearY_, nearZ_;
+    // The gathered points, padded to a multiple of four; each bias as bias_ keeps it.
+    std::vector<float> nearX_, nearY_, nearZ_, nearBias_;
     std::vector<int> nearIndex_, nearSlot_;
     SPM::V3d nearDirection_, nearCentre_;
     float nearLean_ = 0.0f;
