@@ -229,6 +229,7 @@ int ConvexHullBuilder::AddTriangle(int a, int b, int c)
     t.Vertex[2] = c;
     t.Id = int(triangles_.size());
     triangles_.push_back(t);
+    ++liveCount_;
     // A triangle's corners never change, so its normal is worked out once.
     const std::vector<V3d>& points = *points_;
     const V3d n = (points[b] - points[a]).Cross(points[c] - points[b]);
@@ -280,6 +281,7 @@ void ConvexHullBuilder::RemoveBackToBack(int s, int t)
     }
     triangles_[s].Id = -1;
     triangles_[t].Id = -1;
+    liveCount_ -= 2;
 }
 
 void ConvexHullBuilder::Extrude(int triangle, int v)
@@ -305,11 +307,13 @@ void ConvexHullBuilder::Extrude(int triangle, int v)
             RemoveBackToBack(added, outer);
     }
     triangles_[triangle].Id = -1;
+    --liveCount_;
 }
 
 bool ConvexHullBuilder::GrowHull(const std::vector<V3d>& points, unsigned vertexLimit)
 {
     triangles_.clear();
+    liveCount_ = 0;
     frames_.clear();
     rises_.clear();
     points_ = &points;
@@ -363,7 +367,7 @@ void ConvexHullBuilder::StartFromSimplex(const int simplex[4], float epsilon)
     }
     for (int k = 0; k < 4; ++k)
         onHull_[simplex[k]] = true;
-    live_.clear();
+    liveFaces_.Clear();
     liveKnown_ = 0;
     UpdateLiveTriangles();
     DropInteriorPoints(kInsideShare * epsilon);
@@ -400,13 +404,12 @@ int ConvexHullBuilder::HighestFarPoint(float epsilon)
 
 void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
 {
-    const std::vector<V3d>& points = *points_;
-    // Triangles added on the way are not visited; the list is brought up to date after.
-    for (std::size_t k = live_.size(); k-- > 0;)
+    // Only the faces there before are visited, latest first; the list is brought up to date after.
+    liveFaces_.Below((*points_)[v], kAboveShare * epsilon, below_);
+    for (std::size_t k = below_.size(); k-- > 0;)
     {
-        const int j = live_[k];
-        // The test reads the frame alone; the triangle is read only for those v lies above.
-        if (IsAbove(j, points[v], kAboveShare * epsilon) && triangles_[j].Id >= 0)
+        const int j = liveFaces_.Ids()[below_[k]];
+        if (triangles_[j].Id >= 0)
             Extrude(j, v);
     }
     UpdateLiveTriangles();
@@ -415,9 +418,10 @@ void ConvexHullBuilder::ExtrudeFacesBelow(int v, float epsilon)
 bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsilon)
 {
     // The new triangles, those around v, are the last live ones.
-    for (std::size_t k = live_.size(); k-- > 0;)
+    const std::vector<int>& live = liveFaces_.Ids();
+    for (std::size_t k = live.size(); k-- > 0;)
     {
-        const int j = live_[k];
+        const int j = live[k];
         const HullTriangle& t = triangles_[j];
         if (t.Id < 0)
             continue;
@@ -438,9 +442,10 @@ bool ConvexHullBuilder::FoldBadNewTriangle(int v, const V3d& centre, float epsil
 void ConvexHullBuilder::FindFarPointsOfNewTriangles()
 {
     // Only new triangles lack a far point, and they are the last live ones.
-    for (std::size_t k = live_.size(); k-- > 0;)
+    const std::vector<int>& live = liveFaces_.Ids();
+    for (std::size_t k = live.size(); k-- > 0;)
     {
-        const int j = live_[k];
+        const int j = live[k];
         HullTriangle& t = triangles_[j];
         if (t.Id < 0)
             continue;
@@ -455,15 +460,18 @@ void ConvexHullBuilder::FindFarPointsOfNewTriangles()
 
 void ConvexHullBuilder::UpdateLiveTriangles()
 {
-    std::size_t kept = 0;
-    for (int t : live_)
-        if (triangles_[t].Id >= 0)
-            live_[kept++] = t;
-    live_.resize(kept);
+    // Deleted triangles stay listed until they are a third of the list; every reader skips them.
+    if (liveFaces_.Size() > liveCount_ + liveCount_ / 2)
+        RemoveDeletedFromLiveList();
     for (std::size_t t = liveKnown_; t < triangles_.size(); ++t)
         if (triangles_[t].Id >= 0)
-            live_.push_back(int(t));
+            liveFaces_.Add(frames_[t].Plane, frames_[t].Corner, int(t));
     liveKnown_ = triangles_.size();
+}
+
+void ConvexHullBuilder::RemoveDeletedFromLiveList()
+{
+    liveFaces_.RemoveIf([&](int t) { return triangles_[t].Id < 0; });
 }
 
 void ConvexHullBuilder::DropInteriorPoints(float margin)
@@ -471,14 +479,12 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
     // A point strictly inside the current hull is never the extreme one along any direction. A point
     // is kept by the first face it is not inside; that face's plane never changes, so while the face
     // lives the point stays kept without another test.
+    RemoveDeletedFromLiveList();
     alive_.assign(triangles_.size(), 0);
-    for (int t : live_)
+    for (int t : liveFaces_.Ids())
         alive_[t] = 1;
     const auto keeps = [&](const V3d& p, int face) { return frames_[face].Plane.Distance(p) >= -margin; };
-    int lastKeeper = live_.empty() ? -1 : live_[0];
-    livePlanes_.Clear();
-    for (int t : live_)
-        livePlanes_.Add(frames_[t].Plane, t);
+    int lastKeeper = liveFaces_.Size() == 0 ? -1 : liveFaces_.Ids()[0];
     // Rounding is monotonic, so a face that the farthest corner of a block's box, computed the same
     // way, is inside of keeps none of the block's points: each block tests only the others, and
     // picks them from those its group's box leaves, in list order.
@@ -505,7 +511,7 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
                 {
                     faceGroup = candidates_.GroupOf(faceBlock);
                     candidates_.GetGroupBox(faceGroup, min, max);
-                    livePlanes_.KeepersOfBox(min, max, margin, groupPlanes_);
+                    liveFaces_.KeepersOfBox(min, max, margin, groupPlanes_);
                 }
                 candidates_.GetBlockBox(faceBlock, min, max);
                 groupPlanes_.KeepersOfBox(min, max, margin, blockPlanes_);

@@ -86,6 +86,7 @@ private:
     bool FoldBadNewTriangle(int v, const SPM::V3d& centre, float epsilon);
     void FindFarPointsOfNewTriangles();
     void UpdateLiveTriangles();
+    void RemoveDeletedFromLiveList();
     void DropInteriorPoints(float margin);
     bool FindSimplex(const std::vector<SPM::V3d>& points, int simplex[4]);
     int FindExtremeVertex(const SPM::V3d& direction);
@@ -104,8 +105,7 @@ private:
     void RemoveBackToBack(int s, int t);
     // Of a triangle in the list: its unit normal ((1, 0, 0) when it has no area).
     const SPM::V3d& Normal(const HullTriangle& t) const { return frames_[t.Id].Plane.Normal; }
-    // Whether p lies above the plane of the triangle in slot j by more than epsilon. Inline: every
-    // new hull vertex is tested against every live triangle.
+    // Whether p lies above the plane of the triangle in slot j by more than epsilon.
     bool IsAbove(int j, const SPM::V3d& p, float epsilon) const
     {
         const Frame& frame = frames_[j];
@@ -131,9 +131,9 @@ private:
     // The points of the hull being grown.
     const std::vector<SPM::V3d>* points_ = nullptr;
     std::vector<SolidPlane> planes_;
-    // The slots of the triangles not deleted, in list order, as of the last update, and how many slots
-    // that update saw.
-    std::vector<int> live_;
+    // The triangles not deleted as of the last update, and some deleted since, in list order, with
+    // their planes; how many slots that update saw; how many triangles are not deleted.
+    HullPlaneSet liveFaces_;
     // A heap of the rises given, highest first and the first triangle on ties; entries of deleted
     // triangles leave it when they come to the top.
     struct RiseEntry
@@ -147,9 +147,11 @@ private:
     };
     std::vector<RiseEntry> rises_;
     std::size_t liveKnown_ = 0;
-    // The planes of the live triangles, and of those that may keep some point of one group or block
-    // of candidates.
-    HullPlaneSet livePlanes_, groupPlanes_, blockPlanes_;
+    std::size_t liveCount_ = 0;
+    // Positions in that list of the faces a new vertex lies above.
+    std::vector<int> below_;
+    // The live triangles that may keep some point of one group or block of candidates.
+    HullPlaneSet groupPlanes_, blockPlanes_;
     std::vector<unsigned char> alive_;
     std::vector<unsigned char> onHull_;
     // Points that may still be extreme along some direction, in index order.

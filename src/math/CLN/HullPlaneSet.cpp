@@ -34,26 +34,41 @@ void HullPlaneSet::Clear()
     ids_.clear();
 }
 
-void HullPlaneSet::Add(const SolidPlane& plane, int id)
+void HullPlaneSet::Set(std::size_t at, const SolidPlane& plane, const SPM::V3d& corner)
 {
-    // A plane that starts a group of four comes with the padding for the rest of the group.
-    const std::size_t at = ids_.size();
-    if (at % 4 == 0)
-    {
-        if (x_.size() < at + 4)
-            for (auto* v : {&x_, &y_, &z_, &offset_})
-                v->resize(2 * (at + 4));
-        for (std::size_t k = at + 1; k < at + 4; ++k)
-        {
-            x_[k] = y_[k] = z_[k] = 0.0f;
-            offset_[k] = -std::numeric_limits<float>::infinity();
-        }
-    }
     x_[at] = plane.Normal.x;
     y_[at] = plane.Normal.y;
     z_[at] = plane.Normal.z;
     offset_[at] = plane.Offset;
+    cornerX_[at] = corner.x;
+    cornerY_[at] = corner.y;
+    cornerZ_[at] = corner.z;
+}
+
+void HullPlaneSet::Move(std::size_t from, std::size_t to)
+{
+    for (auto* v : {&x_, &y_, &z_, &offset_, &cornerX_, &cornerY_, &cornerZ_})
+        (*v)[to] = (*v)[from];
+    ids_[to] = ids_[from];
+}
+
+void HullPlaneSet::Pad()
+{
+    // A zero normal, so that nothing is above it, and an offset that keeps nothing.
+    for (std::size_t k = ids_.size(); k % 4 != 0; ++k)
+        Set(k, {{0.0f, 0.0f, 0.0f}, -std::numeric_limits<float>::infinity()}, {0.0f, 0.0f, 0.0f});
+}
+
+void HullPlaneSet::Add(const SolidPlane& plane, const SPM::V3d& corner, int id)
+{
+    const std::size_t at = ids_.size();
+    if (x_.size() < at + 4)
+        for (auto* v : {&x_, &y_, &z_, &offset_, &cornerX_, &cornerY_, &cornerZ_})
+            v->resize(2 * (at + 4));
+    Set(at, plane, corner);
     ids_.push_back(id);
+    if (at % 4 == 0)
+        Pad();
 }
 
 void HullPlaneSet::KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, HullPlaneSet& kept) const
@@ -72,7 +87,7 @@ void HullPlaneSet::KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float 
         for (unsigned bits = Bits(distance >= floor); bits != 0; bits &= bits - 1)
         {
             const std::size_t k = i + std::size_t(__builtin_ctz(bits));
-            kept.Add({{x_[k], y_[k], z_[k]}, offset_[k]}, ids_[k]);
+            kept.Add({{x_[k], y_[k], z_[k]}, offset_[k]}, {cornerX_[k], cornerY_[k], cornerZ_[k]}, ids_[k]);
         }
     }
 }
@@ -88,6 +103,19 @@ int HullPlaneSet::FirstKeeper(const SPM::V3d& p, float margin) const
             return ids_[i + std::size_t(__builtin_ctz(bits))];
     }
     return -1;
+}
+
+void HullPlaneSet::Below(const SPM::V3d& p, float epsilon, std::vector<int>& positions) const
+{
+    positions.clear();
+    const Float4 px = Splat(p.x), py = Splat(p.y), pz = Splat(p.z), floor = Splat(epsilon);
+    for (std::size_t i = 0; i < ids_.size(); i += 4)
+    {
+        const Float4 rise = (Load(&x_[i]) * (px - Load(&cornerX_[i])) + Load(&y_[i]) * (py - Load(&cornerY_[i]))) +
+                            Load(&z_[i]) * (pz - Load(&cornerZ_[i]));
+        for (unsigned bits = Bits(rise > floor); bits != 0; bits &= bits - 1)
+            positions.push_back(int(i) + __builtin_ctz(bits));
+    }
 }
 
 } // namespace CLN

@@ -7,29 +7,50 @@
 namespace CLN
 {
 
-// Planes stored by coordinate, so that a box or a point is tested against four of them at a time.
-// A plane keeps a point that is not more than a margin below it: distance n·p + offset >= -margin,
-// worked in the same order as SolidPlane::Distance so that every answer is the same to the bit.
+// Faces of a hull as their planes and a corner each, stored by coordinate, so that a box or a point
+// is tested against four of them at a time. A face keeps a point that is not more than a margin
+// below its plane, distance n·p + offset >= -margin; a point lies above it by n·(p - corner). Both
+// are worked in the order SolidPlane::Distance and V3d::Dot work them, so every answer is theirs
+// to the bit.
 class HullPlaneSet
 {
 public:
     void Clear();
-    // Planes are kept in the order added, each with a number of the caller's.
-    void Add(const SolidPlane& plane, int id);
+    // Faces are kept in the order added, each with a number of the caller's.
+    void Add(const SolidPlane& plane, const SPM::V3d& corner, int id);
+    // Drops the faces whose number `drop` tells, keeping the others' order.
+    template <class Predicate> void RemoveIf(Predicate drop);
     std::size_t Size() const { return ids_.size(); }
-    int Id(std::size_t i) const { return ids_[i]; }
+    const std::vector<int>& Ids() const { return ids_; }
 
-    // Adds to `kept`, in order, the planes that some point of the box min..max may be kept by: those
+    // Adds to `kept`, in order, the faces that some point of the box min..max may be kept by: those
     // that keep the box's corner farthest along their normal.
     void KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, HullPlaneSet& kept) const;
-    // The number of the first plane that keeps p, -1 when none does.
+    // The number of the first face that keeps p, -1 when none does.
     int FirstKeeper(const SPM::V3d& p, float margin) const;
+    // The positions, in order, of the faces that p lies above by more than epsilon.
+    void Below(const SPM::V3d& p, float epsilon, std::vector<int>& positions) const;
 
 private:
-    // The coordinates run on to a multiple of four with planes that keep nothing; beyond that they
-    // are storage kept for later use.
-    std::vector<float> x_, y_, z_, offset_;
+    void Set(std::size_t at, const SolidPlane& plane, const SPM::V3d& corner);
+    void Move(std::size_t from, std::size_t to);
+    // Fills the rest of the last group of four with padding.
+    void Pad();
+
+    // The coordinates run on to a multiple of four with faces that keep nothing and that nothing
+    // is above; beyond that they are storage kept for later use.
+    std::vector<float> x_, y_, z_, offset_, cornerX_, cornerY_, cornerZ_;
     std::vector<int> ids_;
 };
+
+template <class Predicate> void HullPlaneSet::RemoveIf(Predicate drop)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        if (!drop(ids_[i]))
+            Move(i, kept++);
+    ids_.resize(kept);
+    Pad();
+}
 
 } // namespace CLN
