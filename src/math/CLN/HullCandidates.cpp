@@ -132,8 +132,9 @@ void HullCandidates::Pad()
 
 void HullCandidates::Boxes::Resize(std::size_t count)
 {
+    Count = count;
     for (auto* v : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ})
-        v->resize(count);
+        v->resize((count + 3) / 4 * 4);
 }
 
 void HullCandidates::Boxes::Set(std::size_t i, const float low[3], const float high[3])
@@ -220,7 +221,7 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
     // Rounding is monotonic, so the dot product of a box's farthest corner, computed the same way,
     // bounds every dot product of the points inside: a group or block whose bound is below the best
     // found so far holds neither a better point nor a tie.
-    const std::size_t blocks = blocks_.minX.size();
+    const std::size_t blocks = blocks_.Count;
     if (blocks == 0)
         return -1;
     const auto corners = [&](const Boxes& boxes)
@@ -230,51 +231,52 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
                                            d.z >= 0.0f ? boxes.maxZ.data() : boxes.minZ.data()};
     };
     const auto groupCorner = corners(groups_), blockCorner = corners(blocks_);
-    const auto blockBound = [&](std::size_t b)
-    { return blockCorner[0][b] * d.x + blockCorner[1][b] * d.y + blockCorner[2][b] * d.z; };
-
-    const std::size_t groups = groups_.minX.size();
-    groupBound_.resize(groups);
-    float* groupBound = groupBound_.data();
     const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
-    std::size_t g = 0;
-    for (; g + 4 <= groups; g += 4)
+    // The bounds of first .. end - 1 into bound, four at a time: the arrays run on to a multiple of
+    // four, and the padding's bounds are never read.
+    const auto bounds = [&](const std::array<const float*, 3>& corner, std::size_t first, std::size_t end,
+                            float* bound)
     {
-        const Float4 bound =
-            Load(groupCorner[0] + g) * dx + Load(groupCorner[1] + g) * dy + Load(groupCorner[2] + g) * dz;
-        __builtin_memcpy(groupBound + g, &bound, sizeof bound);
-    }
-    for (; g < groups; ++g)
-        groupBound[g] = groupCorner[0][g] * d.x + groupCorner[1][g] * d.y + groupCorner[2][g] * d.z;
+        for (std::size_t i = first; i < end; i += 4)
+        {
+            const Float4 b = Load(corner[0] + i) * dx + Load(corner[1] + i) * dy + Load(corner[2] + i) * dz;
+            __builtin_memcpy(bound + (i - first), &b, sizeof b);
+        }
+    };
+
+    const std::size_t groups = groups_.Count;
+    groupBound_.resize(groups + 4);
+    float* groupBound = groupBound_.data();
+    bounds(groupCorner, 0, groups, groupBound);
     const std::size_t topGroup = std::size_t(std::max_element(groupBound, groupBound + groups) - groupBound);
 
     // The best block of the best group gives the first threshold.
-    const std::size_t first = topGroup * kGroup, end = std::min(blocks, first + kGroup);
-    std::size_t topBlock = first;
-    float topBound = blockBound(first);
-    for (std::size_t b = first + 1; b < end; ++b)
-        if (blockBound(b) > topBound)
-        {
-            topBlock = b;
-            topBound = blockBound(b);
-        }
+    float blockBound[kGroup];
+    const auto groupBlocks = [&](std::size_t group)
+    {
+        const std::size_t first = group * kGroup;
+        bounds(blockCorner, first, std::min(blocks, first + kGroup), blockBound);
+        return std::min(kGroup, blocks - first);
+    };
+    const std::size_t topBlocks = groupBlocks(topGroup);
+    const std::size_t topBlock = topGroup * kGroup + std::size_t(std::max_element(blockBound, blockBound + topBlocks) - blockBound);
     Best best;
     ScanBlock(topBlock, d, best);
     float threshold = best.Value();
     // The best group first: its blocks most likely raise the threshold that the others must reach.
-    const auto scanGroup = [&](std::size_t group)
+    const auto scanGroup = [&](std::size_t group, std::size_t count)
     {
-        for (std::size_t b = group * kGroup; b < std::min(blocks, (group + 1) * kGroup); ++b)
-            if (b != topBlock && blockBound(b) >= threshold)
+        for (std::size_t k = 0; k < count; ++k)
+            if (group * kGroup + k != topBlock && blockBound[k] >= threshold)
             {
-                ScanBlock(b, d, best);
+                ScanBlock(group * kGroup + k, d, best);
                 threshold = best.Value();
             }
     };
-    scanGroup(topGroup);
-    for (g = 0; g < groups; ++g)
+    scanGroup(topGroup, topBlocks);
+    for (std::size_t g = 0; g < groups; ++g)
         if (g != topGroup && groupBound[g] >= threshold)
-            scanGroup(g);
+            scanGroup(g, groupBlocks(g));
     return best.Slot();
 }
 
@@ -330,8 +332,8 @@ void HullCandidates::GatherNear(const SPM::V3d& d, int slot, float lean)
     nearLean_ = lean;
     nearFloor_ = (m.x * d.x + m.y * d.y + m.z * d.z) - room;
     const float threshold = nearFloor_ - margin;
-    const std::size_t blocks = blocks_.minX.size();
-    const std::size_t groups = groups_.minX.size();
+    const std::size_t blocks = blocks_.Count;
+    const std::size_t groups = groups_.Count;
     for (std::size_t firstGroup = 0; firstGroup < groups; firstGroup += 16)
     {
         for (unsigned groupBits = MayReach(groups_, firstGroup, std::min<std::size_t>(16, groups - firstGroup), d, m,

@@ -63,6 +63,8 @@ private:
     struct Best;
     struct Boxes
     {
+        // Count boxes, the arrays running on to a multiple of four.
+        std::size_t Count = 0;
         std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
         void Resize(std::size_t count);
         void Set(std::size_t i, const float low[3], const float high[3]);

@@ -59,21 +59,40 @@ void HullPlaneSet::Pad()
         Set(k, {{0.0f, 0.0f, 0.0f}, -std::numeric_limits<float>::infinity()}, {0.0f, 0.0f, 0.0f});
 }
 
+void HullPlaneSet::Reserve(std::size_t count)
+{
+    if (x_.size() < count + 4)
+        for (auto* v : {&x_, &y_, &z_, &offset_, &cornerX_, &cornerY_, &cornerZ_})
+            v->resize(2 * (count + 4));
+}
+
 void HullPlaneSet::Add(const SolidPlane& plane, const SPM::V3d& corner, int id)
 {
     const std::size_t at = ids_.size();
-    if (x_.size() < at + 4)
-        for (auto* v : {&x_, &y_, &z_, &offset_, &cornerX_, &cornerY_, &cornerZ_})
-            v->resize(2 * (at + 4));
+    Reserve(at + 1);
     Set(at, plane, corner);
     ids_.push_back(id);
     if (at % 4 == 0)
         Pad();
 }
 
+void HullPlaneSet::CopyFrom(const HullPlaneSet& other, std::size_t i)
+{
+    const std::size_t at = ids_.size();
+    x_[at] = other.x_[i];
+    y_[at] = other.y_[i];
+    z_[at] = other.z_[i];
+    offset_[at] = other.offset_[i];
+    cornerX_[at] = other.cornerX_[i];
+    cornerY_[at] = other.cornerY_[i];
+    cornerZ_[at] = other.cornerZ_[i];
+    ids_.push_back(other.ids_[i]);
+}
+
 void HullPlaneSet::KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, HullPlaneSet& kept) const
 {
     kept.Clear();
+    kept.Reserve(ids_.size());
     const Float4 zero = Splat(0.0f), floor = Splat(-margin);
     const Float4 minX = Splat(min.x), minY = Splat(min.y), minZ = Splat(min.z);
     const Float4 maxX = Splat(max.x), maxY = Splat(max.y), maxZ = Splat(max.z);
@@ -85,11 +104,9 @@ void HullPlaneSet::KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float 
         const Float4 cornerZ = z >= zero ? maxZ : minZ;
         const Float4 distance = ((x * cornerX + y * cornerY) + z * cornerZ) + Load(&offset_[i]);
         for (unsigned bits = Bits(distance >= floor); bits != 0; bits &= bits - 1)
-        {
-            const std::size_t k = i + std::size_t(__builtin_ctz(bits));
-            kept.Add({{x_[k], y_[k], z_[k]}, offset_[k]}, {cornerX_[k], cornerY_[k], cornerZ_[k]}, ids_[k]);
-        }
+            kept.CopyFrom(*this, i + std::size_t(__builtin_ctz(bits)));
     }
+    kept.Pad();
 }
 
 int HullPlaneSet::FirstKeeper(const SPM::V3d& p, float margin) const

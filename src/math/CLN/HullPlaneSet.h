@@ -34,6 +34,10 @@ public:
 private:
     void Set(std::size_t at, const SolidPlane& plane, const SPM::V3d& corner);
     void Move(std::size_t from, std::size_t to);
+    // Room for count faces and their padding.
+    void Reserve(std::size_t count);
+    // Appends other's face i, leaving the padding to the caller.
+    void CopyFrom(const HullPlaneSet& other, std::size_t i);
     // Fills the rest of the last group of four with padding.
     void Pad();
 
