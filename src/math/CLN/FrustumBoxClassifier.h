@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/CLN/Frustum.h"
+#include "math/CLN/Lanes.h"
 
 #include <cmath>
 
@@ -36,11 +37,11 @@ public:
         unsigned whole = 0;
         for (int half = 0; half < 2; ++half)
         {
-            const Lanes s = (normalX_[half] * center.x + normalY_[half] * center.y + normalZ_[half] * center.z) -
+            const Lanes::Float4 s = (normalX_[half] * center.x + normalY_[half] * center.y + normalZ_[half] * center.z) -
                             distance_[half];
-            const Lanes reach = reachX_[half] * halfSize.x + reachY_[half] * halfSize.y + reachZ_[half] * halfSize.z;
-            outside |= Bits(s + reach < 0.0f) << (4 * half);
-            whole |= Bits(s - reach >= 0.0f) << (4 * half);
+            const Lanes::Float4 reach = reachX_[half] * halfSize.x + reachY_[half] * halfSize.y + reachZ_[half] * halfSize.z;
+            outside |= Lanes::Bits(s + reach < 0.0f) << (4 * half);
+            whole |= Lanes::Bits(s - reach >= 0.0f) << (4 * half);
         }
         if (outside & planes)
             return kOutside;
@@ -49,25 +50,12 @@ public:
     }
 
 private:
-    using Lanes = float __attribute__((vector_size(16)));
-    using LaneMask = int __attribute__((vector_size(16)));
-
-    static unsigned Bits(LaneMask mask)
-    {
-#ifdef __SSE__
-        return unsigned(__builtin_ia32_movmskps(reinterpret_cast<Lanes>(mask)));
-#else
-        const LaneMask bits = mask & LaneMask{1, 2, 4, 8};
-        return unsigned(bits[0] | bits[1] | bits[2] | bits[3]);
-#endif
-    }
-
-    Lanes normalX_[2];
-    Lanes normalY_[2];
-    Lanes normalZ_[2];
-    Lanes reachX_[2];
-    Lanes reachY_[2];
-    Lanes reachZ_[2];
-    Lanes distance_[2];
+    Lanes::Float4 normalX_[2];
+    Lanes::Float4 normalY_[2];
+    Lanes::Float4 normalZ_[2];
+    Lanes::Float4 reachX_[2];
+    Lanes::Float4 reachY_[2];
+    Lanes::Float4 reachZ_[2];
+    Lanes::Float4 distance_[2];
 };
 } // namespace CLN

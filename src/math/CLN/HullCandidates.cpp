@@ -1,5 +1,7 @@
 #include "math/CLN/HullCandidates.h"
 
+#include "math/CLN/Lanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,22 +15,9 @@ namespace
 {
 constexpr float kExcluded = -std::numeric_limits<float>::infinity();
 
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int __attribute__((vector_size(16)));
-
-Float4 Load(const float* p)
-{
-    Float4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-Int4 LoadInt(const int* p)
-{
-    Int4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
+using Lanes::Float4;
+using Lanes::Int4;
+using Lanes::Load;
 
 // Ten bits spread to every third bit.
 std::uint32_t Spread(std::uint32_t v)
@@ -194,13 +183,16 @@ void HullCandidates::SetState(int slot, State state)
     state_[slot] = state;
     bias_[slot] = state == Dropped ? kExcluded : 0.0f;
     if (state == Dropped)
-        for (std::size_t i = 0; i < nearSlot_.size(); ++i)
+        for (std::size_t i = 0; i < nearCount_; ++i)
             if (nearSlot_[i] == slot)
                 nearBias_[i] = kExcluded;
 }
 
 void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const
 {
+    // The best lanes in locals, which the coordinate loads cannot alias.
+    Float4 bestDot = best.dot;
+    Int4 bestIndex = best.index, bestSlot = best.slot;
     const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
     const std::size_t first = block * kBlock;
     Int4 slot = {int(first), int(first) + 1, int(first) + 2, int(first) + 3};
@@ -208,12 +200,15 @@ void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best)
     for (std::size_t i = first; i < first + kBlock; i += 4, slot += step)
     {
         const Float4 dot = (Load(&x_[i]) * dx + Load(&y_[i]) * dy + Load(&z_[i]) * dz) + Load(&bias_[i]);
-        const Int4 index = LoadInt(&index_[i]);
-        const Int4 better = (dot > best.dot) | ((dot == best.dot) & (index < best.index));
-        best.dot = better ? dot : best.dot;
-        best.index = better ? index : best.index;
-        best.slot = better ? slot : best.slot;
+        const Int4 index = Load(&index_[i]);
+        const Int4 better = (dot > bestDot) | ((dot == bestDot) & (index < bestIndex));
+        bestDot = better ? dot : bestDot;
+        bestIndex = better ? index : bestIndex;
+        bestSlot = better ? slot : bestSlot;
     }
+    best.dot = bestDot;
+    best.index = bestIndex;
+    best.slot = bestSlot;
 }
 
 int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
@@ -317,10 +312,7 @@ unsigned HullCandidates::MayReach(const Boxes& boxes, std::size_t first, std::si
 
 void HullCandidates::GatherNear(const SPM::V3d& d, int slot, float lean)
 {
-    for (auto* v : {&nearX_, &nearY_, &nearZ_, &nearBias_})
-        v->clear();
-    nearIndex_.clear();
-    nearSlot_.clear();
+    nearCount_ = 0;
     const SPM::V3d m = Point(slot);
     // Room for the extreme point to move on as points are dropped before the gathering must be
     // redone: three tenths of the unit box the cloud is scaled to, at the lean.
@@ -348,20 +340,31 @@ void HullCandidates::GatherNear(const SPM::V3d& d, int slot, float lean)
         }
     }
     // Padding to a multiple of four that is never the answer.
-    while (nearIndex_.size() % 4 != 0)
+    ReserveNear(nearCount_ + 4);
+    for (std::size_t i = nearCount_; i % 4 != 0; ++i)
     {
-        for (auto* v : {&nearX_, &nearY_, &nearZ_})
-            v->push_back(0.0f);
-        nearBias_.push_back(kExcluded);
-        nearIndex_.push_back(-1);
-        nearSlot_.push_back(-1);
+        nearX_[i] = nearY_[i] = nearZ_[i] = 0.0f;
+        nearBias_[i] = kExcluded;
+        nearIndex_[i] = -1;
+        nearSlot_[i] = -1;
     }
+}
+
+void HullCandidates::ReserveNear(std::size_t count)
+{
+    if (nearIndex_.size() >= count)
+        return;
+    for (auto* v : {&nearX_, &nearY_, &nearZ_, &nearBias_})
+        v->resize(2 * count);
+    nearIndex_.resize(2 * count);
+    nearSlot_.resize(2 * count);
 }
 
 void HullCandidates::GatherFromBlock(std::size_t block, const SPM::V3d& d, const SPM::V3d& m, float lean,
                                      float threshold)
 {
     const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    ReserveNear(nearCount_ + kBlock);
     for (std::size_t first = block * kBlock; first < (block + 1) * kBlock; first += 4)
     {
         const Float4 x = Load(&x_[first]), y = Load(&y_[first]), z = Load(&z_[first]);
@@ -373,12 +376,13 @@ void HullCandidates::GatherFromBlock(std::size_t block, const SPM::V3d& d, const
         {
             if (!keep[k])
                 continue;
-            nearX_.push_back(x[k]);
-            nearY_.push_back(y[k]);
-            nearZ_.push_back(z[k]);
-            nearBias_.push_back(0.0f);
-            nearIndex_.push_back(index_[first + k]);
-            nearSlot_.push_back(int(first + k));
+            const std::size_t at = nearCount_++;
+            nearX_[at] = x[k];
+            nearY_[at] = y[k];
+            nearZ_[at] = z[k];
+            nearBias_[at] = 0.0f;
+            nearIndex_[at] = index_[first + k];
+            nearSlot_[at] = int(first + k);
         }
     }
 }
@@ -398,14 +402,14 @@ int HullCandidates::MaxAlongNear(const SPM::V3d& d) const
     // The dot product as ScanBlock forms it, so that the answer is MaxAlongAllowed's to the bit.
     const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
     Best best;
-    for (std::size_t i = 0; i < nearIndex_.size(); i += 4)
+    for (std::size_t i = 0; i < nearCount_; i += 4)
     {
         const Float4 dot = (Load(&nearX_[i]) * dx + Load(&nearY_[i]) * dy + Load(&nearZ_[i]) * dz) + Load(&nearBias_[i]);
-        const Int4 index = LoadInt(&nearIndex_[i]);
+        const Int4 index = Load(&nearIndex_[i]);
         const Int4 better = (dot > best.dot) | ((dot == best.dot) & (index < best.index));
         best.dot = better ? dot : best.dot;
         best.index = better ? index : best.index;
-        best.slot = better ? LoadInt(&nearSlot_[i]) : best.slot;
+        best.slot = better ? Load(&nearSlot_[i]) : best.slot;
     }
     return best.Slot();
 }

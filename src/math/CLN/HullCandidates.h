@@ -81,6 +81,7 @@ private:
     // p·d + lean |p - m| >= threshold, as bits.
     static unsigned MayReach(const Boxes& boxes, std::size_t first, std::size_t count, const SPM::V3d& d,
                              const SPM::V3d& m, float lean, float threshold);
+    void ReserveNear(std::size_t count);
     void GatherFromBlock(std::size_t block, const SPM::V3d& d, const SPM::V3d& m, float lean, float threshold);
 
     std::vector<float> x_, y_, z_;
@@ -95,7 +96,9 @@ private:
     std::vector<unsigned long long> order_, scratch_;
     // What rounding may change in a dot product is below this share of the coordinates' size.
     float roundingScale_ = 0.0f;
-    // The gathered points, padded to a multiple of four; each bias as bias_ keeps it.
+    // The gathered points, padded to a multiple of four; each bias as bias_ keeps it. The arrays are
+    // storage, longer than the count.
+    std::size_t nearCount_ = 0;
     std::vector<float> nearX_, nearY_, nearZ_, nearBias_;
     std::vector<int> nearIndex_, nearSlot_;
     SPM::V3d nearDirection_, nearCentre_;

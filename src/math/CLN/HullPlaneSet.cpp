@@ -1,33 +1,16 @@
 #include "math/CLN/HullPlaneSet.h"
 
+#include "math/CLN/Lanes.h"
+
 #include <limits>
 
 namespace CLN
 {
 
-namespace
-{
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int __attribute__((vector_size(16)));
-
-Float4 Load(const float* p)
-{
-    Float4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-Float4 Splat(float v)
-{
-    return Float4{v, v, v, v};
-}
-
-unsigned Bits(const Int4& mask)
-{
-    return unsigned(mask[0] != 0) | unsigned(mask[1] != 0) << 1 | unsigned(mask[2] != 0) << 2 |
-           unsigned(mask[3] != 0) << 3;
-}
-} // namespace
+using Lanes::Bits;
+using Lanes::Float4;
+using Lanes::Load;
+using Lanes::Splat;
 
 void HullPlaneSet::Clear()
 {
