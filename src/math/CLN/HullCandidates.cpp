@@ -190,16 +190,28 @@ void HullCandidates::SetState(int slot, State state)
 
 void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const
 {
+    const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
+    const std::size_t first = block * kBlock;
+    const auto dotAt = [&](std::size_t i)
+    { return (Load(&x_[i]) * dx + Load(&y_[i]) * dy + Load(&z_[i]) * dz) + Load(&bias_[i]); };
+    // Most blocks that may hold the best point do not: when their largest dot product, found first,
+    // is below the best so far, nothing of theirs can be the answer.
+    Float4 largest = dotAt(first);
+    for (std::size_t i = first + 4; i < first + kBlock; i += 4)
+    {
+        const Float4 dot = dotAt(i);
+        largest = dot > largest ? dot : largest;
+    }
+    if (std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3])) < best.Value())
+        return;
     // The best lanes in locals, which the coordinate loads cannot alias.
     Float4 bestDot = best.dot;
     Int4 bestIndex = best.index, bestSlot = best.slot;
-    const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
-    const std::size_t first = block * kBlock;
     Int4 slot = {int(first), int(first) + 1, int(first) + 2, int(first) + 3};
     const Int4 step = {4, 4, 4, 4};
     for (std::size_t i = first; i < first + kBlock; i += 4, slot += step)
     {
-        const Float4 dot = (Load(&x_[i]) * dx + Load(&y_[i]) * dy + Load(&z_[i]) * dz) + Load(&bias_[i]);
+        const Float4 dot = dotAt(i);
         const Int4 index = Load(&index_[i]);
         const Int4 better = (dot > bestDot) | ((dot == bestDot) & (index < bestIndex));
         bestDot = better ? dot : bestDot;
@@ -372,10 +384,9 @@ void HullCandidates::GatherFromBlock(std::size_t block, const SPM::V3d& d, const
         const Float4 dx = x - m.x, dy = y - m.y, dz = z - m.z;
         const Int4 keep = (Load(&bias_[first]) == zero) &
                           ((shortfall <= 0.0f) | (lean * lean * (dx * dx + dy * dy + dz * dz) >= shortfall * shortfall));
-        for (int k = 0; k < 4; ++k)
+        for (unsigned bits = Lanes::Bits(keep); bits != 0; bits &= bits - 1)
         {
-            if (!keep[k])
-                continue;
+            const int k = __builtin_ctz(bits);
             const std::size_t at = nearCount_++;
             nearX_[at] = x[k];
             nearY_[at] = y[k];
