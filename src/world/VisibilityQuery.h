@@ -44,7 +44,7 @@ public:
         classified_.clear();
         const CLN::FrustumBoxClassifier cells(frustum_);
         if (tree_->GetBounds(0).population > 0)
-            ClassifyFrom(cells, 0, CLN::Frustum::kAllPlanes);
+            ClassifyFromRoot(cells);
         std::copy(std::begin(frustum_.Plane), std::end(frustum_.Plane), std::begin(classifiedPlanes_));
         classifiedChanges_ = tree_->GetChangeCount();
         classifiedValid_ = true;
@@ -102,6 +102,11 @@ private:
     // A cell Classify reached and did not find outside.
     struct ClassifiedCell
     {
+        // Built in place: a copy of a whole record made on the stack stalls its reload.
+        ClassifiedCell(std::int32_t cell, std::int32_t cellState, unsigned cutPlanes)
+            : index(cell), state(cellState), planes(cutPlanes)
+        {
+        }
         std::int32_t index;
         std::int32_t state;
         unsigned planes;
@@ -109,22 +114,37 @@ private:
 
     // Only cells that the frustum cuts are refined, and only their children that hold elements;
     // states below the others are left stale. A child is tested only against the planes that cut
-    // its parent: the others hold it whole.
-    void ClassifyFrom(const CLN::FrustumBoxClassifier& cells, int index, unsigned planes)
+    // its parent: the others hold it whole. The walk is in pre-order, a cell's first child before
+    // its second, on a stack of its own rather than the call stack.
+    void ClassifyFromRoot(const CLN::FrustumBoxClassifier& cells)
     {
-        const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
-        ++cellsClassified_;
-        const std::int32_t state = cells.Classify(bounds.center, bounds.halfSize, planes);
-        tree_->GetCell(index).frustumStates[slot_] = state;
-        if (state == TreeCell::Outside)
-            return;
-        classified_.push_back({index, state, planes});
-        if (state != TreeCell::Intersecting || bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
-            return;
-        for (int child = 2 * index + 1; child <= 2 * index + 2; ++child)
+        struct Pending
         {
-            if (tree_->GetBounds(child).population > 0)
-                ClassifyFrom(cells, child, planes);
+            std::int32_t index;
+            unsigned planes;
+        };
+        // Each level leaves at most one sibling waiting.
+        Pending pending[SpatialBinaryTree::kDepthCount + 1];
+        int waiting = 0;
+        pending[waiting++] = {0, CLN::Frustum::kAllPlanes};
+        while (waiting > 0)
+        {
+            const int index = pending[--waiting].index;
+            unsigned planes = pending[waiting].planes;
+            const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
+            ++cellsClassified_;
+            const std::int32_t state = cells.Classify(bounds.center, bounds.halfSize, planes);
+            tree_->GetCell(index).frustumStates[slot_] = state;
+            if (state == TreeCell::Outside)
+                continue;
+            classified_.emplace_back(index, state, planes);
+            if (state != TreeCell::Intersecting || bounds.population == bounds.own || SpatialBinaryTree::IsLeaf(index))
+                continue;
+            for (int child = 2 * index + 2; child >= 2 * index + 1; --child)
+            {
+                if (tree_->GetBounds(child).population > 0)
+                    pending[waiting++] = {child, planes};
+            }
         }
     }
 
