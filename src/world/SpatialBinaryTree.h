@@ -41,10 +41,8 @@ struct TreeCell
     // overlaps the cache misses that a plain walk of the list takes one after another.
     template <class Visit> void ForEachElement(Visit&& visit) const
     {
-        constexpr std::size_t kAhead = 8;
         const std::size_t count = elements.size();
-        for (std::size_t i = 0; i < count && i < kAhead; ++i)
-            Prefetch(elements[i]);
+        PrefetchFirst();
         for (std::size_t i = 0; i < count; ++i)
         {
             if (i + kAhead < count)
@@ -53,7 +51,17 @@ struct TreeCell
         }
     }
 
+    // What ForEachElement fetches first, for a walk to fetch the next cell's while it handles this one.
+    void PrefetchFirst() const
+    {
+        const std::size_t count = elements.size();
+        for (std::size_t i = 0; i < count && i < kAhead; ++i)
+            Prefetch(elements[i]);
+    }
+
 private:
+    static constexpr std::size_t kAhead = 8;
+
     static void Prefetch(const TreeElement* element)
     {
         const char* bytes = reinterpret_cast<const char*>(element);

@@ -60,9 +60,18 @@ public:
         const CLN::FrustumBoxClassifier boxes(frustum_);
         if (IsClassificationCurrent())
         {
-            // The cells the walk below would reach, in its order, with their cut planes.
-            for (const ClassifiedCell& entry : classified_)
+            // The cells the walk below would reach, in its order, with their cut planes. The lists
+            // of the cells ahead are fetched while this one is handled.
+            const std::size_t count = classified_.size();
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                if (k + 2 < count)
+                    PrefetchList(classified_[k + 2]);
+                if (k + 1 < count)
+                    PrefetchFirstElements(classified_[k + 1]);
+                const ClassifiedCell& entry = classified_[k];
                 VisitCell(boxes, entry.index, entry.state, entry.planes, frame);
+            }
         }
         else
         {
@@ -146,6 +155,20 @@ private:
                     pending[waiting++] = {child, planes};
             }
         }
+    }
+
+    // The element list of a cut cell, whose record Classify has just brought into the cache.
+    void PrefetchList(const ClassifiedCell& entry) const
+    {
+        const TreeElementList& elements = tree_->GetCell(entry.index).elements;
+        if (entry.state == TreeCell::Intersecting && !elements.empty())
+            __builtin_prefetch(elements.data());
+    }
+
+    void PrefetchFirstElements(const ClassifiedCell& entry) const
+    {
+        if (entry.state == TreeCell::Intersecting)
+            tree_->GetCell(entry.index).PrefetchFirst();
     }
 
     // Whether the walk of Execute would reach just the cells Classify kept, with the same states,
