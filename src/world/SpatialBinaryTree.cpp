@@ -151,22 +151,33 @@ int SpatialBinaryTree::CollectSubtree(int index, TreeElementList& list, int slot
 {
     const std::int32_t frame = CurrentFrame();
     int appended = 0;
-    Traverse(index,
-             [&](TreeCell& cell)
-             {
-                 const CellBounds& bounds = GetBounds(IndexOf(cell));
-                 if (bounds.own > 0)
-                 {
-                     cell.ForEachElement(
-                         [&](TreeElement& element)
-                         {
-                             element.MarkVisible(slot, frame);
-                             list.push_back(&element);
-                         });
-                     appended += bounds.own;
-                 }
-                 return bounds.population > bounds.own;
-             });
+    // Pre-order, on a stack of its own: the packed bounds decide where to go, and only cells that
+    // hold elements are read.
+    int pending[kDepthCount + 1];
+    int waiting = 0;
+    pending[waiting++] = index;
+    while (waiting > 0)
+    {
+        const int cell = pending[--waiting];
+        const CellBounds& bounds = GetBounds(cell);
+        if (bounds.own > 0)
+        {
+            cells_[cell].ForEachElement(
+                [&](TreeElement& element)
+                {
+                    element.MarkVisible(slot, frame);
+                    list.push_back(&element);
+                });
+            appended += bounds.own;
+        }
+        if (bounds.population == bounds.own || IsLeaf(cell))
+            continue;
+        for (int child = 2 * cell + 2; child >= 2 * cell + 1; --child)
+        {
+            if (GetBounds(child).population > 0)
+                pending[waiting++] = child;
+        }
+    }
     return appended;
 }
 } // namespace WLD::Detail

@@ -136,14 +136,19 @@ private:
         Pending pending[SpatialBinaryTree::kDepthCount + 1];
         int waiting = 0;
         pending[waiting++] = {0, CLN::Frustum::kAllPlanes};
+        // In locals, which the state stores cannot alias.
+        const SpatialBinaryTree::CellBounds* const allBounds = &tree_->GetBounds(0);
+        TreeCell* const allCells = &tree_->GetCell(0);
+        const int slot = slot_;
+        std::int32_t classified = 0;
         while (waiting > 0)
         {
             const int index = pending[--waiting].index;
             unsigned planes = pending[waiting].planes;
-            const SpatialBinaryTree::CellBounds& bounds = tree_->GetBounds(index);
-            ++cellsClassified_;
+            const SpatialBinaryTree::CellBounds& bounds = allBounds[index];
+            ++classified;
             const std::int32_t state = cells.Classify(bounds.center, bounds.halfSize, planes);
-            tree_->GetCell(index).frustumStates[slot_] = state;
+            allCells[index].frustumStates[slot] = state;
             if (state == TreeCell::Outside)
                 continue;
             classified_.emplace_back(index, state, planes);
@@ -151,10 +156,11 @@ private:
                 continue;
             for (int child = 2 * index + 2; child >= 2 * index + 1; --child)
             {
-                if (tree_->GetBounds(child).population > 0)
+                if (allBounds[child].population > 0)
                     pending[waiting++] = {child, planes};
             }
         }
+        cellsClassified_ = classified;
     }
 
     // The element list of a cut cell, whose record Classify has just brought into the cache.
