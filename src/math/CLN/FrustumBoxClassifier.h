@@ -35,14 +35,8 @@ public:
     {
         unsigned outside = 0;
         unsigned whole = 0;
-        for (int half = 0; half < 2; ++half)
-        {
-            const Lanes::Float4 s = (normalX_[half] * center.x + normalY_[half] * center.y + normalZ_[half] * center.z) -
-                            distance_[half];
-            const Lanes::Float4 reach = reachX_[half] * halfSize.x + reachY_[half] * halfSize.y + reachZ_[half] * halfSize.z;
-            outside |= Lanes::Bits(s + reach < 0.0f) << (4 * half);
-            whole |= Lanes::Bits(s - reach >= 0.0f) << (4 * half);
-        }
+        TestHalf<0>(center, halfSize, outside, whole);
+        TestHalf<1>(center, halfSize, outside, whole);
         if (outside & planes)
             return kOutside;
         planes &= ~whole;
@@ -50,6 +44,17 @@ public:
     }
 
 private:
+    // Planes 4 * half to 4 * half + 3, written out for each half so that the shifts are constants.
+    template <int half>
+    void TestHalf(const SPM::V3d& center, const SPM::V3d& halfSize, unsigned& outside, unsigned& whole) const
+    {
+        const Lanes::Float4 s =
+            (normalX_[half] * center.x + normalY_[half] * center.y + normalZ_[half] * center.z) - distance_[half];
+        const Lanes::Float4 reach = reachX_[half] * halfSize.x + reachY_[half] * halfSize.y + reachZ_[half] * halfSize.z;
+        outside |= Lanes::Bits(s + reach < 0.0f) << (4 * half);
+        whole |= Lanes::Bits(s - reach >= 0.0f) << (4 * half);
+    }
+
     Lanes::Float4 normalX_[2];
     Lanes::Float4 normalY_[2];
     Lanes::Float4 normalZ_[2];
