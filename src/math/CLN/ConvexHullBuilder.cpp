@@ -460,8 +460,8 @@ void ConvexHullBuilder::FindFarPointsOfNewTriangles()
 
 void ConvexHullBuilder::UpdateLiveTriangles()
 {
-    // Deleted triangles stay listed until they are a third of the list; every reader skips them.
-    if (liveFaces_.Size() > liveCount_ + liveCount_ / 2)
+    // Deleted triangles stay listed until they are a fifth of the list; every reader skips them.
+    if (liveFaces_.Size() > liveCount_ + liveCount_ / 4)
         RemoveDeletedFromLiveList();
     for (std::size_t t = liveKnown_; t < triangles_.size(); ++t)
         if (triangles_[t].Id >= 0)
