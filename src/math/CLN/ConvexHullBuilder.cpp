@@ -514,9 +514,9 @@ void ConvexHullBuilder::DropInteriorPoints(float margin)
                     liveFaces_.KeepersOfBox(min, max, margin, groupPlanes_);
                 }
                 candidates_.GetBlockBox(faceBlock, min, max);
-                groupPlanes_.KeepersOfBox(min, max, margin, blockPlanes_);
+                groupPlanes_.KeepersOfBox(min, max, margin, blockFaces_);
             }
-            const int face = blockPlanes_.FirstKeeper(p, margin);
+            const int face = groupPlanes_.FirstKeeper(p, margin, blockFaces_);
             if (face < 0)
                 return true;
             candidates_.SetTag(slot, face);

@@ -150,8 +150,10 @@ private:
     std::size_t liveCount_ = 0;
     // Positions in that list of the faces a new vertex lies above.
     std::vector<int> below_;
-    // The live triangles that may keep some point of one group or block of candidates.
-    HullPlaneSet groupPlanes_, blockPlanes_;
+    // The live triangles that may keep some point of one group of candidates, and those of them that
+    // may keep some point of one block.
+    HullPlaneSet groupPlanes_;
+    std::vector<HullPlaneSet::Quad> blockFaces_;
     std::vector<unsigned char> alive_;
     std::vector<unsigned char> onHull_;
     // Points that may still be extreme along some direction, in index order.

@@ -72,36 +72,72 @@ void HullPlaneSet::CopyFrom(const HullPlaneSet& other, std::size_t i)
     ids_.push_back(other.ids_[i]);
 }
 
+namespace
+{
+// Which of four faces keep the corner of a box farthest along their normals.
+class BoxKeepers
+{
+public:
+    BoxKeepers(const SPM::V3d& min, const SPM::V3d& max, float margin)
+        : floor_(Splat(-margin)), minX_(Splat(min.x)), minY_(Splat(min.y)), minZ_(Splat(min.z)),
+          maxX_(Splat(max.x)), maxY_(Splat(max.y)), maxZ_(Splat(max.z))
+    {
+    }
+    unsigned Of(Float4 x, Float4 y, Float4 z, Float4 offset) const
+    {
+        const Float4 zero = Splat(0.0f);
+        const Float4 cornerX = x >= zero ? maxX_ : minX_;
+        const Float4 cornerY = y >= zero ? maxY_ : minY_;
+        const Float4 cornerZ = z >= zero ? maxZ_ : minZ_;
+        return Bits(((x * cornerX + y * cornerY) + z * cornerZ) + offset >= floor_);
+    }
+
+private:
+    Float4 floor_, minX_, minY_, minZ_, maxX_, maxY_, maxZ_;
+};
+} // namespace
+
 void HullPlaneSet::KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, HullPlaneSet& kept) const
 {
     kept.Clear();
     kept.Reserve(ids_.size());
-    const Float4 zero = Splat(0.0f), floor = Splat(-margin);
-    const Float4 minX = Splat(min.x), minY = Splat(min.y), minZ = Splat(min.z);
-    const Float4 maxX = Splat(max.x), maxY = Splat(max.y), maxZ = Splat(max.z);
+    const BoxKeepers keepers(min, max, margin);
     for (std::size_t i = 0; i < ids_.size(); i += 4)
-    {
-        const Float4 x = Load(&x_[i]), y = Load(&y_[i]), z = Load(&z_[i]);
-        const Float4 cornerX = x >= zero ? maxX : minX;
-        const Float4 cornerY = y >= zero ? maxY : minY;
-        const Float4 cornerZ = z >= zero ? maxZ : minZ;
-        const Float4 distance = ((x * cornerX + y * cornerY) + z * cornerZ) + Load(&offset_[i]);
-        for (unsigned bits = Bits(distance >= floor); bits != 0; bits &= bits - 1)
+        for (unsigned bits = keepers.Of(Load(&x_[i]), Load(&y_[i]), Load(&z_[i]), Load(&offset_[i])); bits != 0;
+             bits &= bits - 1)
             kept.CopyFrom(*this, i + std::size_t(__builtin_ctz(bits)));
-    }
     kept.Pad();
+}
+
+void HullPlaneSet::KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, std::vector<Quad>& kept) const
+{
+    kept.clear();
+    const BoxKeepers keepers(min, max, margin);
+    for (std::size_t i = 0; i < ids_.size(); i += 4)
+        if (const unsigned bits = keepers.Of(Load(&x_[i]), Load(&y_[i]), Load(&z_[i]), Load(&offset_[i])))
+            kept.push_back({unsigned(i), bits});
+}
+
+unsigned HullPlaneSet::KeepersOfPoint(std::size_t i, const SPM::V3d& p, float margin) const
+{
+    const Float4 distance =
+        ((Load(&x_[i]) * Splat(p.x) + Load(&y_[i]) * Splat(p.y)) + Load(&z_[i]) * Splat(p.z)) + Load(&offset_[i]);
+    return Bits(distance >= Splat(-margin));
 }
 
 int HullPlaneSet::FirstKeeper(const SPM::V3d& p, float margin) const
 {
-    const Float4 px = Splat(p.x), py = Splat(p.y), pz = Splat(p.z), floor = Splat(-margin);
     for (std::size_t i = 0; i < ids_.size(); i += 4)
-    {
-        const Float4 distance =
-            ((Load(&x_[i]) * px + Load(&y_[i]) * py) + Load(&z_[i]) * pz) + Load(&offset_[i]);
-        if (const unsigned bits = Bits(distance >= floor))
+        if (const unsigned bits = KeepersOfPoint(i, p, margin))
             return ids_[i + std::size_t(__builtin_ctz(bits))];
-    }
+    return -1;
+}
+
+int HullPlaneSet::FirstKeeper(const SPM::V3d& p, float margin, const std::vector<Quad>& quads) const
+{
+    for (const Quad& quad : quads)
+        if (const unsigned bits = KeepersOfPoint(quad.First, p, margin) & quad.Faces)
+            return ids_[quad.First + __builtin_ctz(bits)];
     return -1;
 }
 

@@ -23,16 +23,29 @@ public:
     std::size_t Size() const { return ids_.size(); }
     const std::vector<int>& Ids() const { return ids_; }
 
-    // Adds to `kept`, in order, the faces that some point of the box min..max may be kept by: those
-    // that keep the box's corner farthest along their normal.
+    // A group of four faces of a set, from position First, and a bit for each of them chosen.
+    struct Quad
+    {
+        unsigned First;
+        unsigned Faces;
+    };
+
+    // The faces that some point of the box min..max may be kept by: those that keep the box's
+    // corner farthest along their normal. Copied, in order, into `kept`, or marked in the groups
+    // of four that hold any.
     void KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, HullPlaneSet& kept) const;
-    // The number of the first face that keeps p, -1 when none does.
+    void KeepersOfBox(const SPM::V3d& min, const SPM::V3d& max, float margin, std::vector<Quad>& kept) const;
+    // The number of the first face that keeps p, -1 when none does; of all faces, or of those
+    // marked in quads.
     int FirstKeeper(const SPM::V3d& p, float margin) const;
+    int FirstKeeper(const SPM::V3d& p, float margin, const std::vector<Quad>& quads) const;
     // The positions, in order, of the faces that p lies above by more than epsilon.
     void Below(const SPM::V3d& p, float epsilon, std::vector<int>& positions) const;
 
 private:
     void Set(std::size_t at, const SolidPlane& plane, const SPM::V3d& corner);
+    // Of the four faces from position i, those that keep p, as bits.
+    unsigned KeepersOfPoint(std::size_t i, const SPM::V3d& p, float margin) const;
     void Move(std::size_t from, std::size_t to);
     // Room for count faces and their padding.
     void Reserve(std::size_t count);

@@ -82,7 +82,9 @@ TEST(HullPlaneSet, AnswersAreTheScalarTestsInOrder)
         HullPlaneSet kept;
         set.KeepersOfBox(low, high, margin, kept);
         EXPECT_EQ(kept.Ids(), boxKeepers) << count << " faces";
-        // The kept set answers as the faces it holds would.
+        std::vector<HullPlaneSet::Quad> marked;
+        set.KeepersOfBox(low, high, margin, marked);
+        // The kept set, and the set read through the marks, answer as the faces kept would.
         for (const V3d& p : points)
         {
             int keeper = -1;
@@ -90,6 +92,7 @@ TEST(HullPlaneSet, AnswersAreTheScalarTestsInOrder)
                 if (keeper < 0 && faces[id - 100].plane.Distance(p) >= -margin)
                     keeper = id;
             EXPECT_EQ(kept.FirstKeeper(p, margin), keeper) << count << " faces";
+            EXPECT_EQ(set.FirstKeeper(p, margin, marked), keeper) << count << " faces, marked";
         }
     }
 }
