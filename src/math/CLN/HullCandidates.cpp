@@ -271,14 +271,22 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
     ScanBlock(topBlock, d, best);
     float threshold = best.Value();
     // The best group first: its blocks most likely raise the threshold that the others must reach.
+    // The blocks that reach it are picked four at a time, and checked again as it rises.
     const auto scanGroup = [&](std::size_t group, std::size_t count)
     {
-        for (std::size_t k = 0; k < count; ++k)
+        unsigned reaching = 0;
+        const Float4 floor = {threshold, threshold, threshold, threshold};
+        for (std::size_t k = 0; k < count; k += 4)
+            reaching |= Lanes::Bits(Load(blockBound + k) >= floor) << k;
+        for (reaching &= (1u << count) - 1; reaching != 0; reaching &= reaching - 1)
+        {
+            const std::size_t k = std::size_t(__builtin_ctz(reaching));
             if (group * kGroup + k != topBlock && blockBound[k] >= threshold)
             {
                 ScanBlock(group * kGroup + k, d, best);
                 threshold = best.Value();
             }
+        }
     };
     scanGroup(topGroup, topBlocks);
     for (std::size_t g = 0; g < groups; ++g)
