@@ -188,21 +188,21 @@ void HullCandidates::SetState(int slot, State state)
                 nearBias_[i] = kExcluded;
 }
 
-void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const
+void HullCandidates::ScanBlock(std::size_t block, const SPM::V3d& d, Best& best, float threshold) const
 {
     const Float4 dx = {d.x, d.x, d.x, d.x}, dy = {d.y, d.y, d.y, d.y}, dz = {d.z, d.z, d.z, d.z};
     const std::size_t first = block * kBlock;
     const auto dotAt = [&](std::size_t i)
     { return (Load(&x_[i]) * dx + Load(&y_[i]) * dy + Load(&z_[i]) * dz) + Load(&bias_[i]); };
     // Most blocks that may hold the best point do not: when their largest dot product, found first,
-    // is below the best so far, nothing of theirs can be the answer.
+    // is below the best so far (the threshold), nothing of theirs can be the answer.
     Float4 largest = dotAt(first);
     for (std::size_t i = first + 4; i < first + kBlock; i += 4)
     {
         const Float4 dot = dotAt(i);
         largest = dot > largest ? dot : largest;
     }
-    if (std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3])) < best.Value())
+    if (Lanes::Bits(largest >= Float4{threshold, threshold, threshold, threshold}) == 0)
         return;
     // The best lanes in locals, which the coordinate loads cannot alias.
     Float4 bestDot = best.dot;
@@ -268,7 +268,7 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
     const std::size_t topBlocks = groupBlocks(topGroup);
     const std::size_t topBlock = topGroup * kGroup + std::size_t(std::max_element(blockBound, blockBound + topBlocks) - blockBound);
     Best best;
-    ScanBlock(topBlock, d, best);
+    ScanBlock(topBlock, d, best, kExcluded);
     float threshold = best.Value();
     // The best group first: its blocks most likely raise the threshold that the others must reach.
     // The blocks that reach it are picked four at a time, and checked again as it rises.
@@ -283,7 +283,7 @@ int HullCandidates::MaxAlongAllowed(const SPM::V3d& d) const
             const std::size_t k = std::size_t(__builtin_ctz(reaching));
             if (group * kGroup + k != topBlock && blockBound[k] >= threshold)
             {
-                ScanBlock(group * kGroup + k, d, best);
+                ScanBlock(group * kGroup + k, d, best, threshold);
                 threshold = best.Value();
             }
         }

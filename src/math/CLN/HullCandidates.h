@@ -74,7 +74,8 @@ private:
             high = {maxX[i], maxY[i], maxZ[i]};
         }
     };
-    void ScanBlock(std::size_t block, const SPM::V3d& d, Best& best) const;
+    // Brings best up to date with the block's points; threshold is best's value.
+    void ScanBlock(std::size_t block, const SPM::V3d& d, Best& best, float threshold) const;
     void Pad();
     void ComputeBlockBounds();
     // Of the boxes first .. first + count - 1 (count at most 16), those that may hold a point p with
