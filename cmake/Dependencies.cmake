@@ -35,6 +35,16 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 # Tests only: key presses sent to the game through the X server.
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# HLSL to SPIR-V, and SPIR-V to GLSL: the effect compiler of the GPU layer. By
+# library name: Debian's glslang package config insists on the validator tool.
+set(zeph_shader_libraries glslang SPIRV HLSL MachineIndependent GenericCodeGen OGLCompiler OSDependent
+    glslang-default-resource-limits SPIRV-Tools-opt SPIRV-Tools spirv-cross-glsl spirv-cross-core)
+add_library(zeph_shader_toolchain INTERFACE)
+foreach(library ${zeph_shader_libraries})
+  find_library(ZEPH_${library}_LIBRARY ${library} REQUIRED)
+  target_link_libraries(zeph_shader_toolchain INTERFACE ${ZEPH_${library}_LIBRARY})
+endforeach()
+target_link_libraries(zeph_shader_toolchain INTERFACE Threads::Threads)
 pkg_check_modules(ODE REQUIRED IMPORTED_TARGET ode)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(ALUT REQUIRED IMPORTED_TARGET freealut)
