@@ -2,6 +2,7 @@
 
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/Machine.h"
+#include "platform/gpu/Shader.h"
 
 #include <cstring>
 
@@ -52,6 +53,9 @@ HRESULT Device::CreationResult(ResourceType) const
 
 void Device::SetDefaultStates()
 {
+    for (auto& registers : registers_)
+        registers = std::make_unique<ShaderRegisters>();
+    ++shaderConstantsVersion_;
     renderStates_.fill(0);
     renderStates_[RS_FILLMODE] = FILL_SOLID;
     renderStates_[RS_SHADEMODE] = 2;
@@ -115,6 +119,8 @@ void Device::ReleaseBindings()
     SafeRelease(indices_);
     SafeRelease(renderTarget_);
     SafeRelease(depthStencil_);
+    SafeRelease(vertexShader_);
+    SafeRelease(pixelShader_);
 }
 
 HRESULT Device::MakeBackBuffer(const PresentParameters& parameters)

@@ -10,6 +10,8 @@
 namespace GPU
 {
 struct Machine;
+class Shader;
+struct ShaderRegisters;
 
 // The device state and the calls every back end shares: render, stage and
 // sampler states, transforms, lights, streams and targets are kept here and
@@ -82,7 +84,32 @@ public:
     HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer);
     HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** buffer);
 
+    // Shaders from the compiler's code (ShaderCode bytes); ERR_INVALIDCALL for code that
+    // does not read back whole or is of the other stage.
+    HRESULT CreateVertexShader(const void* code, size_t size, Shader** shader);
+    HRESULT CreatePixelShader(const void* code, size_t size, Shader** shader);
+    HRESULT SetVertexShader(Shader* shader);
+    HRESULT GetVertexShader(Shader** shader);
+    HRESULT SetPixelShader(Shader* shader);
+    HRESULT GetPixelShader(Shader** shader);
+    // Counts are in registers: float4 and int4 registers, single bools.
+    HRESULT SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count);
+    HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
+    HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
+    HRESULT SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count);
+    HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
+    HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
+    // Runs the vertex shader over count vertices of the stream from srcStart and writes each
+    // one's position, as the shader computed it, to destination as a float4 from destIndex.
+    virtual HRESULT ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
+                                    uint32_t flags) = 0;
+
     // What the back end reads when it draws.
+    Shader* VertexShaderSet() const { return vertexShader_; }
+    Shader* PixelShaderSet() const { return pixelShader_; }
+    const ShaderRegisters& Registers(bool vertex) const { return *registers_[vertex ? 0 : 1]; }
+    // Bumped by every shader constant set.
+    uint32_t ShaderConstantsVersion() const { return shaderConstantsVersion_; }
     const PresentParameters& Parameters() const { return parameters_; }
     uint32_t State(RenderState state) const { return renderStates_[state]; }
     uint32_t StageState(uint32_t stage, TextureStageState type) const { return stageStates_[stage][type]; }
@@ -138,6 +165,10 @@ private:
     HRESULT MakeTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                         uint32_t faces, Texture** texture);
     void ReleaseBindings();
+    HRESULT CreateShader(bool vertex, const void* code, size_t size, Shader** shader);
+    HRESULT SetShader(bool vertex, Shader* shader);
+    template <class T> HRESULT SetRegisters(const char* name, T* file, uint32_t fileSize, uint32_t width,
+                                            uint32_t start, const T* data, uint32_t count);
 
     std::shared_ptr<Machine> machine_;
     DeviceType type_;
@@ -165,5 +196,9 @@ private:
     bool inScene_ = false;
     int cursorCount_ = 0;
     uint32_t constantsVersion_ = 1, worldVersion_ = 1, stateVersion_ = 1, targetsVersion_ = 1;
+    Shader* vertexShader_ = nullptr;
+    Shader* pixelShader_ = nullptr;
+    std::unique_ptr<ShaderRegisters> registers_[2];
+    uint32_t shaderConstantsVersion_ = 1, shaderSerial_ = 0;
 };
 } // namespace GPU

@@ -254,14 +254,10 @@ std::string FixedFunctionVertexShader(const FixedFunctionKey& key)
             s << "    viewNormal = mat3(worldView) * aNormal;\n";
         if (key.normal && key.normalize)
             s << "    viewNormal = normalize(viewNormal);\n";
-        // Targets are stored top row first, and pixel centres sit on integers.
-        s << "    vec4 clip = uProjection * vec4(viewPos, 1.0);\n"
-             "    clip.y = -clip.y;\n"
-             "    clip.xy += clip.w / uViewport.zw;\n"
-             "    gl_Position = clip;\n";
+        s << "    gl_Position = uProjection * vec4(viewPos, 1.0);\n" << ClipFixups(false);
     }
     if (key.depthFixup)
-        s << "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
+        s << DepthFixup();
     s << "    vec4 diffuseIn = " << (key.diffuse ? "aDiffuse" : "vec4(1.0)") << ";\n"
       << "    vec4 specularIn = " << (key.specular ? "aSpecular" : "vec4(0.0)") << ";\n";
     if (key.lighting)
@@ -317,6 +313,31 @@ std::string FixedFunctionVertexShader(const FixedFunctionKey& key)
     return s.str();
 }
 
+std::string DepthFixup()
+{
+    return "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
+}
+
+std::string ClipFixups(bool depthFixup)
+{
+    // Targets are stored top row first, and pixel centres sit on integers.
+    return std::string("    gl_Position.y = -gl_Position.y;\n"
+                       "    gl_Position.xy += gl_Position.w / uViewport.zw;\n") +
+           (depthFixup ? DepthFixup() : "");
+}
+
+std::string AlphaTest(uint8_t alphaFunc, const std::string& color)
+{
+    if (!alphaFunc)
+        return {};
+    const char* comparison = Comparison(alphaFunc);
+    if (!comparison)
+        return "    discard;\n";
+    if (!*comparison)
+        return {};
+    return "    if (!(floor(" + color + ".a * 255.0 + 0.5) " + comparison + " uAlphaRef))\n        discard;\n";
+}
+
 std::string FixedFunctionFragmentShader(const FixedFunctionKey& key)
 {
     std::ostringstream s;
@@ -358,15 +379,7 @@ std::string FixedFunctionFragmentShader(const FixedFunctionKey& key)
         s << "    current.rgb = min(current.rgb + vSpecular.rgb, vec3(1.0));\n";
     if (key.fog)
         s << "    current.rgb = mix(uFogColor.rgb, current.rgb, vFog);\n";
-    if (key.alphaFunc)
-    {
-        const char* comparison = Comparison(key.alphaFunc);
-        if (!comparison)
-            s << "    discard;\n";
-        else if (*comparison)
-            s << "    if (!(floor(current.a * 255.0 + 0.5) " << comparison << " uAlphaRef))\n        discard;\n";
-    }
-    s << "    fragColor = current;\n}\n";
+    s << AlphaTest(key.alphaFunc, "current") << "    fragColor = current;\n}\n";
     return s.str();
 }
 } // namespace GPU

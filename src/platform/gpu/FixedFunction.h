@@ -44,4 +44,11 @@ FixedFunctionKey MakeFixedFunctionKey(const Device& device, bool depthFixup);
 // 3 normal, 4 diffuse, 5 specular, 6 + n texture set n.
 std::string FixedFunctionVertexShader(const FixedFunctionKey& key);
 std::string FixedFunctionFragmentShader(const FixedFunctionKey& key);
+
+// GLSL lines that take the Direct3D clip position in gl_Position to GL's (reads uViewport).
+std::string ClipFixups(bool depthFixup);
+// Depth from Direct3D's 0..w to GL's -w..w, for contexts that cannot clip depth to 0..1.
+std::string DepthFixup();
+// Discards the fragment whose colour's alpha fails the alpha function against uAlphaRef; empty for none.
+std::string AlphaTest(uint8_t alphaFunc, const std::string& color);
 } // namespace GPU

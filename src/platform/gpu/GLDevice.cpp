@@ -214,7 +214,7 @@ uint32_t Compile(GLenum stage, const std::string& source)
     {
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Fixed-function shader rejected: %s\n%s", log, text);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Shader rejected: %s\n%s", log, text);
         glDeleteShader(shader);
         return 0;
     }
@@ -284,6 +284,8 @@ GLDevice::~GLDevice()
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     for (auto& entry : programs_)
         glDeleteProgram(entry.second.id);
+    for (auto& entry : shaderPrograms_)
+        glDeleteProgram(entry.second.id);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
 
@@ -297,6 +299,21 @@ void GLDevice::DeleteHandle(HandleKind kind, uint32_t handle)
     case HandleKind::Renderbuffer:
         glDeleteRenderbuffers(1, &handle);
         break;
+    case HandleKind::Shader:
+        for (auto entry = shaderPrograms_.begin(); entry != shaderPrograms_.end();)
+        {
+            if (entry->first.vertex != handle && entry->first.pixel != handle)
+            {
+                ++entry;
+                continue;
+            }
+            glDeleteProgram(entry->second.id);
+            entry = shaderPrograms_.erase(entry);
+        }
+        stateProgram_ = nullptr;
+        boundProgram_ = nullptr;
+        glUseProgram(0);
+        return;
     case HandleKind::Buffer:
         glDeleteBuffers(1, &handle);
         if (attributes_.buffer == handle)
@@ -717,10 +734,231 @@ void GLDevice::BindAttributes(uint32_t buffer, uint32_t offset, uint32_t stride)
     }
 }
 
+bool GLDevice::ShaderProgramKey::operator==(const ShaderProgramKey& other) const
+{
+    return vertex == other.vertex && pixel == other.pixel && alphaFunc == other.alphaFunc && fog == other.fog &&
+           depthFixup == other.depthFixup && capture == other.capture;
+}
+
+size_t GLDevice::ShaderProgramKeyHash::operator()(const ShaderProgramKey& key) const
+{
+    return (size_t(key.vertex) * 0x9E3779B97F4A7C15ull) ^ (size_t(key.pixel) << 20) ^
+           (size_t(key.alphaFunc) << 8 | size_t(key.fog) << 4 | size_t(key.depthFixup) << 2 | key.capture);
+}
+
+GLDevice::ShaderProgram* GLDevice::LookUpShaderProgram(bool capture)
+{
+    Shader* vertexShader = VertexShaderSet();
+    Shader* pixelShader = capture ? nullptr : PixelShaderSet();
+    if (!vertexShader || (!pixelShader && !capture))
+    {
+        // Mixing a shader with the fixed-function pipeline is not emulated.
+        static bool reported = false;
+        if (!reported)
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "A shader draw needs both a vertex and a pixel shader");
+        reported = true;
+        return nullptr;
+    }
+    const ShaderCode& vertex = vertexShader->Code();
+    ShaderProgramKey key;
+    key.vertex = vertexShader->Serial();
+    key.pixel = pixelShader ? pixelShader->Serial() : 0;
+    key.depthFixup = !clipControl_;
+    key.capture = capture;
+    if (pixelShader && pixelShader->Code().Writes("COLOR0"))
+    {
+        if (State(RS_ALPHATESTENABLE) && State(RS_ALPHAFUNC) != CMP_ALWAYS)
+            key.alphaFunc = static_cast<uint8_t>(State(RS_ALPHAFUNC));
+        // Direct3D 9 blends the fog of the vertex shader's FOG output after the pixel shader.
+        key.fog = State(RS_FOGENABLE) && vertex.Writes("FOG0");
+    }
+    auto found = shaderPrograms_.find(key);
+    if (found != shaderPrograms_.end())
+        return found->second.id ? &found->second : nullptr;
+    ShaderProgram& program = shaderPrograms_[key];
+
+    std::string vertexSource = vertex.glsl + "uniform vec4 uViewport;\n";
+    if (capture)
+        vertexSource += "out vec4 zeph_position;\n";
+    vertexSource += "void main()\n{\n    zeph_main();\n";
+    if (capture)
+        vertexSource += "    zeph_position = gl_Position;\n";
+    vertexSource += ClipFixups(key.depthFixup) + "}\n";
+    const GLuint id = glCreateProgram();
+    const GLuint vertexStage = Compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint pixelStage = 0;
+    if (pixelShader)
+    {
+        const ShaderCode& pixel = pixelShader->Code();
+        std::string pixelSource = pixel.glsl;
+        const bool readsFog = std::find(pixel.inputs.begin(), pixel.inputs.end(), "FOG0") != pixel.inputs.end();
+        if (key.fog && !readsFog)
+            pixelSource += "in float io_FOG0;\n";
+        pixelSource += "uniform vec4 uFogColor;\nuniform float uAlphaRef;\nvoid main()\n{\n    zeph_main();\n";
+        if (key.fog)
+            pixelSource += "    ps_COLOR0.rgb = mix(uFogColor.rgb, ps_COLOR0.rgb, clamp(io_FOG0, 0.0, 1.0));\n";
+        pixelSource += AlphaTest(key.alphaFunc, "ps_COLOR0") + "}\n";
+        pixelStage = Compile(GL_FRAGMENT_SHADER, pixelSource);
+    }
+    if (!vertexStage || (pixelShader && !pixelStage))
+    {
+        glDeleteShader(vertexStage);
+        glDeleteShader(pixelStage);
+        glDeleteProgram(id);
+        return nullptr;
+    }
+    glAttachShader(id, vertexStage);
+    if (pixelStage)
+        glAttachShader(id, pixelStage);
+    if (capture)
+    {
+        const char* varying = "zeph_position";
+        glTransformFeedbackVaryings(id, 1, &varying, GL_INTERLEAVED_ATTRIBS);
+    }
+    glLinkProgram(id);
+    glDeleteShader(vertexStage);
+    glDeleteShader(pixelStage);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Shader program does not link: %s", log);
+        glDeleteProgram(id);
+        return nullptr;
+    }
+    program.id = id;
+    program.viewport = glGetUniformLocation(id, "uViewport");
+    program.fogColor = glGetUniformLocation(id, "uFogColor");
+    program.alphaRef = glGetUniformLocation(id, "uAlphaRef");
+    glUseProgram(id);
+    boundProgram_ = nullptr;
+    for (const Shader* shader : {vertexShader, pixelShader})
+    {
+        if (!shader)
+            continue;
+        for (const ShaderUniform& uniform : shader->Code().uniforms)
+        {
+            const int location = glGetUniformLocation(id, uniform.name.c_str());
+            if (location < 0)
+                continue;
+            if (uniform.set == REGSET_SAMPLER)
+                glUniform1i(location, GLint(uniform.first));
+            else
+                program.bindings.push_back({location, shader->Code().vertex, uniform});
+        }
+    }
+    return &program;
+}
+
+void GLDevice::UploadShaderConstants(ShaderProgram& program)
+{
+    if (program.registersVersion != ShaderConstantsVersion())
+    {
+        program.registersVersion = ShaderConstantsVersion();
+        for (const ShaderProgram::Binding& binding : program.bindings)
+        {
+            const ShaderRegisters& registers = Registers(binding.vertex);
+            const ShaderUniform& uniform = binding.uniform;
+            switch (uniform.set)
+            {
+            case REGSET_FLOAT4:
+            {
+                const GLsizei count = GLsizei(std::min(uniform.count, ShaderRegisters::kFloat4));
+                glUniform4fv(binding.location, count, registers.floats);
+                break;
+            }
+            case REGSET_INT4:
+            {
+                const uint32_t first = std::min(uniform.first, ShaderRegisters::kInt4);
+                const uint32_t count = std::min(uniform.count, ShaderRegisters::kInt4 - first);
+                glUniform4iv(binding.location, GLsizei(count), registers.ints + first * 4);
+                break;
+            }
+            case REGSET_BOOL:
+            {
+                // Each bool fills the x of an unsigned vector.
+                const uint32_t first = std::min(uniform.first, ShaderRegisters::kBool);
+                const uint32_t count = std::min(uniform.count, ShaderRegisters::kBool - first);
+                GLuint values[ShaderRegisters::kBool * 4] = {};
+                for (uint32_t i = 0; i < count; ++i)
+                    values[i * 4] = registers.bools[first + i] != 0;
+                glUniform4uiv(binding.location, GLsizei(count), values);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    if (program.constantsVersion == ConstantsVersion())
+        return;
+    program.constantsVersion = ConstantsVersion();
+    const Viewport& viewport = CurrentViewport();
+    glUniform4f(program.viewport, float(viewport.X), float(viewport.Y), float(viewport.Width), float(viewport.Height));
+    float color[4];
+    ColorOfArgb(State(RS_FOGCOLOR), color);
+    glUniform4fv(program.fogColor, 1, color);
+    glUniform1f(program.alphaRef, float(State(RS_ALPHAREF) & 0xFF));
+}
+
+bool GLDevice::UseShaderProgram(bool capture)
+{
+    ShaderProgram* program = LookUpShaderProgram(capture);
+    if (!program)
+        return false;
+    glUseProgram(program->id);
+    boundProgram_ = nullptr;
+    UploadShaderConstants(*program);
+    return true;
+}
+
+HRESULT GLDevice::ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
+                                  uint32_t)
+{
+    VertexBuffer* stream = StreamBuffer();
+    if (!destination || !stream || !StreamStride() || !VertexShaderSet() || count == 0)
+        return ERR_INVALIDCALL;
+    const uint64_t bytes = uint64_t(count) * 16;
+    if (uint64_t(destIndex) * 16 + bytes > destination->GetDesc().Size)
+        return ERR_INVALIDCALL;
+    if (!UseShaderProgram(true))
+        return ERR_DRIVERINTERNALERROR;
+    BindAttributes(BufferHandle(*stream, GL_ARRAY_BUFFER), StreamOffset(), StreamStride());
+    if (!captureBuffer_)
+        glGenBuffers(1, &captureBuffer_);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, captureBuffer_);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, captureBuffer_);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArrays(GL_POINTS, GLint(srcStart), GLsizei(count));
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    void* data = nullptr;
+    HRESULT result = destination->Lock(destIndex * 16, uint32_t(bytes), &data, 0);
+    if (Succeeded(result))
+    {
+        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, GLsizeiptr(bytes), data);
+        result = destination->Unlock();
+    }
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    return result;
+}
+
 bool GLDevice::PrepareDraw()
 {
     if (!BindTargets())
         return false;
+    if (VertexShaderSet() || PixelShaderSet())
+    {
+        if (!UseShaderProgram(false))
+            return false;
+        ApplyRasterState();
+        BindTextures();
+        return true;
+    }
     Program* program = CurrentProgram();
     if (!program)
         return false;

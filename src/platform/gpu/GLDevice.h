@@ -2,6 +2,7 @@
 
 #include "platform/gpu/Device.h"
 #include "platform/gpu/FixedFunction.h"
+#include "platform/gpu/Shader.h"
 
 #include <unordered_map>
 
@@ -34,8 +35,14 @@ public:
     HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
                           const Rect* destinationPoint) override;
 
+    // Draws with the vertex shader and no rasterisation, capturing the shader's positions.
+    HRESULT ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
+                            uint32_t flags) override;
+
     // Programs made so far, one per fixed-function key.
     size_t ProgramCount() const { return programs_.size(); }
+    // Programs made from shaders so far, one per pair of shaders and the states they are keyed by.
+    size_t ShaderProgramCount() const { return shaderPrograms_.size(); }
 
 protected:
     HRESULT ResetBackEnd(const PresentParameters& parameters) override;
@@ -62,6 +69,32 @@ private:
         uint32_t buffer = 0, offset = 0, stride = 0, fvf = 0;
     };
 
+    // A pair of shaders with what the device adds after them: the alpha test and fog of
+    // Direct3D 9's pipeline, the clip fix-ups, and the capture of ProcessVertices.
+    struct ShaderProgramKey
+    {
+        uint32_t vertex = 0, pixel = 0;
+        uint8_t alphaFunc = 0, fog = 0, depthFixup = 0, capture = 0;
+        bool operator==(const ShaderProgramKey& other) const;
+    };
+    struct ShaderProgramKeyHash
+    {
+        size_t operator()(const ShaderProgramKey& key) const;
+    };
+    struct ShaderProgram
+    {
+        struct Binding
+        {
+            int location;
+            bool vertex;
+            ShaderUniform uniform;
+        };
+        uint32_t id = 0;
+        int viewport = -1, fogColor = -1, alphaRef = -1;
+        std::vector<Binding> bindings;
+        uint32_t registersVersion = 0, constantsVersion = 0;
+    };
+
     GLDevice(const std::shared_ptr<Machine>& machine, DeviceType type, const PresentParameters& parameters,
              SDL_Window* window, void* context);
 
@@ -70,6 +103,9 @@ private:
     Program* CurrentProgram();
     Program* LookUpProgram();
     void UploadConstants(Program& program);
+    ShaderProgram* LookUpShaderProgram(bool capture);
+    void UploadShaderConstants(ShaderProgram& program);
+    bool UseShaderProgram(bool capture);
     void ApplyRasterState();
     void BindTextures();
     void BindAttributes(uint32_t buffer, uint32_t offset, uint32_t stride);
@@ -91,6 +127,8 @@ private:
     uint32_t samplers_[kMaxStages] = {};
     uint32_t samplerValues_[kMaxStages][SAMP_COUNT] = {};
     std::unordered_map<FixedFunctionKey, Program, FixedFunctionKeyHash> programs_;
+    std::unordered_map<ShaderProgramKey, ShaderProgram, ShaderProgramKeyHash> shaderPrograms_;
+    uint32_t captureBuffer_ = 0;
     Program* boundProgram_ = nullptr;
     // The program of the state last drawn with, kept while no state changes.
     Program* stateProgram_ = nullptr;

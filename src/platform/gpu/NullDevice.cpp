@@ -88,4 +88,12 @@ HRESULT NullDevice::UpdateSurface(Surface* source, const Rect* sourceRect, Surfa
         CopyRows(*source, area, *destination, x, y);
     return checked;
 }
+HRESULT NullDevice::ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
+                                    uint32_t flags)
+{
+    Record("ProcessVertices", {srcStart, destIndex, count, flags});
+    if (!destination || !VertexShaderSet() || uint64_t(destIndex + uint64_t(count)) * 16 > destination->GetDesc().Size)
+        return ERR_INVALIDCALL;
+    return S_OK;
+}
 } // namespace GPU

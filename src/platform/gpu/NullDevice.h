@@ -21,6 +21,9 @@ public:
     HRESULT DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                             uint32_t stride) override;
     HRESULT GetRenderTargetData(Surface* renderTarget, Surface* destination) override;
+    // Records and checks the call; writes nothing.
+    HRESULT ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
+                            uint32_t flags) override;
     HRESULT StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
                         uint32_t filter) override;
     HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,

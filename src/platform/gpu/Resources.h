@@ -28,6 +28,8 @@ enum class HandleKind
     Texture,
     Renderbuffer,
     Buffer,
+    // The programs made with a shader, by its serial.
+    Shader,
 };
 
 // What resources share with the device that made them. The device owns it; a

@@ -1,0 +1,122 @@
+#include "../GLDeviceFixture.h"
+
+#include "platform/gpu/GLDevice.h"
+#include "platform/gpu/Shader.h"
+#include "platform/gpu/ShaderCompiler.h"
+
+using namespace GPU;
+
+namespace
+{
+struct XyzVertex
+{
+    float x, y, z;
+};
+
+// Two triangles over the whole target, in clip space.
+const XyzVertex kFullScreen[6] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f},
+                                  {-1, 1, 0.5f},  {1, -1, 0.5f}, {1, 1, 0.5f}};
+} // namespace
+
+class ShaderDrawTest : public GLDeviceTest
+{
+protected:
+    Shader* Make(const char* text, const ShaderEntry& entry, const char* profile)
+    {
+        ShaderCompiler compiler;
+        EffectDescription effect;
+        std::string errors;
+        ShaderCode code;
+        if (!compiler.ReadEffect(text, {}, nullptr, effect, errors) || !compiler.Compile(effect, entry, profile, code, errors))
+        {
+            ADD_FAILURE() << errors;
+            return nullptr;
+        }
+        const std::vector<uint8_t> bytes = code.Serialize();
+        Shader* shader = nullptr;
+        const HRESULT result = code.vertex ? device->CreateVertexShader(bytes.data(), bytes.size(), &shader)
+                                           : device->CreatePixelShader(bytes.data(), bytes.size(), &shader);
+        EXPECT_EQ(result, S_OK);
+        return shader;
+    }
+
+    uint32_t DrawFullScreen()
+    {
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetFVF(FVF_XYZ);
+        EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 2, kFullScreen, sizeof(XyzVertex)), S_OK);
+        return ReadBackBuffer()[kSize / 2 * kSize + kSize / 2];
+    }
+
+    static uint32_t ToArgb(const float c[4])
+    {
+        const auto byte = [](float v) { return int(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f)); };
+        return Argb(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
+    }
+};
+
+// mul(v, M) with Direct3D 9's uploads: a column-major matrix by columns, row_major by rows.
+TEST_F(ShaderDrawTest, MatrixProductsMatchDirect3D9RegisterLayouts)
+{
+    const char* text = R"(
+float4x4 g_M;
+float4x3 g_N;
+row_major float4x3 g_R;
+float4 g_v;
+struct O { float4 pos : POSITION; float4 a : TEXCOORD0; float4 b : TEXCOORD1; float4 c : TEXCOORD2; };
+O VS(float4 p : POSITION) { O o; o.pos = p; o.a = mul(g_v, g_M); o.b = float4(mul(g_v, g_N), 1); o.c = float4(mul(g_v, g_R), 1); return o; }
+float4 PS(float4 a : TEXCOORD0, float4 b : TEXCOORD1, float4 c : TEXCOORD2, uniform int which) : COLOR
+{ return which == 0 ? a : which == 1 ? b : c; }
+)";
+    float m[4][4], n[4][3], r[4][3];
+    const float v[4] = {0.9f, 0.5f, 0.25f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            m[i][j] = 0.02f * float(i * 4 + j) / 4.0f;
+            if (j < 3)
+                n[i][j] = 0.25f - 0.015f * float(i * 3 + j), r[i][j] = 0.01f * float((i * 5 + j * 3) % 11);
+        }
+    Shader* vs = Make(text, {"VS", {}}, "vs_2_0");
+    ASSERT_NE(vs, nullptr);
+    const ShaderCode& code = vs->Code();
+    const ShaderConstant *cm = code.FindConstant("g_M"), *cn = code.FindConstant("g_N"), *cr = code.FindConstant("g_R"),
+                         *cv = code.FindConstant("g_v");
+    ASSERT_TRUE(cm && cn && cr && cv);
+    std::vector<float> registers(256 * 4, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            registers[(cm->registerIndex + j) * 4 + i] = m[i][j];
+            if (j < 3)
+            {
+                registers[(cn->registerIndex + j) * 4 + i] = n[i][j];
+                registers[(cr->registerIndex + i) * 4 + j] = r[i][j];
+            }
+        }
+    std::copy(v, v + 4, &registers[cv->registerIndex * 4]);
+    ASSERT_EQ(device->SetVertexShaderConstantF(0, registers.data(), 64), S_OK);
+    device->SetVertexShader(vs);
+    float expected[3][4] = {};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+        {
+            expected[0][j] += v[i] * m[i][j];
+            if (j < 3)
+                expected[1][j] += v[i] * n[i][j], expected[2][j] += v[i] * r[i][j];
+        }
+    expected[1][3] = expected[2][3] = 1.0f;
+    for (int which = 0; which < 3; ++which)
+    {
+        Shader* ps = Make(text, {"PS", {std::to_string(which)}}, "ps_2_0");
+        ASSERT_NE(ps, nullptr);
+        device->SetPixelShader(ps);
+        const uint32_t got = DrawFullScreen();
+        EXPECT_LE(Difference(got, ToArgb(expected[which])), 1)
+            << "product " << which << ": " << std::hex << got << " for " << ToArgb(expected[which]);
+        device->SetPixelShader(nullptr);
+        ps->Release();
+    }
+    device->SetVertexShader(nullptr);
+    vs->Release();
+}
