@@ -910,6 +910,22 @@ std::string Parser::Assemble() const
 }
 } // namespace
 
+std::vector<float> EffectParameter::InitialRegisters() const
+{
+    std::vector<float> registers(size_t(RegisterCount()) * 4, 0.0f);
+    const size_t perElement = size_t(rows) * columns;
+    for (size_t i = 0; i < initial.size(); ++i)
+    {
+        const size_t element = i / perElement, within = i % perElement;
+        const size_t row = within / columns, column = within % columns;
+        const size_t reg = element * RegistersPerElement() + (kind == PC_MATRIX_COLUMNS ? column : row);
+        const size_t component = kind == PC_MATRIX_COLUMNS ? row : column;
+        if (reg * 4 + component < registers.size())
+            registers[reg * 4 + component] = initial[i];
+    }
+    return registers;
+}
+
 const EffectFunction* EffectDescription::FindFunction(const std::string& name) const
 {
     for (const EffectFunction& function : functions)

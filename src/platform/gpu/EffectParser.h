@@ -61,6 +61,8 @@ struct EffectParameter
     // Float4 registers one element takes: a column-major matrix one per column.
     uint32_t RegistersPerElement() const { return kind == PC_MATRIX_COLUMNS ? columns : rows; }
     uint32_t RegisterCount() const { return RegistersPerElement() * (elements ? elements : 1); }
+    // The initial values as the registers hold them, four floats a register.
+    std::vector<float> InitialRegisters() const;
 };
 
 // A right-hand side of a state assignment: a shader compilation, a name in

@@ -131,28 +131,6 @@ bool IsIntegerType(const spirv_cross::SPIRType& type)
     return type.basetype == spirv_cross::SPIRType::Int || type.basetype == spirv_cross::SPIRType::UInt;
 }
 
-// Float4 registers of one parameter, in register order (column-major matrices by column).
-std::vector<float> RegisterDefaults(const EffectParameter& parameter)
-{
-    const uint32_t perElement = parameter.RegistersPerElement();
-    const uint32_t elements = std::max(parameter.elements, 1u);
-    std::vector<float> registers(size_t(perElement) * elements * 4, 0.0f);
-    const std::vector<float>& values = parameter.initial;
-    const size_t perElementValues = size_t(parameter.rows) * parameter.columns;
-    for (uint32_t element = 0; element < elements; ++element)
-        for (uint32_t row = 0; row < parameter.rows; ++row)
-            for (uint32_t column = 0; column < parameter.columns; ++column)
-            {
-                const size_t from = element * perElementValues + row * parameter.columns + column;
-                if (from >= values.size())
-                    continue;
-                const uint32_t reg = parameter.kind == PC_MATRIX_COLUMNS ? column : row;
-                const uint32_t component = parameter.kind == PC_MATRIX_COLUMNS ? row : column;
-                registers[(size_t(element) * perElement + reg) * 4 + component] = values[from];
-            }
-    return registers;
-}
-
 // First free run of count registers, explicit ones taken first.
 class RegisterFile
 {
@@ -196,7 +174,7 @@ ShaderConstant MakeConstant(const std::string& name, RegisterSet set, uint32_t f
         constant.rows = parameter->rows;
         constant.columns = parameter->columns;
         constant.elements = parameter->elements;
-        constant.defaults = RegisterDefaults(*parameter);
+        constant.defaults = parameter->InitialRegisters();
         constant.defaults.resize(size_t(count) * 4, 0.0f);
     }
     else
