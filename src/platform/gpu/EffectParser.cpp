@@ -593,7 +593,6 @@ bool Parser::ParseDeclaration()
     const bool isTexture = IsTextureType(typeName), isSampler = IsSamplerType(typeName);
     const bool isShader = IsShaderObjectType(typeName), isString = typeName == "string";
     const std::string typeText = text_.substr(begin, typeEnd - begin);
-    std::string rewritten;
     while (true)
     {
         if (Peek().kind != Token::Identifier)
@@ -689,10 +688,10 @@ bool Parser::ParseDeclaration()
             {
                 // The type is known once every lookup has been seen: a mark holds its place.
                 bareSamplers_.push_back(description_.samplers.size());
-                rewritten += "\x01" + std::to_string(description_.samplers.size()) + "\x02" + name + arrayText + ";";
+                sampler.declaration = "\x01" + name + arrayText + ";";
             }
             else
-                rewritten += typeName + " " + name + arrayText + ";";
+                sampler.declaration = typeName + " " + name + arrayText + ";";
             description_.samplers.push_back(std::move(sampler));
         }
         else if (isNumeric && !isStatic)
@@ -710,14 +709,14 @@ bool Parser::ParseDeclaration()
             parameter.elements = elements;
             parameter.explicitRegister = explicitRegister;
             parameter.initial = std::move(initial);
-            description_.parameters.push_back(parameter);
             // Direct3D 9 keeps bools and ints in registers of their own: a block apiece keeps
             // them out of the float array.
             if (numeric.type == PT_FLOAT)
-                rewritten += typeText + " " + name + arrayText + ";";
+                parameter.declaration = typeText + " " + name + arrayText + ";";
             else
-                rewritten += "cbuffer " + std::string(numeric.type == PT_BOOL ? "zb_" : "zi_") + name + " { " +
-                             typeText + " " + name + arrayText + "; }";
+                parameter.declaration = "cbuffer " + std::string(numeric.type == PT_BOOL ? "zb_" : "zi_") + name +
+                                        " { " + typeText + " " + name + arrayText + "; }";
+            description_.parameters.push_back(parameter);
         }
         else if (!isString)
         {
@@ -740,7 +739,7 @@ bool Parser::ParseDeclaration()
             return false;
         break;
     }
-    Remove(begin, PreviousEnd(), rewritten);
+    Remove(begin, PreviousEnd());
     return true;
 }
 
@@ -860,18 +859,13 @@ void Parser::RetypeBareSamplers()
             break;
         }
     }
-    for (Edit& edit : edits_)
+    for (size_t bare : bareSamplers_)
     {
-        size_t at;
-        while ((at = edit.replacement.find('\x01')) != std::string::npos)
-        {
-            const size_t close = edit.replacement.find('\x02', at);
-            const size_t index = std::stoul(edit.replacement.substr(at + 1, close - at - 1));
-            const ParameterType type = description_.samplers[index].type;
-            edit.replacement.replace(at, close - at + 1, type == PT_SAMPLERCUBE ? "samplerCUBE "
-                                                         : type == PT_SAMPLER3D ? "sampler3D "
-                                                                                : "sampler2D ");
-        }
+        EffectSampler& sampler = description_.samplers[bare];
+        const ParameterType type = sampler.type;
+        sampler.declaration.replace(0, 1, type == PT_SAMPLERCUBE ? "samplerCUBE "
+                                          : type == PT_SAMPLER3D ? "sampler3D "
+                                                                 : "sampler2D ");
     }
 }
 
@@ -924,6 +918,39 @@ std::vector<float> EffectParameter::InitialRegisters() const
             registers[reg * 4 + component] = initial[i];
     }
     return registers;
+}
+
+std::string EffectDescription::Source() const
+{
+    // The globals first, on one line, so that the text keeps its line numbers.
+    std::string source;
+    for (const EffectParameter& parameter : parameters)
+        source += parameter.declaration;
+    for (const EffectSampler& sampler : samplers)
+        source += sampler.declaration;
+    return source + "\n#line 1\n" + hlsl;
+}
+
+EffectDescription EffectDescription::Merge(const std::vector<const EffectDescription*>& parts)
+{
+    EffectDescription merged;
+    std::vector<const EffectDescription*> seen;
+    for (const EffectDescription* part : parts)
+    {
+        if (std::find(seen.begin(), seen.end(), part) != seen.end())
+            continue;
+        seen.push_back(part);
+        for (const EffectParameter& parameter : part->parameters)
+            if (!merged.FindParameter(parameter.name))
+                merged.parameters.push_back(parameter);
+        for (const EffectSampler& sampler : part->samplers)
+            if (std::none_of(merged.samplers.begin(), merged.samplers.end(),
+                             [&](const EffectSampler& s) { return s.name == sampler.name; }))
+                merged.samplers.push_back(sampler);
+        merged.functions.insert(merged.functions.end(), part->functions.begin(), part->functions.end());
+        merged.hlsl += "#line 1\n" + part->hlsl + "\n";
+    }
+    return merged;
 }
 
 const EffectFunction* EffectDescription::FindFunction(const std::string& name) const

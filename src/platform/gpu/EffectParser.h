@@ -57,6 +57,8 @@ struct EffectParameter
     // -1 unless the declaration names its register.
     int32_t explicitRegister = -1;
     std::vector<float> initial;
+    // What glslang reads in its place.
+    std::string declaration;
 
     // Float4 registers one element takes: a column-major matrix one per column.
     uint32_t RegistersPerElement() const { return kind == PC_MATRIX_COLUMNS ? columns : rows; }
@@ -100,6 +102,7 @@ struct EffectSampler
     ParameterType type = PT_SAMPLER2D;
     int32_t explicitRegister = -1;
     std::vector<StateAssignment> states;
+    std::string declaration;
 };
 
 struct FunctionParameter
@@ -123,10 +126,11 @@ struct EffectFragment
     StateValue value;
 };
 
-// What glslang cannot read, taken out of an effect file: the remaining text is
-// plain HLSL with the same line numbers.
+// What glslang cannot read, taken out of an effect file. The globals are
+// declared apart from the rest of the text, so that effects can be joined.
 struct EffectDescription
 {
+    // The text without the globals, with the same line numbers.
     std::string hlsl;
     std::vector<EffectParameter> parameters;
     std::vector<EffectSampler> samplers;
@@ -134,6 +138,10 @@ struct EffectDescription
     std::vector<EffectFragment> fragments;
     std::vector<EffectFunction> functions;
 
+    // The globals, then the text: what glslang compiles.
+    std::string Source() const;
+    // Several effects as one: each global and sampler once, the first declaration winning.
+    static EffectDescription Merge(const std::vector<const EffectDescription*>& parts);
     const EffectFunction* FindFunction(const std::string& name) const;
     const EffectParameter* FindParameter(const std::string& name) const;
 };

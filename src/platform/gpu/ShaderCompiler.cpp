@@ -444,7 +444,7 @@ bool ShaderCompiler::Compile(const EffectDescription& effect, const ShaderEntry&
     for (const FunctionParameter& parameter : function->parameters)
         uniforms += parameter.isUniform ? 1 : 0;
     if (uniforms == 0 && entry.arguments.empty())
-        return Translate(effect, effect.hlsl, entry.function, profile, code, errors);
+        return Translate(effect, effect.Source(), entry.function, profile, code, errors);
     if (uniforms != entry.arguments.size())
     {
         errors += entry.function + ": " + std::to_string(entry.arguments.size()) + " arguments for " +
@@ -467,22 +467,27 @@ bool ShaderCompiler::Compile(const EffectDescription& effect, const ShaderEntry&
         call += parameter.name;
     }
     const bool returns = function->returnType != "void";
-    std::string source = effect.hlsl + "\n" + function->returnType + " zeph_entry(" + signature + ")" +
+    std::string source = effect.Source() + "\n" + function->returnType + " zeph_entry(" + signature + ")" +
                          (function->semantic.empty() ? "" : " : " + function->semantic) + "\n{\n    " +
                          (returns ? "return " : "") + entry.function + "(" + call + ");\n}\n";
     return Translate(effect, source, "zeph_entry", profile, code, errors);
 }
 
-bool ShaderCompiler::Link(const EffectDescription& effect, const std::vector<ShaderEntry>& entries,
-                          const std::string& profile, ShaderCode& code, std::string& errors) const
+bool ShaderCompiler::Link(const std::vector<LinkedEntry>& entries, const std::string& profile, ShaderCode& code,
+                          std::string& errors) const
 {
+    std::vector<const EffectDescription*> parts;
+    for (const LinkedEntry& linked : entries)
+        parts.push_back(linked.effect);
+    const EffectDescription effect = EffectDescription::Merge(parts);
     // Semantics produced so far live in locals; anything else read is a vertex input,
     // anything else written an output.
     std::map<std::string, std::string> locals, inputs, outputs;
     std::string declarations, calls;
-    for (const ShaderEntry& entry : entries)
+    for (const LinkedEntry& linked : entries)
     {
-        const EffectFunction* function = effect.FindFunction(entry.function);
+        const ShaderEntry& entry = linked.entry;
+        const EffectFunction* function = linked.effect->FindFunction(entry.function);
         if (!function)
         {
             errors += "fragment function " + entry.function + " not found\n";
@@ -553,7 +558,7 @@ bool ShaderCompiler::Link(const EffectDescription& effect, const std::vector<Sha
                      " : " + output.first;
         copies += "    o_" + output.first + " = l_" + output.first + ";\n";
     }
-    const std::string source = effect.hlsl + "\nvoid zeph_linked(" + signature + ")\n{\n" + declarations + calls +
+    const std::string source = effect.Source() + "\nvoid zeph_linked(" + signature + ")\n{\n" + declarations + calls +
                                copies + "}\n";
     return Translate(effect, source, "zeph_linked", profile, code, errors);
 }

@@ -59,11 +59,16 @@ public:
     // One function of the effect for a profile ("vs_2_0", "ps_2_0" ...).
     bool Compile(const EffectDescription& effect, const ShaderEntry& entry, const std::string& profile,
                  ShaderCode& code, std::string& errors) const;
-    // Vertex entries called one after the other from one generated entry point;
-    // each later one takes its inputs from the earlier ones' outputs of the same
-    // semantic, else from the vertex.
-    bool Link(const EffectDescription& effect, const std::vector<ShaderEntry>& entries, const std::string& profile,
-              ShaderCode& code, std::string& errors) const;
+    // Entries, of one effect or several, called one after the other from one generated
+    // entry point; each later one takes its inputs from the earlier ones' outputs of the
+    // same semantic, else from the vertex.
+    struct LinkedEntry
+    {
+        const EffectDescription* effect;
+        ShaderEntry entry;
+    };
+    bool Link(const std::vector<LinkedEntry>& entries, const std::string& profile, ShaderCode& code,
+              std::string& errors) const;
 
     // The library versions that enter the cache key.
     static std::string Versions();

@@ -122,9 +122,12 @@ TEST(EffectParser, StrippedTextKeepsLinesAndDropsEffectSyntax)
     for (const char* gone : {"technique", "sampler_state", "texture g_tDiffuse", "compile", "UIName", "string g_Name",
                              "g_fScale =", "asm"})
         EXPECT_EQ(hlsl.find(gone), std::string::npos) << gone;
-    for (const char* kept : {"static float kHalf = 0.5;", "cbuffer zb_g_bFlag { bool g_bFlag; }",
-                             "sampler2D DiffuseSampler;", "samplerCUBE CubeSampler;", "struct VS_OUT"})
+    for (const char* kept : {"static float kHalf = 0.5;", "struct VS_OUT"})
         EXPECT_NE(hlsl.find(kept), std::string::npos) << kept;
+    const std::string source = effect.Source();
+    for (const char* declared : {"row_major float4x3 g_Bones[2];", "cbuffer zb_g_bFlag { bool g_bFlag; }",
+                                 "sampler2D DiffuseSampler;", "samplerCUBE CubeSampler;"})
+        EXPECT_NE(source.find(declared), std::string::npos) << declared;
 }
 
 TEST(EffectParser, BrokenFilesFailWithTheirLine)
