@@ -1,4 +1,9 @@
 #include "BuiltInShaderPool.h"
+#include "platform/gpu/Effect.h"
+#include "platform/gpu/Object.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -63,4 +68,76 @@ TEST(BuiltInShaders, ErrorShadersLinkBehindTheTransform)
     ASSERT_TRUE(pool.CompilePixel("Error_ps_2_0", pixel, errors)) << errors;
     for (const char* name : {"g_TexcoordScreenTransform", "g_Viewport"})
         EXPECT_NE(pixel.FindConstant(name), nullptr) << name;
+}
+
+namespace
+{
+std::string ReadData(const std::string& name)
+{
+    std::ifstream file(std::string(ZEPH_DATA) + "/Shaders/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The sample game's programmable effects: every fragment links behind the vs_1_1 transform.
+TEST(BuiltInShaders, SampleEffectFragmentsLinkWithThePool)
+{
+    BuiltInShaderPool pool;
+    ASSERT_EQ(pool.Load(), "");
+    for (const char* file : {"Picking.fx", "Highlight.fx", "DepthShadow.fx", "Material.fx"})
+    {
+        const std::string text = ReadData(file);
+        ASSERT_FALSE(text.empty()) << file;
+        GPU::EffectDescription effect;
+        std::string errors;
+        ASSERT_TRUE(pool.compiler.ReadEffect(text, {}, &pool.include, effect, errors)) << file << ": " << errors;
+        ASSERT_FALSE(effect.fragments.empty()) << file;
+        for (const GPU::EffectFragment& fragment : effect.fragments)
+        {
+            GPU::ShaderCode code;
+            const GPU::EffectDescription* transform = nullptr;
+            const GPU::EffectFragment* base = pool.Find("VertexTransform_vs_1_1", &transform);
+            ASSERT_NE(base, nullptr);
+            const bool made =
+                fragment.vertex
+                    ? pool.compiler.Link({{transform, {base->value.function, base->value.arguments}},
+                                          {&effect, {fragment.value.function, fragment.value.arguments}}},
+                                         fragment.value.profile, code, errors)
+                    : pool.compiler.Compile(effect, {fragment.value.function, fragment.value.arguments},
+                                            fragment.value.profile, code, errors);
+            EXPECT_TRUE(made) << file << " " << fragment.name << ": " << errors;
+            if (fragment.vertex)
+            {
+                EXPECT_TRUE(code.Writes("POSITION0")) << fragment.name;
+            }
+        }
+    }
+    GPU::EffectDescription picking;
+    std::string errors;
+    ASSERT_TRUE(pool.compiler.ReadEffect(ReadData("Picking.fx"), {}, &pool.include, picking, errors));
+    GPU::ShaderCode pixel;
+    ASSERT_TRUE(pool.compiler.Compile(picking, {"PickingPS", {}}, "ps_2_0", pixel, errors));
+    ASSERT_NE(pixel.FindConstant("g_cConstColor"), nullptr) << "picking draws the constant colour";
+}
+
+TEST(BuiltInShaders, SampleWaterEffectHasTwoValidFamilies)
+{
+    GPU::Object* object = new GPU::Object(std::make_shared<GPU::Machine>(GPU::Machine::Standard()), GPU::Backend::Null);
+    GPU::PresentParameters parameters;
+    GPU::Device* device = nullptr;
+    ASSERT_EQ(object->CreateDevice(0, GPU::DEVTYPE_HAL, nullptr, GPU::CREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                   &device),
+              GPU::S_OK);
+    BuiltInShaderPool pool;
+    GPU::Effect* water = nullptr;
+    std::string errors;
+    ASSERT_EQ(GPU::Effect::Create(device, pool.compiler, ReadData("Water.fx"), {}, &pool.include, &water, &errors),
+              GPU::S_OK)
+        << errors;
+    for (const char* family : {"Ocean", "Lake"})
+        EXPECT_EQ(water->ValidateTechnique(water->GetTechniqueByName(family)), GPU::S_OK) << family;
+    EXPECT_NE(water->GetParameterByName("g_MultipassMask"), nullptr);
+    water->Release();
+    device->Release();
+    object->Release();
 }
