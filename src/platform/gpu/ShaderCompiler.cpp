@@ -434,6 +434,14 @@ bool ShaderCompiler::ReadEffect(const std::string& text, const std::vector<Macro
 bool ShaderCompiler::Compile(const EffectDescription& effect, const ShaderEntry& entry, const std::string& profile,
                              ShaderCode& code, std::string& errors) const
 {
+    HlslEntry hlsl;
+    return EntrySource(effect, entry, hlsl, errors) &&
+           Translate(effect, hlsl.source, hlsl.entryPoint, profile, code, errors);
+}
+
+bool ShaderCompiler::EntrySource(const EffectDescription& effect, const ShaderEntry& entry, HlslEntry& hlsl,
+                                 std::string& errors) const
+{
     const EffectFunction* function = effect.FindFunction(entry.function);
     if (!function)
     {
@@ -444,7 +452,10 @@ bool ShaderCompiler::Compile(const EffectDescription& effect, const ShaderEntry&
     for (const FunctionParameter& parameter : function->parameters)
         uniforms += parameter.isUniform ? 1 : 0;
     if (uniforms == 0 && entry.arguments.empty())
-        return Translate(effect, effect.Source(), entry.function, profile, code, errors);
+    {
+        hlsl = HlslEntry{effect.Source(), entry.function};
+        return true;
+    }
     if (uniforms != entry.arguments.size())
     {
         errors += entry.function + ": " + std::to_string(entry.arguments.size()) + " arguments for " +
@@ -467,19 +478,29 @@ bool ShaderCompiler::Compile(const EffectDescription& effect, const ShaderEntry&
         call += parameter.name;
     }
     const bool returns = function->returnType != "void";
-    std::string source = effect.Source() + "\n" + function->returnType + " zeph_entry(" + signature + ")" +
-                         (function->semantic.empty() ? "" : " : " + function->semantic) + "\n{\n    " +
-                         (returns ? "return " : "") + entry.function + "(" + call + ");\n}\n";
-    return Translate(effect, source, "zeph_entry", profile, code, errors);
+    hlsl.source = effect.Source() + "\n" + function->returnType + " zeph_entry(" + signature + ")" +
+                  (function->semantic.empty() ? "" : " : " + function->semantic) + "\n{\n    " +
+                  (returns ? "return " : "") + entry.function + "(" + call + ");\n}\n";
+    hlsl.entryPoint = "zeph_entry";
+    return true;
 }
 
 bool ShaderCompiler::Link(const std::vector<LinkedEntry>& entries, const std::string& profile, ShaderCode& code,
                           std::string& errors) const
 {
+    EffectDescription effect;
+    HlslEntry hlsl;
+    return LinkSource(entries, effect, hlsl, errors) &&
+           Translate(effect, hlsl.source, hlsl.entryPoint, profile, code, errors);
+}
+
+bool ShaderCompiler::LinkSource(const std::vector<LinkedEntry>& entries, EffectDescription& effect, HlslEntry& hlsl,
+                                std::string& errors) const
+{
     std::vector<const EffectDescription*> parts;
     for (const LinkedEntry& linked : entries)
         parts.push_back(linked.effect);
-    const EffectDescription effect = EffectDescription::Merge(parts);
+    effect = EffectDescription::Merge(parts);
     // Semantics produced so far live in locals; anything else read is a vertex input,
     // anything else written an output.
     std::map<std::string, std::string> locals, inputs, outputs;
@@ -558,9 +579,9 @@ bool ShaderCompiler::Link(const std::vector<LinkedEntry>& entries, const std::st
                      " : " + output.first;
         copies += "    o_" + output.first + " = l_" + output.first + ";\n";
     }
-    const std::string source = effect.Source() + "\nvoid zeph_linked(" + signature + ")\n{\n" + declarations + calls +
-                               copies + "}\n";
-    return Translate(effect, source, "zeph_linked", profile, code, errors);
+    hlsl.source = effect.Source() + "\nvoid zeph_linked(" + signature + ")\n{\n" + declarations + calls + copies + "}\n";
+    hlsl.entryPoint = "zeph_linked";
+    return true;
 }
 
 bool ShaderCompiler::Translate(const EffectDescription& effect, const std::string& source, const std::string& entry,

@@ -70,6 +70,17 @@ public:
     bool Link(const std::vector<LinkedEntry>& entries, const std::string& profile, ShaderCode& code,
               std::string& errors) const;
 
+    // What glslang is given for an entry or a link: plain HLSL and its entry point. The
+    // merged effect of a link holds the globals of its parts.
+    struct HlslEntry
+    {
+        std::string source, entryPoint;
+    };
+    bool EntrySource(const EffectDescription& effect, const ShaderEntry& entry, HlslEntry& hlsl,
+                     std::string& errors) const;
+    bool LinkSource(const std::vector<LinkedEntry>& entries, EffectDescription& merged, HlslEntry& hlsl,
+                    std::string& errors) const;
+
     // The library versions that enter the cache key.
     static std::string Versions();
 
