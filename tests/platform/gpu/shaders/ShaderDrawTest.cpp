@@ -120,3 +120,99 @@ float4 PS(float4 a : TEXCOORD0, float4 b : TEXCOORD1, float4 c : TEXCOORD2, unif
     device->SetVertexShader(nullptr);
     vs->Release();
 }
+
+namespace
+{
+const char* const kColorEffect = R"(
+float4 g_Color;
+float4 g_Scale;
+struct O { float4 pos : POSITION; float fog : FOG; };
+O VS(float4 p : POSITION) { O o; o.pos = float4(p.xy * g_Scale.xy, p.z, 1); o.fog = g_Scale.z; return o; }
+float4 PS() : COLOR { return g_Color; }
+)";
+} // namespace
+
+// What Direct3D 9 does after a pixel shader: the alpha test, then fog from the vertex shader's FOG.
+TEST_F(ShaderDrawTest, AlphaTestAndFogFollowThePixelShader)
+{
+    Shader* vs = Make(kColorEffect, {"VS", {}}, "vs_2_0");
+    Shader* ps = Make(kColorEffect, {"PS", {}}, "ps_2_0");
+    ASSERT_TRUE(vs && ps);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    const float scale[4] = {1.0f, 1.0f, 0.25f, 0.0f}, color[4] = {1.0f, 0.5f, 0.0f, 0.5f};
+    device->SetVertexShaderConstantF(vs->Code().FindConstant("g_Scale")->registerIndex, scale, 1);
+    device->SetPixelShaderConstantF(ps->Code().FindConstant("g_Color")->registerIndex, color, 1);
+    struct Case
+    {
+        const char* name;
+        uint32_t alphaTest, alphaFunc, alphaRef, fog;
+        uint32_t expected;
+    };
+    // Alpha 0.5 is 128 of 255; fog 0.25 keeps a quarter of the colour over the fog colour 0x0000FF.
+    const Case cases[] = {
+        {"no test, no fog", 0, CMP_ALWAYS, 0, 0, Argb(128, 255, 128, 0)},
+        {"passes greater than 100", 1, CMP_GREATER, 100, 0, Argb(128, 255, 128, 0)},
+        {"fails greater than 200", 1, CMP_GREATER, 200, 0, 0xFF000000},
+        {"fails equal to 127", 1, CMP_EQUAL, 127, 0, 0xFF000000},
+        {"passes equal to 128", 1, CMP_EQUAL, 128, 0, Argb(128, 255, 128, 0)},
+        {"fog", 0, CMP_ALWAYS, 0, 1, Argb(128, 64, 32, 191)},
+    };
+    device->SetRenderState(RS_FOGCOLOR, 0xFF0000FF);
+    for (const Case& c : cases)
+    {
+        device->SetRenderState(RS_ALPHATESTENABLE, c.alphaTest);
+        device->SetRenderState(RS_ALPHAFUNC, c.alphaFunc);
+        device->SetRenderState(RS_ALPHAREF, c.alphaRef);
+        device->SetRenderState(RS_FOGENABLE, c.fog);
+        EXPECT_LE(Difference(DrawFullScreen() | 0xFF000000u, c.expected | 0xFF000000u), 1) << c.name;
+    }
+    EXPECT_EQ(static_cast<GLDevice*>(device)->ShaderProgramCount(), 4u) << "one program per alpha function and fog state";
+    device->SetRenderState(RS_ALPHATESTENABLE, 0);
+    device->SetRenderState(RS_FOGENABLE, 0);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vs->Release();
+    ps->Release();
+    EXPECT_EQ(static_cast<GLDevice*>(device)->ShaderProgramCount(), 0u) << "released shaders take their programs";
+}
+
+// ProcessVertices keeps the shader's own positions, before the device's fix-ups.
+TEST_F(ShaderDrawTest, ProcessVerticesCapturesTheShadersPositions)
+{
+    Shader* vs = Make(kColorEffect, {"VS", {}}, "vs_1_1");
+    ASSERT_NE(vs, nullptr);
+    const float scale[4] = {2.0f, -3.0f, 0.5f, 0.0f};
+    device->SetVertexShaderConstantF(vs->Code().FindConstant("g_Scale")->registerIndex, scale, 1);
+    VertexBuffer* source = nullptr;
+    VertexBuffer* destination = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof kFullScreen, 0, FVF_XYZ, POOL_MANAGED, &source), S_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(8 * 16, 0, 0, POOL_SYSTEMMEM, &destination), S_OK);
+    void* data = nullptr;
+    source->Lock(0, 0, &data, 0);
+    std::memcpy(data, kFullScreen, sizeof kFullScreen);
+    source->Unlock();
+    device->SetFVF(FVF_XYZ);
+    device->SetStreamSource(0, source, 0, sizeof(XyzVertex));
+    EXPECT_EQ(device->ProcessVertices(0, 0, 3, destination, 0), ERR_INVALIDCALL) << "no vertex shader";
+    device->SetVertexShader(vs);
+    ASSERT_EQ(device->ProcessVertices(1, 2, 5, destination, 0), S_OK);
+    EXPECT_EQ(device->ProcessVertices(0, 4, 5, destination, 0), ERR_INVALIDCALL) << "past the destination's end";
+    destination->Lock(0, 0, &data, LOCK_READONLY);
+    const float* positions = static_cast<const float*>(data);
+    for (int i = 0; i < 5; ++i)
+    {
+        const XyzVertex& v = kFullScreen[1 + i];
+        const float* p = positions + (2 + i) * 4;
+        EXPECT_EQ(p[0], v.x * 2.0f) << i;
+        EXPECT_EQ(p[1], v.y * -3.0f) << i;
+        EXPECT_EQ(p[2], v.z) << i;
+        EXPECT_EQ(p[3], 1.0f) << i;
+    }
+    destination->Unlock();
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetVertexShader(nullptr);
+    source->Release();
+    destination->Release();
+    vs->Release();
+}
