@@ -50,29 +50,40 @@ SDL_Window* Window()
     return window;
 }
 
-void OurDraws(benchmark::State& state)
+// Our device on the benchmark's window with the quad in a managed buffer; false when GL is missing.
+bool MakeDevice(GPU::Object*& object, GPU::Device*& device, GPU::VertexBuffer*& buffer)
 {
     SDL_Window* window = Window();
-    auto* object = new GPU::Object(std::make_shared<GPU::Machine>(GPU::Machine::Standard()), GPU::Backend::GL);
+    object = new GPU::Object(std::make_shared<GPU::Machine>(GPU::Machine::Standard()), GPU::Backend::GL);
     GPU::PresentParameters parameters;
     parameters.BackBufferWidth = parameters.BackBufferHeight = kSize;
     parameters.BackBufferFormat = GPU::FMT_X8R8G8B8;
     parameters.DeviceWindow = window;
     parameters.PresentationInterval = GPU::PRESENT_INTERVAL_IMMEDIATE;
-    GPU::Device* device = nullptr;
-    GPU::VertexBuffer* buffer = nullptr;
+    device = nullptr;
+    buffer = nullptr;
     if (!window || GPU::Failed(object->CreateDevice(0, GPU::DEVTYPE_HAL, window, 0, &parameters, &device)) ||
         GPU::Failed(device->CreateVertexBuffer(sizeof kQuad, GPU::USAGE_WRITEONLY, GPU::FVF_XYZ | GPU::FVF_DIFFUSE,
                                                GPU::POOL_MANAGED, &buffer)))
     {
-        state.SkipWithError("no GL device");
-        object->Release();
-        return;
+        GPU::SafeRelease(device);
+        GPU::SafeRelease(object);
+        return false;
     }
     void* data = nullptr;
     buffer->Lock(0, 0, &data, 0);
     std::memcpy(data, kQuad, sizeof kQuad);
     buffer->Unlock();
+    return true;
+}
+
+void OurDraws(benchmark::State& state)
+{
+    GPU::Object* object;
+    GPU::Device* device;
+    GPU::VertexBuffer* buffer;
+    if (!MakeDevice(object, device, buffer))
+        return state.SkipWithError("no GL device");
     device->SetRenderState(GPU::RS_LIGHTING, 0);
     device->SetRenderState(GPU::RS_CULLMODE, GPU::CULL_NONE);
     device->SetTextureStageState(0, GPU::TSS_COLOROP, GPU::TOP_SELECTARG2);
@@ -103,6 +114,31 @@ GLuint Shader(GLenum stage, const char* source)
     return shader;
 }
 
+// The quad's buffer and attributes, and a colour target of the benchmark's size, as the
+// hand-written loops draw them.
+void BindQuadAndTarget()
+{
+    GLuint vao = 0, vbo = 0, framebuffer = 0, color = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, diffuse)));
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 void ReferenceDraws(benchmark::State& state)
 {
     SDL_Window* window = Window();
@@ -129,25 +165,7 @@ void ReferenceDraws(benchmark::State& state)
     glLinkProgram(program);
     glUseProgram(program);
     const GLint world = glGetUniformLocation(program, "uWorld");
-    GLuint vao = 0, vbo = 0, framebuffer = 0, color = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, diffuse)));
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    BindQuadAndTarget();
     for (auto _ : state)
     {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -195,32 +213,18 @@ GPU::Shader* CompileShader(GPU::Device* device, const GPU::EffectDescription& ef
 // matrix goes up as four constant registers a draw, as Direct3D 9 code does.
 void OurShaderDraws(benchmark::State& state)
 {
-    SDL_Window* window = Window();
-    auto* object = new GPU::Object(std::make_shared<GPU::Machine>(GPU::Machine::Standard()), GPU::Backend::GL);
-    GPU::PresentParameters parameters;
-    parameters.BackBufferWidth = parameters.BackBufferHeight = kSize;
-    parameters.BackBufferFormat = GPU::FMT_X8R8G8B8;
-    parameters.DeviceWindow = window;
-    parameters.PresentationInterval = GPU::PRESENT_INTERVAL_IMMEDIATE;
-    GPU::Device* device = nullptr;
-    GPU::VertexBuffer* buffer = nullptr;
+    GPU::Object* object;
+    GPU::Device* device;
+    GPU::VertexBuffer* buffer;
+    if (!MakeDevice(object, device, buffer))
+        return state.SkipWithError("no GL device");
     GPU::EffectDescription effect;
     std::string errors;
-    if (!window || GPU::Failed(object->CreateDevice(0, GPU::DEVTYPE_HAL, window, 0, &parameters, &device)) ||
-        GPU::Failed(device->CreateVertexBuffer(sizeof kQuad, GPU::USAGE_WRITEONLY, GPU::FVF_XYZ | GPU::FVF_DIFFUSE,
-                                               GPU::POOL_MANAGED, &buffer)) ||
-        !GPU::ShaderCompiler().ReadEffect(kColorEffect, {}, nullptr, effect, errors))
-    {
-        state.SkipWithError("no GL device");
-        object->Release();
-        return;
-    }
+    GPU::ShaderCompiler().ReadEffect(kColorEffect, {}, nullptr, effect, errors);
     GPU::Shader* vertex = CompileShader(device, effect, "ColorVS", "vs_2_0");
     GPU::Shader* pixel = CompileShader(device, effect, "ColorPS", "ps_2_0");
-    void* data = nullptr;
-    buffer->Lock(0, 0, &data, 0);
-    std::memcpy(data, kQuad, sizeof kQuad);
-    buffer->Unlock();
+    if (!vertex || !pixel)
+        state.SkipWithError("the shaders do not compile");
     device->SetRenderState(GPU::RS_CULLMODE, GPU::CULL_NONE);
     device->SetFVF(GPU::FVF_XYZ | GPU::FVF_DIFFUSE);
     device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
@@ -279,25 +283,7 @@ void ReferenceShaderDraws(benchmark::State& state)
     glLinkProgram(program);
     glUseProgram(program);
     const GLint registers = glGetUniformLocation(program, "uRegisters");
-    GLuint vao = 0, vbo = 0, framebuffer = 0, color = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, diffuse)));
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    BindQuadAndTarget();
     for (auto _ : state)
     {
         glClear(GL_COLOR_BUFFER_BIT);

@@ -5,8 +5,7 @@
 // entry points straight to glslang and SPIRV-Cross, as glslangValidator and
 // spirv-cross would. A second pair sets a warm disk cache against a cold one.
 #define ENABLE_HLSL
-#include "display/BuiltInShaders.h"
-#include "display/ShaderConstants.h"
+#include "display/BuiltInShaderPool.h"
 #include "platform/gpu/ShaderCache.h"
 #include "platform/gpu/ShaderCompiler.h"
 
@@ -23,22 +22,7 @@
 
 namespace
 {
-class HeaderInclude final : public GPU::IncludeHandler
-{
-public:
-    GPU::HRESULT Open(GPU::IncludeType, const char* name, const void*, const void** data, uint32_t* bytes) override
-    {
-        if (std::strcmp(name, "DPY_DX9.fxh") != 0)
-            return GPU::E_FAIL;
-        *data = header_.data();
-        *bytes = uint32_t(header_.size());
-        return GPU::S_OK;
-    }
-    GPU::HRESULT Close(const void*) override { return GPU::S_OK; }
-
-private:
-    std::string header_ = DPY::GlobalConstantsHeader();
-};
+using HeaderInclude = BuiltInShaderPool::HeaderInclude;
 
 struct SampleFile
 {

@@ -1,6 +1,6 @@
 #include "BuiltInShaderPool.h"
 #include "platform/gpu/Effect.h"
-#include "platform/gpu/Object.h"
+#include "platform/gpu/NullDeviceHolder.h"
 
 #include <fstream>
 #include <iterator>
@@ -122,22 +122,15 @@ TEST(BuiltInShaders, SampleEffectFragmentsLinkWithThePool)
 
 TEST(BuiltInShaders, SampleWaterEffectHasTwoValidFamilies)
 {
-    GPU::Object* object = new GPU::Object(std::make_shared<GPU::Machine>(GPU::Machine::Standard()), GPU::Backend::Null);
-    GPU::PresentParameters parameters;
-    GPU::Device* device = nullptr;
-    ASSERT_EQ(object->CreateDevice(0, GPU::DEVTYPE_HAL, nullptr, GPU::CREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                   &device),
-              GPU::S_OK);
+    NullDeviceHolder null;
     BuiltInShaderPool pool;
     GPU::Effect* water = nullptr;
     std::string errors;
-    ASSERT_EQ(GPU::Effect::Create(device, pool.compiler, ReadData("Water.fx"), {}, &pool.include, &water, &errors),
+    ASSERT_EQ(GPU::Effect::Create(null.device, pool.compiler, ReadData("Water.fx"), {}, &pool.include, &water, &errors),
               GPU::S_OK)
         << errors;
     for (const char* family : {"Ocean", "Lake"})
         EXPECT_EQ(water->ValidateTechnique(water->GetTechniqueByName(family)), GPU::S_OK) << family;
     EXPECT_NE(water->GetParameterByName("g_MultipassMask"), nullptr);
     water->Release();
-    device->Release();
-    object->Release();
 }

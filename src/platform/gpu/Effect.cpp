@@ -551,15 +551,18 @@ HRESULT Effect::Begin(uint32_t* passes, uint32_t)
     return S_OK;
 }
 
+bool Effect::IsSaved(Saved::Kind kind, uint32_t index, uint32_t type) const
+{
+    return std::any_of(saved_.begin(), saved_.end(),
+                       [&](const Saved& s) { return s.kind == kind && s.index == index && s.type == type; });
+}
+
 void Effect::SaveAndSetRender(uint32_t state, uint32_t value)
 {
     uint32_t old = 0;
     if (Failed(device_->GetRenderState(RenderState(state), &old)))
         return;
-    const bool known = std::any_of(saved_.begin(), saved_.end(), [&](const Saved& s) {
-        return s.kind == Saved::Render && s.index == state;
-    });
-    if (!known)
+    if (!IsSaved(Saved::Render, state, 0))
         saved_.push_back(Saved{Saved::Render, state, 0, old, nullptr});
     device_->SetRenderState(RenderState(state), value);
 }
@@ -569,10 +572,7 @@ void Effect::SaveAndSetStage(uint32_t stage, uint32_t type, uint32_t value)
     uint32_t old = 0;
     if (Failed(device_->GetTextureStageState(stage, TextureStageState(type), &old)))
         return;
-    const bool known = std::any_of(saved_.begin(), saved_.end(), [&](const Saved& s) {
-        return s.kind == Saved::Stage && s.index == stage && s.type == type;
-    });
-    if (!known)
+    if (!IsSaved(Saved::Stage, stage, type))
         saved_.push_back(Saved{Saved::Stage, stage, type, old, nullptr});
     device_->SetTextureStageState(stage, TextureStageState(type), value);
 }
@@ -582,10 +582,7 @@ void Effect::SaveAndSetSampler(uint32_t stage, uint32_t type, uint32_t value)
     uint32_t old = 0;
     if (Failed(device_->GetSamplerState(stage, SamplerState(type), &old)))
         return;
-    const bool known = std::any_of(saved_.begin(), saved_.end(), [&](const Saved& s) {
-        return s.kind == Saved::Sampler && s.index == stage && s.type == type;
-    });
-    if (!known)
+    if (!IsSaved(Saved::Sampler, stage, type))
         saved_.push_back(Saved{Saved::Sampler, stage, type, old, nullptr});
     device_->SetSamplerState(stage, SamplerState(type), value);
 }
@@ -594,10 +591,7 @@ void Effect::SaveAndSetTexture(uint32_t stage, Texture* texture)
 {
     if (stage >= uint32_t(kMaxStages))
         return;
-    const bool known = std::any_of(saved_.begin(), saved_.end(), [&](const Saved& s) {
-        return s.kind == Saved::Texture && s.index == stage;
-    });
-    if (!known)
+    if (!IsSaved(Saved::Texture, stage, 0))
     {
         Texture* old = device_->StageTexture(stage);
         if (old)

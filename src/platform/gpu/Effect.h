@@ -130,6 +130,8 @@ private:
     const Technique* FindTechnique(EffectHandle handle) const;
     void ApplyState(const StateAssignment& state);
     void ApplySampler(const EffectSampler& sampler, uint32_t stage);
+    // Only the value from before Begin is kept for each state.
+    bool IsSaved(Saved::Kind kind, uint32_t index, uint32_t type) const;
     void SaveAndSetRender(uint32_t state, uint32_t value);
     void SaveAndSetStage(uint32_t stage, uint32_t type, uint32_t value);
     void SaveAndSetSampler(uint32_t stage, uint32_t type, uint32_t value);

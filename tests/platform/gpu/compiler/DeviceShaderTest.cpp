@@ -1,4 +1,4 @@
-#include "platform/gpu/Object.h"
+#include "../NullDeviceHolder.h"
 #include "platform/gpu/Shader.h"
 #include "platform/gpu/ShaderCompiler.h"
 
@@ -11,11 +11,7 @@ class DeviceShaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        object = new Object(std::make_shared<Machine>(Machine::Standard()), Backend::Null);
-        PresentParameters parameters;
-        parameters.BackBufferWidth = parameters.BackBufferHeight = 16;
-        ASSERT_EQ(object->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
-                  S_OK);
+        ASSERT_NE(device, nullptr);
         ShaderCompiler compiler;
         EffectDescription effect;
         std::string errors;
@@ -28,15 +24,8 @@ protected:
         ASSERT_TRUE(compiler.Compile(effect, {"PS", {}}, "ps_2_0", code, errors)) << errors;
         pixelBytes = code.Serialize();
     }
-    void TearDown() override
-    {
-        if (device)
-            device->Release();
-        object->Release();
-    }
-
-    Object* object = nullptr;
-    Device* device = nullptr;
+    NullDeviceHolder null;
+    Device* device = null.device;
     std::vector<uint8_t> vertexBytes, pixelBytes;
 };
 

@@ -1,5 +1,5 @@
 #include "platform/gpu/Effect.h"
-#include "platform/gpu/Object.h"
+#include "../NullDeviceHolder.h"
 #include "platform/gpu/Shader.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +47,7 @@ class EffectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        object = new Object(std::make_shared<Machine>(Machine::Standard()), Backend::Null);
-        PresentParameters parameters;
-        parameters.BackBufferWidth = parameters.BackBufferHeight = 32;
-        ASSERT_EQ(object->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
-                  S_OK);
+        ASSERT_NE(device, nullptr);
         std::string errors;
         ASSERT_EQ(Effect::Create(device, compiler, kEffect, {}, nullptr, &effect, &errors), S_OK) << errors;
         EXPECT_NE(errors.find("MissingPS"), std::string::npos) << "the broken technique is reported: " << errors;
@@ -60,9 +56,6 @@ protected:
     {
         if (effect)
             effect->Release();
-        if (device)
-            device->Release();
-        object->Release();
     }
 
     uint32_t Render(RenderState state)
@@ -73,8 +66,8 @@ protected:
     }
 
     ShaderCompiler compiler;
-    Object* object = nullptr;
-    Device* device = nullptr;
+    NullDeviceHolder null;
+    Device* device = null.device;
     Effect* effect = nullptr;
 };
 
@@ -173,10 +166,8 @@ TEST_F(EffectTest, CallsOutOfOrderAreRefused)
 
 TEST(EffectCreation, AnEffectWithoutValidTechniqueFails)
 {
-    Object* object = new Object(std::make_shared<Machine>(Machine::Standard()), Backend::Null);
-    PresentParameters parameters;
-    Device* device = nullptr;
-    ASSERT_EQ(object->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device), S_OK);
+    NullDeviceHolder null;
+    Device* device = null.device;
     ShaderCompiler compiler;
     Effect* effect = nullptr;
     std::string errors;
@@ -186,6 +177,4 @@ TEST(EffectCreation, AnEffectWithoutValidTechniqueFails)
     EXPECT_EQ(effect, nullptr);
     EXPECT_NE(errors.find("Nowhere"), std::string::npos) << errors;
     EXPECT_EQ(Effect::Create(device, compiler, "technique T { pass { ", {}, nullptr, &effect, &errors), E_FAIL);
-    device->Release();
-    object->Release();
 }
