@@ -2,6 +2,9 @@
 #include "platform/gpu/GLDeviceFixture.h"
 #include "platform/gpu/Shader.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace GPU;
 
 // The built-in fragments drawn on the GL device against the fixed-function
@@ -254,4 +257,122 @@ TEST_F(BuiltInShadersDrawTest, ExponentialVertexFogMatchesFixedFunctionFog)
     ExpectImage(ReadBackBuffer(), [&](uint32_t x, uint32_t y) { return fixed[y * kSize + x]; }, 2,
                 "fogged strip against fixed-function fog");
     EXPECT_GT(Difference(fixed[16 * kSize + 1], fixed[16 * kSize + 30]), 60) << "the fog changes along the strip";
+}
+
+namespace
+{
+std::string ReadSample(const char* name)
+{
+    std::ifstream file(std::string(ZEPH_DATA) + "/Shaders/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The sample "DepthShadow" effect: an occluder over the left half of the light's view
+// writes its depth into a float target; the receiver behind it is lit only on the right.
+TEST_F(BuiltInShadersDrawTest, DepthShadowMapAndItsReceiver)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Macro> macros;
+        uint32_t stage;
+        // Lightness of pixel column x: 0 in shadow, 1 lit.
+        float (*lightness)(uint32_t x);
+    } cases[] = {
+        {"hard shadows on stage 5", {}, 5, [](uint32_t x) { return x < 16 ? 0.0f : 1.0f; }},
+        {"PCF on stage 3",
+         {{"ENABLE_SHADOW_PCF", "1"}, {"SHADOW_SAMPLER_REGISTER", "3"}},
+         3,
+         [](uint32_t x) { return x < 15 ? 0.0f : x == 15 ? 0.5f : 1.0f; }},
+    };
+    Texture* map = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_R32F, POOL_DEFAULT, &map), S_OK);
+    Surface* mapSurface = nullptr;
+    map->GetSurfaceLevel(0, &mapSurface);
+    Surface* backBuffer = nullptr;
+    device->GetBackBuffer(0, 0, &backBuffer);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EffectDescription effect;
+        std::string errors;
+        ASSERT_TRUE(pool.compiler.ReadEffect(ReadSample("DepthShadow.fx"), c.macros, &pool.include, effect, errors))
+            << errors;
+        const EffectDescription* transformSource = nullptr;
+        const EffectFragment* transform = pool.Find("VertexTransform_vs_1_1", &transformSource);
+        ASSERT_NE(transform, nullptr);
+        const auto link = [&](const char* function) {
+            ShaderCode code;
+            EXPECT_TRUE(pool.compiler.Link({{transformSource, {transform->value.function, transform->value.arguments}},
+                                            {&effect, {function, {}}}},
+                                           "vs_1_1", code, errors))
+                << errors;
+            return Create(code);
+        };
+        const auto compile = [&](const char* function) {
+            ShaderCode code;
+            EXPECT_TRUE(pool.compiler.Compile(effect, {function, {}}, "ps_2_0", code, errors)) << errors;
+            return Create(code);
+        };
+        Shader* depthVertex = link("DepthShadowVS");
+        Shader* depthPixel = compile("DepthShadowPS");
+        Shader* receiverVertex = link("DepthShadowReceiverVS");
+        Shader* receiverPixel = compile("DepthShadowReceiverPS");
+        ASSERT_TRUE(depthVertex && depthPixel && receiverVertex && receiverPixel);
+        EXPECT_EQ(receiverPixel->Code().FindConstant("ShadowMap")->registerIndex, c.stage);
+
+        // Light and camera share one clip space: every transform is the identity.
+        const std::vector<float> identity = Columns(Matrix::Identity(), 4);
+        for (Shader* shader : {depthVertex, receiverVertex, receiverPixel})
+            for (const char* matrix : {"g_mWorldView", "g_mWorldViewProjection", "g_mViewToLightProj"})
+                SetConstant(device, *shader, matrix, identity.data());
+        const float bias[4] = {0.01f, 0, 0, 0}, size[4] = {float(kSize), float(kSize), 0, 0};
+        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, light[4] = {0.6f, 0.6f, 0.6f, 1}, direction[4] = {0, 0, 1, 0};
+        SetConstant(device, *receiverPixel, "g_DepthBias", bias);
+        SetConstant(device, *receiverPixel, "g_ShadowMapSize", size);
+        SetConstant(device, *receiverPixel, "g_cLightAmbient", ambient);
+        SetConstant(device, *receiverVertex, "g_cLightDirectional", light);
+        SetConstant(device, *receiverVertex, "g_vLightDirection", direction);
+
+        struct Vertex
+        {
+            float x, y, z, nx, ny, nz;
+        };
+        const Vertex occluder[4] = {{-1, -1, 0.3f, 0, 0, -1}, {-1, 1, 0.3f, 0, 0, -1}, {0, -1, 0.3f, 0, 0, -1},
+                                    {0, 1, 0.3f, 0, 0, -1}};
+        const Vertex receiver[4] = {{-1, -1, 0.6f, 0, 0, -1}, {-1, 1, 0.6f, 0, 0, -1}, {1, -1, 0.6f, 0, 0, -1},
+                                    {1, 1, 0.6f, 0, 0, -1}};
+        device->SetFVF(FVF_XYZ | FVF_NORMAL);
+        device->SetRenderTarget(0, mapSurface);
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        device->SetVertexShader(depthVertex);
+        device->SetPixelShader(depthPixel);
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, occluder, sizeof(Vertex)), S_OK);
+
+        device->SetRenderTarget(0, backBuffer);
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetTexture(c.stage, map);
+        // Filtering taps past the map's edge read the edge.
+        device->SetSamplerState(c.stage, SAMP_ADDRESSU, TADDRESS_CLAMP);
+        device->SetSamplerState(c.stage, SAMP_ADDRESSV, TADDRESS_CLAMP);
+        device->SetVertexShader(receiverVertex);
+        device->SetPixelShader(receiverPixel);
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, receiver, sizeof(Vertex)), S_OK);
+        device->SetTexture(c.stage, nullptr);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        ExpectImage(
+            ReadBackBuffer(),
+            [&](uint32_t x, uint32_t) {
+                const int level = int(std::lround((0.2f + 0.6f * c.lightness(x)) * 255.0f));
+                return Argb(255, level, level, level);
+            },
+            1, "shadowed on the left");
+        for (Shader* shader : {depthVertex, depthPixel, receiverVertex, receiverPixel})
+            shader->Release();
+    }
+    backBuffer->Release();
+    mapSurface->Release();
+    map->Release();
 }
