@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <regex>
 
 namespace GPU
 {
@@ -492,6 +494,13 @@ GLDevice::Program* GLDevice::LookUpProgram()
         glDeleteProgram(id);
         return nullptr;
     }
+    LocateFixedUniforms(program, key, id);
+    boundProgram_ = &program;
+    return &program;
+}
+
+void GLDevice::LocateFixedUniforms(Program& program, const FixedFunctionKey& key, uint32_t id)
+{
     program.id = id;
     program.worldView = glGetUniformLocation(id, "uWorldView");
     program.worldViewCount = key.blendMatrices ? kMaxWorldMatrices : 1;
@@ -513,8 +522,6 @@ GLDevice::Program* GLDevice::LookUpProgram()
     glUseProgram(id);
     for (int stage = 0; stage < key.stageCount; ++stage)
         glUniform1i(glGetUniformLocation(id, ("uSampler" + std::to_string(stage)).c_str()), stage);
-    boundProgram_ = &program;
-    return &program;
 }
 
 void GLDevice::UploadConstants(Program& program)
@@ -734,73 +741,174 @@ void GLDevice::BindAttributes(uint32_t buffer, uint32_t offset, uint32_t stride)
     }
 }
 
+GLDevice::ShaderProgramKey::ShaderProgramKey()
+{
+    std::memset(&fixed, 0, sizeof fixed);
+}
+
 bool GLDevice::ShaderProgramKey::operator==(const ShaderProgramKey& other) const
 {
     return vertex == other.vertex && pixel == other.pixel && alphaFunc == other.alphaFunc && fog == other.fog &&
-           depthFixup == other.depthFixup && capture == other.capture;
+           depthFixup == other.depthFixup && capture == other.capture && fixed == other.fixed;
 }
 
 size_t GLDevice::ShaderProgramKeyHash::operator()(const ShaderProgramKey& key) const
 {
     return (size_t(key.vertex) * 0x9E3779B97F4A7C15ull) ^ (size_t(key.pixel) << 20) ^
-           (size_t(key.alphaFunc) << 8 | size_t(key.fog) << 4 | size_t(key.depthFixup) << 2 | key.capture);
+           (size_t(key.alphaFunc) << 8 | size_t(key.fog) << 4 | size_t(key.depthFixup) << 2 | key.capture) ^
+           FixedFunctionKeyHash()(key.fixed);
+}
+
+namespace
+{
+// The GLSL type of each stage variable named after a semantic that a shader
+// declares with the qualifier, by semantic.
+std::map<std::string, std::string> StageVariables(const std::string& glsl, const char* qualifier)
+{
+    std::map<std::string, std::string> found;
+    const std::regex declaration(std::string("(^|\n)") + qualifier + " (float|vec2|vec3|vec4) io_(\\w+);");
+    for (std::sregex_iterator it(glsl.begin(), glsl.end(), declaration), end; it != end; ++it)
+        found[(*it)[3].str()] = (*it)[2].str();
+    return found;
+}
+
+// The first components of a vec4 as the type.
+std::string Narrow(const std::string& type, const std::string& value)
+{
+    if (type == "float")
+        return value + ".x";
+    if (type == "vec2")
+        return value + ".xy";
+    if (type == "vec3")
+        return value + ".xyz";
+    return value;
+}
+
+// A value of the type as a vec4: missing components 0, w 1.
+std::string Widen(const std::string& type, const std::string& value)
+{
+    if (type == "float")
+        return "vec4(" + value + ", 0.0, 0.0, 1.0)";
+    if (type == "vec2")
+        return "vec4(" + value + ", 0.0, 1.0)";
+    if (type == "vec3")
+        return "vec4(" + value + ", 1.0)";
+    return value;
+}
+} // namespace
+
+std::string GLDevice::ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, bool mixed) const
+{
+    std::string source = vertex.glsl + "uniform vec4 uViewport;\n";
+    std::string copies;
+    if (key.capture)
+    {
+        source += "out vec4 zeph_position;\n";
+        copies += "    zeph_position = gl_Position;\n";
+    }
+    if (mixed)
+    {
+        // What the fixed-function pixel stage reads, from the outputs of the same semantics.
+        const std::map<std::string, std::string> outputs = StageVariables(vertex.glsl, "out");
+        const auto from = [&](const std::string& semantic, const std::string& otherwise) {
+            const auto found = outputs.find(semantic);
+            return found == outputs.end() ? otherwise : Widen(found->second, "io_" + semantic);
+        };
+        source += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout float vFog;\n";
+        copies += "    vDiffuse = " + from("COLOR0", "vec4(1.0)") + ";\n    vSpecular = " +
+                  from("COLOR1", "vec4(0.0)") + ";\n    vFog = " + from("FOG0", "vec4(1.0)") + ".x;\n";
+        for (int stage = 0; stage < key.fixed.stageCount; ++stage)
+        {
+            source += "out vec4 vTex" + std::to_string(stage) + ";\n";
+            copies += "    vTex" + std::to_string(stage) + " = " +
+                      from("TEXCOORD" + std::to_string(key.fixed.stages[stage].texCoordSet), "vec4(0.0, 0.0, 0.0, 1.0)") +
+                      ";\n";
+        }
+    }
+    return source + "void main()\n{\n    zeph_main();\n" + copies + ClipFixups(key.depthFixup) + "}\n";
+}
+
+std::string GLDevice::FixedVertexSource(const ShaderProgramKey& key, const ShaderCode& pixel) const
+{
+    // The fixed-function vertex stage, with the outputs the pixel shader reads by semantic.
+    std::string source = std::regex_replace(FixedFunctionVertexShader(key.fixed), std::regex("void main\\(\\)"),
+                                            "void fixed_main()");
+    std::map<std::string, std::string> inputs = StageVariables(pixel.glsl, "in");
+    if (key.fog && !inputs.count("FOG0"))
+        inputs["FOG0"] = "float";
+    std::string copies;
+    for (const auto& [semantic, type] : inputs)
+    {
+        std::string value = "vec4(0.0)";
+        if (semantic == "COLOR0")
+            value = "vDiffuse";
+        else if (semantic == "COLOR1")
+            value = "vSpecular";
+        else if (semantic == "FOG0")
+            value = "vec4(vFog)";
+        else if (semantic.compare(0, 8, "TEXCOORD") == 0)
+        {
+            const int set = std::atoi(semantic.c_str() + 8);
+            value = set < key.fixed.stageCount ? "vTex" + std::to_string(set) : "vec4(0.0, 0.0, 0.0, 1.0)";
+        }
+        source += "out " + type + " io_" + semantic + ";\n";
+        copies += "    io_" + semantic + " = " + Narrow(type, value) + ";\n";
+    }
+    return source + "void main()\n{\n    fixed_main();\n" + copies + "}\n";
+}
+
+std::string GLDevice::ShaderPixelSource(const ShaderProgramKey& key, const ShaderCode& pixel) const
+{
+    std::string source = pixel.glsl;
+    const bool readsFog = std::find(pixel.inputs.begin(), pixel.inputs.end(), "FOG0") != pixel.inputs.end();
+    if (key.fog && !readsFog)
+        source += "in float io_FOG0;\n";
+    source += "uniform vec4 uFogColor;\nuniform float uAlphaRef;\nvoid main()\n{\n    zeph_main();\n";
+    if (key.fog)
+        source += "    ps_COLOR0.rgb = mix(uFogColor.rgb, ps_COLOR0.rgb, clamp(io_FOG0, 0.0, 1.0));\n";
+    return source + AlphaTest(key.alphaFunc, "ps_COLOR0") + "}\n";
 }
 
 GLDevice::ShaderProgram* GLDevice::LookUpShaderProgram(bool capture)
 {
     Shader* vertexShader = VertexShaderSet();
     Shader* pixelShader = capture ? nullptr : PixelShaderSet();
-    if (!vertexShader || (!pixelShader && !capture))
-    {
-        // Mixing a shader with the fixed-function pipeline is not emulated.
-        static bool reported = false;
-        if (!reported)
-            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "A shader draw needs both a vertex and a pixel shader");
-        reported = true;
+    if (!vertexShader && !pixelShader)
         return nullptr;
-    }
-    const ShaderCode& vertex = vertexShader->Code();
     ShaderProgramKey key;
-    key.vertex = vertexShader->Serial();
+    key.vertex = vertexShader ? vertexShader->Serial() : 0;
     key.pixel = pixelShader ? pixelShader->Serial() : 0;
     key.depthFixup = !clipControl_;
     key.capture = capture;
+    // A lone shader is joined by semantic to the fixed-function pipeline's other half.
+    const bool mixed = !capture && (!vertexShader || !pixelShader);
+    if (mixed)
+        key.fixed = MakeFixedFunctionKey(*this, key.depthFixup);
+    const bool writesFog = !vertexShader || vertexShader->Code().Writes("FOG0");
+    if (mixed && vertexShader)
+        key.fixed.fog = State(RS_FOGENABLE) && writesFog ? FOG_EXP : FOG_NONE;
     if (pixelShader && pixelShader->Code().Writes("COLOR0"))
     {
         if (State(RS_ALPHATESTENABLE) && State(RS_ALPHAFUNC) != CMP_ALWAYS)
             key.alphaFunc = static_cast<uint8_t>(State(RS_ALPHAFUNC));
-        // Direct3D 9 blends the fog of the vertex shader's FOG output after the pixel shader.
-        key.fog = State(RS_FOGENABLE) && vertex.Writes("FOG0");
+        // Direct3D 9 blends the fog of the vertex stage's FOG output after the pixel shader.
+        key.fog = State(RS_FOGENABLE) && writesFog;
     }
     auto found = shaderPrograms_.find(key);
     if (found != shaderPrograms_.end())
         return found->second.id ? &found->second : nullptr;
     ShaderProgram& program = shaderPrograms_[key];
 
-    std::string vertexSource = vertex.glsl + "uniform vec4 uViewport;\n";
-    if (capture)
-        vertexSource += "out vec4 zeph_position;\n";
-    vertexSource += "void main()\n{\n    zeph_main();\n";
-    if (capture)
-        vertexSource += "    zeph_position = gl_Position;\n";
-    vertexSource += ClipFixups(key.depthFixup) + "}\n";
+    const std::string vertexSource = vertexShader ? ShaderVertexSource(key, vertexShader->Code(), mixed)
+                                                  : FixedVertexSource(key, pixelShader->Code());
     const GLuint id = glCreateProgram();
     const GLuint vertexStage = Compile(GL_VERTEX_SHADER, vertexSource);
     GLuint pixelStage = 0;
     if (pixelShader)
-    {
-        const ShaderCode& pixel = pixelShader->Code();
-        std::string pixelSource = pixel.glsl;
-        const bool readsFog = std::find(pixel.inputs.begin(), pixel.inputs.end(), "FOG0") != pixel.inputs.end();
-        if (key.fog && !readsFog)
-            pixelSource += "in float io_FOG0;\n";
-        pixelSource += "uniform vec4 uFogColor;\nuniform float uAlphaRef;\nvoid main()\n{\n    zeph_main();\n";
-        if (key.fog)
-            pixelSource += "    ps_COLOR0.rgb = mix(uFogColor.rgb, ps_COLOR0.rgb, clamp(io_FOG0, 0.0, 1.0));\n";
-        pixelSource += AlphaTest(key.alphaFunc, "ps_COLOR0") + "}\n";
-        pixelStage = Compile(GL_FRAGMENT_SHADER, pixelSource);
-    }
-    if (!vertexStage || (pixelShader && !pixelStage))
+        pixelStage = Compile(GL_FRAGMENT_SHADER, ShaderPixelSource(key, pixelShader->Code()));
+    else if (mixed)
+        pixelStage = Compile(GL_FRAGMENT_SHADER, FixedFunctionFragmentShader(key.fixed));
+    if (!vertexStage || (!capture && !pixelStage))
     {
         glDeleteShader(vertexStage);
         glDeleteShader(pixelStage);
@@ -834,6 +942,9 @@ GLDevice::ShaderProgram* GLDevice::LookUpShaderProgram(bool capture)
     program.alphaRef = glGetUniformLocation(id, "uAlphaRef");
     glUseProgram(id);
     boundProgram_ = nullptr;
+    program.mixed = mixed;
+    if (mixed)
+        LocateFixedUniforms(program.fixed, key.fixed, id);
     for (const Shader* shader : {vertexShader, pixelShader})
     {
         if (!shader)
@@ -911,6 +1022,8 @@ bool GLDevice::UseShaderProgram(bool capture)
     glUseProgram(program->id);
     boundProgram_ = nullptr;
     UploadShaderConstants(*program);
+    if (program->mixed)
+        UploadConstants(program->fixed);
     return true;
 }
 

@@ -73,9 +73,13 @@ private:
     // Direct3D 9's pipeline, the clip fix-ups, and the capture of ProcessVertices.
     struct ShaderProgramKey
     {
+        ShaderProgramKey();
+        bool operator==(const ShaderProgramKey& other) const;
+
         uint32_t vertex = 0, pixel = 0;
         uint8_t alphaFunc = 0, fog = 0, depthFixup = 0, capture = 0;
-        bool operator==(const ShaderProgramKey& other) const;
+        // The fixed-function half beside a lone shader; all zero otherwise.
+        FixedFunctionKey fixed;
     };
     struct ShaderProgramKeyHash
     {
@@ -93,6 +97,9 @@ private:
         int viewport = -1, fogColor = -1, alphaRef = -1;
         std::vector<Binding> bindings;
         uint32_t registersVersion = 0, constantsVersion = 0;
+        // Beside a lone shader: the fixed-function half's uniforms.
+        bool mixed = false;
+        Program fixed;
     };
 
     GLDevice(const std::shared_ptr<Machine>& machine, DeviceType type, const PresentParameters& parameters,
@@ -102,7 +109,11 @@ private:
     bool BindTargets();
     Program* CurrentProgram();
     Program* LookUpProgram();
+    void LocateFixedUniforms(Program& program, const FixedFunctionKey& key, uint32_t id);
     void UploadConstants(Program& program);
+    std::string ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, bool mixed) const;
+    std::string FixedVertexSource(const ShaderProgramKey& key, const ShaderCode& pixel) const;
+    std::string ShaderPixelSource(const ShaderProgramKey& key, const ShaderCode& pixel) const;
     ShaderProgram* LookUpShaderProgram(bool capture);
     void UploadShaderConstants(ShaderProgram& program);
     bool UseShaderProgram(bool capture);

@@ -216,3 +216,36 @@ TEST_F(ShaderDrawTest, ProcessVerticesCapturesTheShadersPositions)
     destination->Release();
     vs->Release();
 }
+
+// A lone shader draws with the fixed-function pipeline's other half, joined by semantic.
+TEST_F(ShaderDrawTest, ALoneShaderMeetsTheFixedFunctionPipeline)
+{
+    const char* text = R"(
+float4 g_Color;
+struct O { float4 pos : POSITION; float4 color : COLOR0; };
+O VS(float4 p : POSITION) { O o; o.pos = p; o.color = g_Color; return o; }
+float4 PS(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR { return float4(color.r, uv.x, 0.25, 1); }
+)";
+    Shader* ps = Make(text, {"PS", {}}, "ps_2_0");
+    ASSERT_NE(ps, nullptr);
+    device->SetPixelShader(ps);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    DrawScreenQuad(0, 0, kSize, kSize, 0xFF806040);
+    ExpectImage(
+        ReadBackBuffer(),
+        [](uint32_t x, uint32_t) { return Argb(255, 0x80, int(std::lround((x + 0.5f) / kSize * 255.0f)), 64); }, 1,
+        "fixed-function vertices into a pixel shader");
+    device->SetPixelShader(nullptr);
+    ps->Release();
+
+    Shader* vs = Make(text, {"VS", {}}, "vs_2_0");
+    ASSERT_NE(vs, nullptr);
+    const float color[4] = {0.25f, 0.5f, 1.0f, 1.0f};
+    device->SetVertexShaderConstantF(vs->Code().FindConstant("g_Color")->registerIndex, color, 1);
+    device->SetVertexShader(vs);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    EXPECT_LE(Difference(DrawFullScreen(), Argb(255, 64, 128, 255)), 1) << "a vertex shader into fixed-function stages";
+    device->SetVertexShader(nullptr);
+    vs->Release();
+}
