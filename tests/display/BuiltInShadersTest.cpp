@@ -1,5 +1,7 @@
 #include "BuiltInShaderPool.h"
 #include "platform/gpu/Effect.h"
+#include "platform/gpu/FragmentLinker.h"
+#include "platform/gpu/Shader.h"
 #include "platform/gpu/NullDeviceHolder.h"
 
 #include <fstream>
@@ -133,4 +135,61 @@ TEST(BuiltInShaders, SampleWaterEffectHasTwoValidFamilies)
         EXPECT_EQ(water->ValidateTechnique(water->GetTechniqueByName(family)), GPU::S_OK) << family;
     EXPECT_NE(water->GetParameterByName("g_MultipassMask"), nullptr);
     water->Release();
+}
+
+// The pool as the display gathers it, and an effect's fragments linked with it.
+TEST(BuiltInShaders, FragmentLinkerLinksTheErrorShadersFromThePool)
+{
+    BuiltInShaderPool pool;
+    GPU::FragmentLinker* gatherer = new GPU::FragmentLinker(pool.compiler);
+    size_t count = 0;
+    const DPY::BuiltInShader* shaders = DPY::BuiltInShaders(&count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        GPU::FragmentBuffer* fragments = nullptr;
+        std::string errors;
+        ASSERT_EQ(GPU::FragmentLinker::GatherFragments(pool.compiler, shaders[i].text, {}, &pool.include, &fragments,
+                                                      &errors),
+                  GPU::S_OK)
+            << errors;
+        gatherer->AddFragments(*fragments);
+        fragments->Release();
+    }
+    GPU::FragmentBuffer* builtIn = nullptr;
+    ASSERT_EQ(gatherer->GetAllFragments(&builtIn), GPU::S_OK);
+    gatherer->Release();
+    EXPECT_EQ(builtIn->fragments.size(), 18u);
+
+    GPU::FragmentLinker* linker = new GPU::FragmentLinker(pool.compiler);
+    GPU::FragmentBuffer* picking = nullptr;
+    std::string errors;
+    ASSERT_EQ(GPU::FragmentLinker::GatherFragments(pool.compiler, ReadData("Picking.fx"), {}, &pool.include, &picking,
+                                                  &errors),
+              GPU::S_OK)
+        << errors;
+    linker->AddFragments(*picking);
+    linker->AddFragments(*builtIn);
+    picking->Release();
+    builtIn->Release();
+    EXPECT_EQ(linker->GetNumberOfFragments(), 20u);
+    EXPECT_EQ(linker->GetFragmentHandleByName("Error_ps_3_0"), nullptr);
+
+    std::vector<uint8_t> code;
+    const GPU::FragmentHandle transform = linker->GetFragmentHandleByName("VertexTransform_2Bones_vs_1_1");
+    const GPU::FragmentHandle picked = linker->GetFragmentHandleByName("Picking_vs_1_1_ps_2_0");
+    ASSERT_TRUE(transform && picked);
+    ASSERT_EQ(linker->LinkShader("vs_1_1", {transform, picked}, &code, &errors), GPU::S_OK) << errors;
+    NullDeviceHolder null;
+    GPU::Shader* shader = nullptr;
+    ASSERT_EQ(null.device->CreateVertexShader(code.data(), code.size(), &shader), GPU::S_OK);
+    EXPECT_NE(shader->Code().FindConstant("g_mWorldViewMatrixArray"), nullptr);
+    shader->Release();
+
+    const GPU::FragmentHandle pixel = linker->GetFragmentHandleByName("Picking_ps_2_0");
+    ASSERT_EQ(linker->LinkShader("ps_2_0", {pixel}, &code, &errors), GPU::S_OK) << errors;
+    EXPECT_EQ(linker->LinkShader("ps_2_0", {transform}, &code, &errors), GPU::ERR_INVALIDCALL) << "a vertex fragment";
+    EXPECT_EQ(linker->LinkShader("ps_2_0", {pixel, pixel}, &code, &errors), GPU::E_FAIL);
+    EXPECT_EQ(linker->LinkShader("vs_1_1", {picked}, &code, &errors), GPU::E_FAIL)
+        << "the effect's fragment alone lacks the transform's outputs: " << errors;
+    linker->Release();
 }
