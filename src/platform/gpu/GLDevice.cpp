@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <regex>
+#include <set>
 
 namespace GPU
 {
@@ -761,71 +761,58 @@ size_t GLDevice::ShaderProgramKeyHash::operator()(const ShaderProgramKey& key) c
 
 namespace
 {
-// The GLSL type of each stage variable named after a semantic that a shader
-// declares with the qualifier, by semantic.
-std::map<std::string, std::string> StageVariables(const std::string& glsl, const char* qualifier)
+// The semantics of the stage variables a translated shader declares with the qualifier.
+std::set<std::string> StageSemantics(const std::string& glsl, const char* qualifier)
 {
-    std::map<std::string, std::string> found;
-    const std::regex declaration(std::string("(^|\n)") + qualifier + " (float|vec2|vec3|vec4) io_(\\w+);");
+    std::set<std::string> found;
+    const std::regex declaration(std::string("(^|\n)") + qualifier + " vec4 v_(\\w+);");
     for (std::sregex_iterator it(glsl.begin(), glsl.end(), declaration), end; it != end; ++it)
-        found[(*it)[3].str()] = (*it)[2].str();
+        found.insert((*it)[2].str());
     return found;
-}
-
-// The first components of a vec4 as the type.
-std::string Narrow(const std::string& type, const std::string& value)
-{
-    if (type == "float")
-        return value + ".x";
-    if (type == "vec2")
-        return value + ".xy";
-    if (type == "vec3")
-        return value + ".xyz";
-    return value;
-}
-
-// A value of the type as a vec4: missing components 0, w 1.
-std::string Widen(const std::string& type, const std::string& value)
-{
-    if (type == "float")
-        return "vec4(" + value + ", 0.0, 0.0, 1.0)";
-    if (type == "vec2")
-        return "vec4(" + value + ", 0.0, 1.0)";
-    if (type == "vec3")
-        return "vec4(" + value + ", 1.0)";
-    return value;
 }
 } // namespace
 
-std::string GLDevice::ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, bool mixed) const
+std::string GLDevice::ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, const ShaderCode* pixel,
+                                         bool mixed) const
 {
     std::string source = vertex.glsl + "uniform vec4 uViewport;\n";
-    std::string copies;
+    const std::set<std::string> outputs = StageSemantics(vertex.glsl, "out");
+    // Components a shader leaves unwritten, and inputs of the pixel shader that no
+    // output writes, read as Direct3D's defaults.
+    std::string main = "void main()\n{\n";
+    for (const std::string& semantic : outputs)
+        main += "    v_" + semantic + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+    if (pixel)
+        for (const std::string& semantic : StageSemantics(pixel->glsl, "in"))
+            if (!outputs.count(semantic))
+            {
+                source += "out vec4 v_" + semantic + ";\n";
+                main += "    v_" + semantic + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+            }
+    main += "    zeph_main();\n";
     if (key.capture)
     {
         source += "out vec4 zeph_position;\n";
-        copies += "    zeph_position = gl_Position;\n";
+        main += "    zeph_position = gl_Position;\n";
     }
     if (mixed)
     {
         // What the fixed-function pixel stage reads, from the outputs of the same semantics.
-        const std::map<std::string, std::string> outputs = StageVariables(vertex.glsl, "out");
-        const auto from = [&](const std::string& semantic, const std::string& otherwise) {
-            const auto found = outputs.find(semantic);
-            return found == outputs.end() ? otherwise : Widen(found->second, "io_" + semantic);
+        const auto from = [&](const std::string& semantic, const char* otherwise) {
+            return outputs.count(semantic) ? "v_" + semantic : std::string(otherwise);
         };
         source += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout float vFog;\n";
-        copies += "    vDiffuse = " + from("COLOR0", "vec4(1.0)") + ";\n    vSpecular = " +
-                  from("COLOR1", "vec4(0.0)") + ";\n    vFog = " + from("FOG0", "vec4(1.0)") + ".x;\n";
+        main += "    vDiffuse = " + from("COLOR0", "vec4(1.0)") + ";\n    vSpecular = " + from("COLOR1", "vec4(0.0)") +
+                ";\n    vFog = " + from("FOG0", "vec4(1.0)") + ".x;\n";
         for (int stage = 0; stage < key.fixed.stageCount; ++stage)
         {
             source += "out vec4 vTex" + std::to_string(stage) + ";\n";
-            copies += "    vTex" + std::to_string(stage) + " = " +
-                      from("TEXCOORD" + std::to_string(key.fixed.stages[stage].texCoordSet), "vec4(0.0, 0.0, 0.0, 1.0)") +
-                      ";\n";
+            main += "    vTex" + std::to_string(stage) + " = " +
+                    from("TEXCOORD" + std::to_string(key.fixed.stages[stage].texCoordSet), "vec4(0.0, 0.0, 0.0, 1.0)") +
+                    ";\n";
         }
     }
-    return source + "void main()\n{\n    zeph_main();\n" + copies + ClipFixups(key.depthFixup) + "}\n";
+    return source + main + ClipFixups(key.depthFixup) + "}\n";
 }
 
 std::string GLDevice::FixedVertexSource(const ShaderProgramKey& key, const ShaderCode& pixel) const
@@ -833,26 +820,23 @@ std::string GLDevice::FixedVertexSource(const ShaderProgramKey& key, const Shade
     // The fixed-function vertex stage, with the outputs the pixel shader reads by semantic.
     std::string source = std::regex_replace(FixedFunctionVertexShader(key.fixed), std::regex("void main\\(\\)"),
                                             "void fixed_main()");
-    std::map<std::string, std::string> inputs = StageVariables(pixel.glsl, "in");
-    if (key.fog && !inputs.count("FOG0"))
-        inputs["FOG0"] = "float";
+    std::set<std::string> inputs = StageSemantics(pixel.glsl, "in");
+    if (key.fog)
+        inputs.insert("FOG0");
     std::string copies;
-    for (const auto& [semantic, type] : inputs)
+    for (const std::string& semantic : inputs)
     {
-        std::string value = "vec4(0.0)";
+        std::string value = "vec4(0.0, 0.0, 0.0, 1.0)";
         if (semantic == "COLOR0")
             value = "vDiffuse";
         else if (semantic == "COLOR1")
             value = "vSpecular";
         else if (semantic == "FOG0")
             value = "vec4(vFog)";
-        else if (semantic.compare(0, 8, "TEXCOORD") == 0)
-        {
-            const int set = std::atoi(semantic.c_str() + 8);
-            value = set < key.fixed.stageCount ? "vTex" + std::to_string(set) : "vec4(0.0, 0.0, 0.0, 1.0)";
-        }
-        source += "out " + type + " io_" + semantic + ";\n";
-        copies += "    io_" + semantic + " = " + Narrow(type, value) + ";\n";
+        else if (semantic.compare(0, 8, "TEXCOORD") == 0 && std::atoi(semantic.c_str() + 8) < key.fixed.stageCount)
+            value = "vTex" + std::to_string(std::atoi(semantic.c_str() + 8));
+        source += "out vec4 v_" + semantic + ";\n";
+        copies += "    v_" + semantic + " = " + value + ";\n";
     }
     return source + "void main()\n{\n    fixed_main();\n" + copies + "}\n";
 }
@@ -860,12 +844,11 @@ std::string GLDevice::FixedVertexSource(const ShaderProgramKey& key, const Shade
 std::string GLDevice::ShaderPixelSource(const ShaderProgramKey& key, const ShaderCode& pixel) const
 {
     std::string source = pixel.glsl;
-    const bool readsFog = std::find(pixel.inputs.begin(), pixel.inputs.end(), "FOG0") != pixel.inputs.end();
-    if (key.fog && !readsFog)
-        source += "in float io_FOG0;\n";
+    if (key.fog && !StageSemantics(pixel.glsl, "in").count("FOG0"))
+        source += "in vec4 v_FOG0;\n";
     source += "uniform vec4 uFogColor;\nuniform float uAlphaRef;\nvoid main()\n{\n    zeph_main();\n";
     if (key.fog)
-        source += "    ps_COLOR0.rgb = mix(uFogColor.rgb, ps_COLOR0.rgb, clamp(io_FOG0, 0.0, 1.0));\n";
+        source += "    ps_COLOR0.rgb = mix(uFogColor.rgb, ps_COLOR0.rgb, clamp(v_FOG0.x, 0.0, 1.0));\n";
     return source + AlphaTest(key.alphaFunc, "ps_COLOR0") + "}\n";
 }
 
@@ -899,7 +882,8 @@ GLDevice::ShaderProgram* GLDevice::LookUpShaderProgram(bool capture)
         return found->second.id ? &found->second : nullptr;
     ShaderProgram& program = shaderPrograms_[key];
 
-    const std::string vertexSource = vertexShader ? ShaderVertexSource(key, vertexShader->Code(), mixed)
+    const std::string vertexSource = vertexShader ? ShaderVertexSource(key, vertexShader->Code(),
+                                                                       pixelShader ? &pixelShader->Code() : nullptr, mixed)
                                                   : FixedVertexSource(key, pixelShader->Code());
     const GLuint id = glCreateProgram();
     const GLuint vertexStage = Compile(GL_VERTEX_SHADER, vertexSource);

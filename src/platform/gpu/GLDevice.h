@@ -111,7 +111,8 @@ private:
     Program* LookUpProgram();
     void LocateFixedUniforms(Program& program, const FixedFunctionKey& key, uint32_t id);
     void UploadConstants(Program& program);
-    std::string ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, bool mixed) const;
+    std::string ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, const ShaderCode* pixel,
+                                   bool mixed) const;
     std::string FixedVertexSource(const ShaderProgramKey& key, const ShaderCode& pixel) const;
     std::string ShaderPixelSource(const ShaderProgramKey& key, const ShaderCode& pixel) const;
     ShaderProgram* LookUpShaderProgram(bool capture);

@@ -387,6 +387,27 @@ void FloatIntegerInputs(std::string& glsl, const std::vector<std::string>& names
                      "in " + floatType + " " + name + "_f;\n#define " + name + " " + type + "(" + name + "_f)");
     }
 }
+// Stages meet by semantic whatever width each declares, as in Direct3D 9: every
+// stage variable is a vec4 "v_" + semantic, and the shader's own name reads its
+// components.
+void WidenStageVariables(std::string& glsl)
+{
+    static const std::regex declaration("(^|\n)(in|out) (float|vec2|vec3|vec4) io_(\\w+);");
+    std::string widened;
+    auto at = glsl.cbegin();
+    std::smatch match;
+    while (std::regex_search(at, glsl.cend(), match, declaration))
+    {
+        const std::string type = match[3].str(), semantic = match[4].str();
+        const char* components = type == "float" ? ".x" : type == "vec2" ? ".xy" : type == "vec3" ? ".xyz" : "";
+        widened.append(at, match[0].first);
+        widened += match[1].str() + match[2].str() + " vec4 v_" + semantic + ";\n#define io_" + semantic + " v_" +
+                   semantic + components;
+        at = match[0].second;
+    }
+    widened.append(at, glsl.cend());
+    glsl = std::move(widened);
+}
 } // namespace
 
 ShaderCompiler::ShaderCompiler(const ShaderCache* cache) : cache_(cache) {}
@@ -666,6 +687,7 @@ bool ShaderCompiler::Translate(const EffectDescription& effect, const std::strin
         code.glsl = std::regex_replace(code.glsl, array,
                                        "uniform vec4 " + t.prefix + "_c[" + std::to_string(t.floatRegisters) + "];");
         FloatIntegerInputs(code.glsl, t.integerInputs);
+        WidenStageVariables(code.glsl);
         // The device appends the main that calls it and applies its fix-ups.
         code.glsl = std::regex_replace(code.glsl, std::regex("void main\\(\\)"), "void zeph_main()");
         std::sort(code.constants.begin(), code.constants.end(), [](const ShaderConstant& a, const ShaderConstant& b) {

@@ -101,7 +101,8 @@ TEST(ShaderCompiler, PixelConstantTableHasSamplerAndBoolRegisters)
                        {"Second", REGSET_SAMPLER, 2, 1}});
     EXPECT_EQ(code.FindConstant("g_bFlag")->defaults[0], 1.0f);
     EXPECT_NE(code.glsl.find("ps_COLOR0"), std::string::npos) << code.glsl;
-    EXPECT_NE(code.glsl.find("in vec2 io_TEXCOORD0;"), std::string::npos) << code.glsl;
+    EXPECT_NE(code.glsl.find("in vec4 v_TEXCOORD0;\n#define io_TEXCOORD0 v_TEXCOORD0.xy"), std::string::npos)
+        << "stages meet as vec4 whatever width each declares: " << code.glsl;
 }
 
 TEST(ShaderCompiler, BadSourcesAndEntriesFailWithAMessage)

@@ -249,3 +249,24 @@ float4 PS(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR { return float4(
     device->SetVertexShader(nullptr);
     vs->Release();
 }
+
+// Direct3D 9 matches stages by semantic whatever the widths: a float4 output read as
+// float2, and an input no output writes reading (0, 0, 0, 1).
+TEST_F(ShaderDrawTest, StagesMeetBySemanticWhateverTheirWidths)
+{
+    const char* text = R"(
+struct O { float4 pos : POSITION; float4 uv : TEXCOORD0; };
+O VS(float4 p : POSITION) { O o; o.pos = p; o.uv = float4(0.25, 0.5, 0.75, 1); return o; }
+float4 PS(float2 uv : TEXCOORD0, float4 unwritten : TEXCOORD3) : COLOR { return float4(uv, unwritten.x, unwritten.w); }
+)";
+    Shader* vs = Make(text, {"VS", {}}, "vs_2_0");
+    Shader* ps = Make(text, {"PS", {}}, "ps_2_0");
+    ASSERT_TRUE(vs && ps);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    EXPECT_LE(Difference(DrawFullScreen(), Argb(255, 64, 128, 0)), 1);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vs->Release();
+    ps->Release();
+}
