@@ -3,7 +3,6 @@
 #include <SDL_log.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -20,17 +19,6 @@ constexpr size_t kMaxEntry = 64u << 20;
 } // namespace
 
 ShaderCache::ShaderCache(std::string folder) : folder_(std::move(folder)) {}
-
-std::string ShaderCache::DefaultFolder()
-{
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome == '/')
-        return std::string(dataHome) + "/Zeph/shaders";
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/')
-        return std::string(home) + "/.local/share/Zeph/shaders";
-    return {};
-}
 
 uint64_t ShaderCache::Hash(const void* data, size_t size, uint64_t seed)
 {

@@ -14,11 +14,9 @@ namespace GPU
 class ShaderCache
 {
 public:
-    // An empty folder keeps nothing.
+    // The folder is the user's: the display gives one in the home folder. An empty one keeps nothing.
     explicit ShaderCache(std::string folder);
 
-    // "shaders" in the home folder: $XDG_DATA_HOME/Zeph, else ~/.local/share/Zeph.
-    static std::string DefaultFolder();
     // 64-bit FNV-1a, chained through seed.
     static uint64_t Hash(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);
     static uint64_t Hash(const std::string& text, uint64_t seed = 0xcbf29ce484222325ull)

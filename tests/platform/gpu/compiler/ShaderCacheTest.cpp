@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -106,20 +105,6 @@ TEST_F(ShaderCacheTest, AnEntryAnswersOnlyItsOwnKey)
     EXPECT_EQ(back.glsl, code.glsl);
     EXPECT_FALSE(ShaderCache::ReadEntry(entry.data(), entry.size(), 43, back));
     EXPECT_FALSE(ShaderCache::ReadEntry(nullptr, 0, 42, back));
-}
-
-TEST_F(ShaderCacheTest, HomeFolderFollowsXdg)
-{
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string keep = saved ? saved : "";
-    setenv("XDG_DATA_HOME", "/tmp/zeph-xdg", 1);
-    EXPECT_EQ(ShaderCache::DefaultFolder(), "/tmp/zeph-xdg/Zeph/shaders");
-    setenv("XDG_DATA_HOME", "relative", 1);
-    EXPECT_EQ(ShaderCache::DefaultFolder().find("relative"), std::string::npos) << "a relative XDG path is ignored";
-    if (saved)
-        setenv("XDG_DATA_HOME", keep.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ShaderCacheTest, AFolderThatCannotBeMadeKeepsNothingButCompiles)
