@@ -13,7 +13,6 @@
 #include <cctype>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 
 namespace GPU
@@ -375,38 +374,59 @@ void BindSamplers(Translation& t, const spirv_cross::ShaderResources& resources)
 // floats and converted where used.
 void FloatIntegerInputs(std::string& glsl, const std::vector<std::string>& names)
 {
+    static const char* const types[] = {"ivec2", "ivec3", "ivec4", "uvec2", "uvec3", "uvec4", "int", "uint"};
     for (const std::string& name : names)
-    {
-        const std::regex declaration("in (ivec[234]|uvec[234]|int|uint) " + name + ";");
-        std::smatch match;
-        if (!std::regex_search(glsl, match, declaration))
-            continue;
-        const std::string type = match[1].str();
-        const std::string floatType = type.find("vec") != std::string::npos ? "vec" + type.substr(type.size() - 1) : "float";
-        glsl.replace(size_t(match.position(0)), size_t(match.length(0)),
-                     "in " + floatType + " " + name + "_f;\n#define " + name + " " + type + "(" + name + "_f)");
-    }
+        for (const std::string type : types)
+        {
+            const std::string declaration = "in " + type + " " + name + ";";
+            const size_t at = glsl.find(declaration);
+            if (at == std::string::npos)
+                continue;
+            const std::string floatType = type.find("vec") != std::string::npos ? "vec" + type.substr(4) : "float";
+            glsl.replace(at, declaration.size(),
+                         "in " + floatType + " " + name + "_f;\n#define " + name + " " + type + "(" + name + "_f)");
+            break;
+        }
 }
+
 // Stages meet by semantic whatever width each declares, as in Direct3D 9: every
 // stage variable is a vec4 "v_" + semantic, and the shader's own name reads its
 // components.
 void WidenStageVariables(std::string& glsl)
 {
-    static const std::regex declaration("(^|\n)(in|out) (float|vec2|vec3|vec4) io_(\\w+);");
+    static const std::pair<const char*, const char*> widths[] = {
+        {"float", ".x"}, {"vec2", ".xy"}, {"vec3", ".xyz"}, {"vec4", ""}};
     std::string widened;
-    auto at = glsl.cbegin();
-    std::smatch match;
-    while (std::regex_search(at, glsl.cend(), match, declaration))
+    size_t at = 0;
+    while (at < glsl.size())
     {
-        const std::string type = match[3].str(), semantic = match[4].str();
-        const char* components = type == "float" ? ".x" : type == "vec2" ? ".xy" : type == "vec3" ? ".xyz" : "";
-        widened.append(at, match[0].first);
-        widened += match[1].str() + match[2].str() + " vec4 v_" + semantic + ";\n#define io_" + semantic + " v_" +
-                   semantic + components;
-        at = match[0].second;
+        const size_t end = std::min(glsl.find('\n', at), glsl.size());
+        const std::string line = glsl.substr(at, end - at);
+        at = end + 1;
+        std::string replaced = line;
+        for (const char* qualifier : {"in ", "out "})
+            for (const auto& [type, components] : widths)
+            {
+                const std::string prefix = std::string(qualifier) + type + " io_";
+                if (line.compare(0, prefix.size(), prefix) != 0 || line.back() != ';')
+                    continue;
+                const std::string semantic = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+                replaced = std::string(qualifier) + "vec4 v_" + semantic + ";\n#define io_" + semantic + " v_" +
+                           semantic + components;
+            }
+        widened += replaced + (end < glsl.size() ? "\n" : "");
     }
-    widened.append(at, glsl.cend());
     glsl = std::move(widened);
+}
+
+// The first text that stands between a prefix and a suffix, replaced.
+void ReplaceBetween(std::string& text, const std::string& prefix, const std::string& suffix,
+                    const std::string& replacement)
+{
+    const size_t begin = text.find(prefix);
+    const size_t end = begin == std::string::npos ? begin : text.find(suffix, begin + prefix.size());
+    if (end != std::string::npos)
+        text.replace(begin + prefix.size(), end - begin - prefix.size(), replacement);
 }
 } // namespace
 
@@ -683,13 +703,13 @@ bool ShaderCompiler::Translate(const EffectDescription& effect, const std::strin
         glsl.set_common_options(options);
         code.glsl = glsl.compile();
         // The flattened array covers every register given out, not just the declared size.
-        const std::regex array("uniform vec4 " + t.prefix + "_c\\[[0-9]+\\];");
-        code.glsl = std::regex_replace(code.glsl, array,
-                                       "uniform vec4 " + t.prefix + "_c[" + std::to_string(t.floatRegisters) + "];");
+        ReplaceBetween(code.glsl, "uniform vec4 " + t.prefix + "_c[", "];", std::to_string(t.floatRegisters));
         FloatIntegerInputs(code.glsl, t.integerInputs);
         WidenStageVariables(code.glsl);
         // The device appends the main that calls it and applies its fix-ups.
-        code.glsl = std::regex_replace(code.glsl, std::regex("void main\\(\\)"), "void zeph_main()");
+        const size_t main = code.glsl.find("\nvoid main()");
+        if (main != std::string::npos)
+            code.glsl.replace(main + 6, 4, "zeph_main");
         std::sort(code.constants.begin(), code.constants.end(), [](const ShaderConstant& a, const ShaderConstant& b) {
             return a.set != b.set ? a.set < b.set : a.registerIndex < b.registerIndex;
         });
