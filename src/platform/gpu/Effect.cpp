@@ -195,6 +195,13 @@ uint32_t ReadValue(ValueKind kind, const std::string& text)
     return uint32_t(std::strtoul(text.c_str(), nullptr, 0));
 }
 
+// A float as an integer of a range; values outside it (NaN too) clamp instead of overflowing.
+int64_t ToInteger(float value, double lowest, double highest)
+{
+    const double wide = double(value);
+    return int64_t(wide >= lowest ? (wide <= highest ? wide : highest) : lowest);
+}
+
 std::string ShaderKey(const StateValue& value)
 {
     std::string key = value.profile + " " + value.function;
@@ -617,7 +624,7 @@ uint32_t Effect::StateValueOf(const StateValue& value) const
     // A state may name a parameter: its first value, as a number.
     const EffectHandle named = GetParameterByName(value.text);
     if (const Parameter* parameter = Find(named); parameter && !parameter->registers.empty())
-        return uint32_t(parameter->registers[0]);
+        return uint32_t(ToInteger(parameter->registers[0], 0.0, 4294967295.0));
     return 0;
 }
 
@@ -720,7 +727,8 @@ void Effect::UploadShaderConstants(const Shader& shader)
                 values.push_back(parameter->registers[reg * 4] != 0.0f);
             else
                 for (int component = 0; component < 4; ++component)
-                    values.push_back(int32_t(parameter->registers[reg * 4 + component]));
+                    values.push_back(int32_t(ToInteger(parameter->registers[reg * 4 + component], -2147483648.0,
+                                                       2147483647.0)));
         }
         if (constant.set == REGSET_BOOL)
             vertex ? device_->SetVertexShaderConstantB(constant.registerIndex, values.data(), count)
