@@ -5,7 +5,8 @@
 // entry points straight to glslang and SPIRV-Cross, as glslangValidator and
 // spirv-cross would. A second pair sets a warm disk cache against a cold one.
 #define ENABLE_HLSL
-#include "display/BuiltInShaderPool.h"
+#include "display/BuiltInShaders.h"
+#include "display/D3DXIncludeDx9.h"
 #include "platform/gpu/ShaderCache.h"
 #include "platform/gpu/ShaderCompiler.h"
 
@@ -15,15 +16,12 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_glsl.hpp>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace
 {
-using HeaderInclude = BuiltInShaderPool::HeaderInclude;
-
 struct SampleFile
 {
     std::string name, text;
@@ -44,7 +42,7 @@ std::vector<SampleFile> SampleFiles()
 bool CompileSamples(const GPU::ShaderCompiler& compiler, const std::vector<SampleFile>& files,
                     std::vector<std::pair<GPU::ShaderCompiler::HlslEntry, std::string>>* sources)
 {
-    HeaderInclude include;
+    DPY::D3DXIncludeDx9 include;
     std::string errors;
     GPU::EffectDescription transform, effect;
     if (!compiler.ReadEffect(DPY::FindBuiltInShader(20225)->text, {}, &include, transform, errors))

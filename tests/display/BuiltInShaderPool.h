@@ -1,35 +1,17 @@
 #pragma once
 
 #include "display/BuiltInShaders.h"
-#include "display/ShaderConstants.h"
+#include "display/D3DXIncludeDx9.h"
 #include "platform/gpu/ShaderCompiler.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 // The built-in sources compiled as the fragment pool holds them, with the
-// generated header served as the include handler serves it.
+// display's include handler.
 class BuiltInShaderPool
 {
 public:
-    class HeaderInclude final : public GPU::IncludeHandler
-    {
-    public:
-        GPU::HRESULT Open(GPU::IncludeType, const char* name, const void*, const void** data, uint32_t* bytes) override
-        {
-            if (std::strcmp(name, "DPY_DX9.fxh") != 0)
-                return GPU::E_FAIL;
-            *data = header_.data();
-            *bytes = uint32_t(header_.size());
-            return GPU::S_OK;
-        }
-        GPU::HRESULT Close(const void*) override { return GPU::S_OK; }
-
-    private:
-        std::string header_ = DPY::GlobalConstantsHeader();
-    };
-
     // The messages of the sources that do not compile; empty when all do.
     std::string Load()
     {
@@ -91,6 +73,6 @@ public:
     }
 
     GPU::ShaderCompiler compiler;
-    HeaderInclude include;
+    DPY::D3DXIncludeDx9 include;
     std::vector<GPU::EffectDescription> sources;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/gpu/ShaderCompiler.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace DPY
+{
+// The include handler of every effect compilation: "DPY_DX9.fxh" is the
+// generated header of the global constants, never a file; other names are read
+// from the data folders, a quoted name first beside the file opened last, then
+// in "Shaders/" of the texture folders. Includes nest strictly: Close takes the
+// file opened last.
+class D3DXIncludeDx9 final : public GPU::IncludeHandler
+{
+public:
+    D3DXIncludeDx9();
+    ~D3DXIncludeDx9() override = default;
+
+    GPU::HRESULT Open(GPU::IncludeType type, const char* name, const void* parent, const void** data,
+                      uint32_t* bytes) override;
+    GPU::HRESULT Close(const void* data) override;
+
+    // The text of "DPY_DX9.fxh".
+    static std::string BuildHeader();
+    const std::string& Header() const { return header_; }
+    // Files open now.
+    size_t Depth() const { return stack_.size(); }
+
+private:
+    struct OpenFile
+    {
+        std::string directory;
+        std::vector<char> text;
+    };
+
+    // The name beside the file opened last, or as it stands when none is open.
+    std::string RelativeCandidate(const std::string& name) const;
+    // "Shaders/" + name in the first texture folder that has it; empty for none.
+    std::string SearchCandidate(const std::string& name) const;
+    bool Read(const std::string& path, std::vector<char>& text) const;
+
+    std::string header_;
+    std::deque<OpenFile> stack_;
+};
+} // namespace DPY
