@@ -114,6 +114,20 @@ GLuint Shader(GLenum stage, const char* source)
     return shader;
 }
 
+// The vertex shader with the pass-through of the diffuse colour, in use.
+GLuint UseReferenceProgram(const char* vertexSource)
+{
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, Shader(GL_VERTEX_SHADER, vertexSource));
+    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, "#version 330 core\n"
+                                                       "in vec4 vDiffuse;\n"
+                                                       "out vec4 fragColor;\n"
+                                                       "void main() { fragColor = vDiffuse; }\n"));
+    glLinkProgram(program);
+    glUseProgram(program);
+    return program;
+}
+
 // The quad's buffer and attributes, and a colour target of the benchmark's size, as the
 // hand-written loops draw them.
 void BindQuadAndTarget()
@@ -148,8 +162,7 @@ void ReferenceDraws(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, "#version 330 core\n"
+    const GLuint program = UseReferenceProgram("#version 330 core\n"
                                                      "layout(location = 0) in vec3 aPosition;\n"
                                                      "layout(location = 4) in vec4 aDiffuse;\n"
                                                      "uniform mat4 uWorld;\n"
@@ -157,13 +170,7 @@ void ReferenceDraws(benchmark::State& state)
                                                      "void main() {\n"
                                                      "    gl_Position = uWorld * vec4(aPosition, 1.0);\n"
                                                      "    vDiffuse = aDiffuse;\n"
-                                                     "}\n"));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, "#version 330 core\n"
-                                                       "in vec4 vDiffuse;\n"
-                                                       "out vec4 fragColor;\n"
-                                                       "void main() { fragColor = vDiffuse; }\n"));
-    glLinkProgram(program);
-    glUseProgram(program);
+                                                     "}\n");
     const GLint world = glGetUniformLocation(program, "uWorld");
     BindQuadAndTarget();
     for (auto _ : state)
@@ -265,8 +272,7 @@ void ReferenceShaderDraws(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, "#version 330 core\n"
+    const GLuint program = UseReferenceProgram("#version 330 core\n"
                                                      "layout(location = 0) in vec3 aPosition;\n"
                                                      "layout(location = 4) in vec4 aDiffuse;\n"
                                                      "uniform vec4 uRegisters[4];\n"
@@ -275,13 +281,7 @@ void ReferenceShaderDraws(benchmark::State& state)
                                                      "    gl_Position = vec4(aPosition, 1.0) * mat4(uRegisters[0],\n"
                                                      "        uRegisters[1], uRegisters[2], uRegisters[3]);\n"
                                                      "    vDiffuse = aDiffuse;\n"
-                                                     "}\n"));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, "#version 330 core\n"
-                                                       "in vec4 vDiffuse;\n"
-                                                       "out vec4 fragColor;\n"
-                                                       "void main() { fragColor = vDiffuse; }\n"));
-    glLinkProgram(program);
-    glUseProgram(program);
+                                                     "}\n");
     const GLint registers = glGetUniformLocation(program, "uRegisters");
     BindQuadAndTarget();
     for (auto _ : state)
