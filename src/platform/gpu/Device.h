@@ -100,7 +100,8 @@ public:
     HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
     HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
     // Runs the vertex shader over count vertices of the stream from srcStart and writes each
-    // one's position, as the shader computed it, to destination as a float4 from destIndex.
+    // one's position, as the shader computed it, into the destination's vertices from destIndex:
+    // x, y and z for an XYZ format, all four for a pre-transformed one or a buffer without format.
     virtual HRESULT ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
                                     uint32_t flags) = 0;
 
@@ -152,6 +153,11 @@ protected:
     // Null's failures to play; S_OK everywhere else.
     virtual HRESULT CreationResult(ResourceType type) const;
     HRESULT MakeBackBuffer(const PresentParameters& parameters);
+    // The checks of ProcessVertices the back ends share: a vertex shader, a destination
+    // holding the vertices, at least one.
+    HRESULT CheckProcessVertices(uint32_t destIndex, uint32_t count, VertexBuffer* destination, uint32_t flags) const;
+    // Bytes of one destination vertex: its format's size, 16 without one.
+    static uint32_t ProcessedVertexSize(const VertexBuffer* destination);
     // The checks of UpdateSurface shared by the back ends; fills the source area and the destination corner.
     HRESULT CheckUpdate(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationPoint,
                         Rect& area, int32_t& x, int32_t& y) const;

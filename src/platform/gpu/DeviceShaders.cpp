@@ -1,4 +1,5 @@
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Formats.h"
 #include "platform/gpu/Shader.h"
 
 #include <algorithm>
@@ -113,5 +114,18 @@ HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* data, uin
 {
     return SetRegisters("SetPixelShaderConstantB", registers_[1]->bools, ShaderRegisters::kBool, 1, start, data,
                         count);
+}
+uint32_t Device::ProcessedVertexSize(const VertexBuffer* destination)
+{
+    const uint32_t fvf = destination ? destination->GetDesc().FVF : 0;
+    return fvf ? std::max(VertexSize(fvf), 4u) : 16u;
+}
+
+HRESULT Device::CheckProcessVertices(uint32_t destIndex, uint32_t count, VertexBuffer* destination, uint32_t) const
+{
+    if (!destination || !vertexShader_ || count == 0)
+        return ERR_INVALIDCALL;
+    const uint64_t size = ProcessedVertexSize(destination);
+    return (uint64_t(destIndex) + count) * size > destination->GetDesc().Size ? ERR_INVALIDCALL : S_OK;
 }
 } // namespace GPU

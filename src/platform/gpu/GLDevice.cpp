@@ -1012,36 +1012,38 @@ bool GLDevice::UseShaderProgram(bool capture)
 }
 
 HRESULT GLDevice::ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
-                                  uint32_t)
+                                  uint32_t flags)
 {
+    const uint32_t size = ProcessedVertexSize(destination);
     VertexBuffer* stream = StreamBuffer();
-    if (!destination || !stream || !StreamStride() || !VertexShaderSet() || count == 0)
-        return ERR_INVALIDCALL;
-    const uint64_t bytes = uint64_t(count) * 16;
-    if (uint64_t(destIndex) * 16 + bytes > destination->GetDesc().Size)
+    if (!stream || !StreamStride() || Failed(CheckProcessVertices(destIndex, count, destination, flags)))
         return ERR_INVALIDCALL;
     if (!UseShaderProgram(true))
         return ERR_DRIVERINTERNALERROR;
     BindAttributes(BufferHandle(*stream, GL_ARRAY_BUFFER), StreamOffset(), StreamStride());
     if (!captureBuffer_)
         glGenBuffers(1, &captureBuffer_);
+    const GLsizeiptr captured = GLsizeiptr(count) * 16;
     glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, captureBuffer_);
-    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, captured, nullptr, GL_STREAM_READ);
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, captureBuffer_);
     glEnable(GL_RASTERIZER_DISCARD);
     glBeginTransformFeedback(GL_POINTS);
     glDrawArrays(GL_POINTS, GLint(srcStart), GLsizei(count));
     glEndTransformFeedback();
     glDisable(GL_RASTERIZER_DISCARD);
-    void* data = nullptr;
-    HRESULT result = destination->Lock(destIndex * 16, uint32_t(bytes), &data, 0);
-    if (Succeeded(result))
-    {
-        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, GLsizeiptr(bytes), data);
-        result = destination->Unlock();
-    }
+    std::vector<float> positions(size_t(count) * 4);
+    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, captured, positions.data());
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
-    return result;
+    // Each destination vertex takes the position its format holds; the rest of it stays.
+    void* data = nullptr;
+    HRESULT result = destination->Lock(destIndex * size, count * size, &data, 0);
+    if (Failed(result))
+        return result;
+    for (uint32_t vertex = 0; vertex < count; ++vertex)
+        std::memcpy(static_cast<uint8_t*>(data) + size_t(vertex) * size, &positions[size_t(vertex) * 4],
+                    std::min(size, 16u));
+    return destination->Unlock();
 }
 
 bool GLDevice::PrepareDraw()

@@ -92,8 +92,6 @@ HRESULT NullDevice::ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint3
                                     uint32_t flags)
 {
     Record("ProcessVertices", {srcStart, destIndex, count, flags});
-    if (!destination || !VertexShaderSet() || uint64_t(destIndex + uint64_t(count)) * 16 > destination->GetDesc().Size)
-        return ERR_INVALIDCALL;
-    return S_OK;
+    return CheckProcessVertices(destIndex, count, destination, flags);
 }
 } // namespace GPU

@@ -210,6 +210,21 @@ TEST_F(ShaderDrawTest, ProcessVerticesCapturesTheShadersPositions)
         EXPECT_EQ(p[3], 1.0f) << i;
     }
     destination->Unlock();
+
+    // An XYZ destination takes x, y and z of each, in its own stride.
+    VertexBuffer* xyz = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(6 * 12, 0, FVF_XYZ, POOL_SYSTEMMEM, &xyz), S_OK);
+    ASSERT_EQ(device->ProcessVertices(0, 0, 6, xyz, 0), S_OK);
+    EXPECT_EQ(device->ProcessVertices(0, 1, 6, xyz, 0), ERR_INVALIDCALL);
+    xyz->Lock(0, 0, &data, LOCK_READONLY);
+    for (int i = 0; i < 6; ++i)
+    {
+        const float* p = static_cast<const float*>(data) + i * 3;
+        EXPECT_EQ(p[0], kFullScreen[i].x * 2.0f) << i;
+        EXPECT_EQ(p[2], kFullScreen[i].z) << i;
+    }
+    xyz->Unlock();
+    xyz->Release();
     device->SetStreamSource(0, nullptr, 0, 0);
     device->SetVertexShader(nullptr);
     source->Release();
