@@ -593,6 +593,7 @@ bool Parser::ParseDeclaration()
     const bool isTexture = IsTextureType(typeName), isSampler = IsSamplerType(typeName);
     const bool isShader = IsShaderObjectType(typeName), isString = typeName == "string";
     const std::string typeText = text_.substr(begin, typeEnd - begin);
+    std::string inPlace;
     while (true)
     {
         if (Peek().kind != Token::Identifier)
@@ -716,6 +717,12 @@ bool Parser::ParseDeclaration()
             else
                 parameter.declaration = "cbuffer " + std::string(numeric.type == PT_BOOL ? "zb_" : "zi_") + name +
                                         " { " + typeText + " " + name + arrayText + "; }";
+            // An array sized by a name of the text stays where that name is known.
+            if (!arrayText.empty() && elements == 0)
+            {
+                inPlace += parameter.declaration;
+                parameter.declaration.clear();
+            }
             description_.parameters.push_back(parameter);
         }
         else if (!isString)
@@ -739,7 +746,7 @@ bool Parser::ParseDeclaration()
             return false;
         break;
     }
-    Remove(begin, PreviousEnd());
+    Remove(begin, PreviousEnd(), inPlace);
     return true;
 }
 

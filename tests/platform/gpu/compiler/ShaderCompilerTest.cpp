@@ -131,6 +131,17 @@ TEST(ShaderCompiler, BadSourcesAndEntriesFailWithAMessage)
     EXPECT_FALSE(compiler.ReadEffect("float4 f() { return oops; }\nfloat4 g(", {}, nullptr, effect, errors));
 }
 
+TEST(ShaderCompiler, ArraysSizedByANameOfTheTextCompile)
+{
+    const char* text = "static const int kCount = 3;\nfloat4 g_Array[kCount];\n"
+                       "float4 PS(float2 uv : TEXCOORD0) : COLOR { return g_Array[2] * uv.x; }\n";
+    ShaderCode code;
+    ASSERT_TRUE(Compile({"PS", {}}, "ps_2_0", code, text));
+    const ShaderConstant* array = code.FindConstant("g_Array");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->registerCount, 3u);
+}
+
 TEST(ShaderCompiler, SerializedCodeReadsBackWhole)
 {
     ShaderCode code, back;
