@@ -303,6 +303,13 @@ bool Effect::Build(const ShaderCompiler& compiler, std::string& errors)
         }
         techniques_.push_back(std::move(technique));
     }
+    // An array sized by a name of the text takes its size from the shaders that read it.
+    for (const auto& entry : shaders_)
+        if (entry.second)
+            for (const ShaderConstant& constant : entry.second->Code().constants)
+                if (Parameter* parameter = Find(GetParameterByName(constant.name));
+                    parameter && constant.set != REGSET_SAMPLER && parameter->registers.size() < constant.registerCount * 4u)
+                    parameter->registers.resize(constant.registerCount * 4u, 0.0f);
     for (size_t index = 0; index < techniques_.size() && current_ < 0; ++index)
         if (techniques_[index].valid)
             current_ = int32_t(index);

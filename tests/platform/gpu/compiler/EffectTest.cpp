@@ -164,6 +164,33 @@ TEST_F(EffectTest, CallsOutOfOrderAreRefused)
     EXPECT_EQ(effect->SetTexture(effect->GetParameterByName("g_Ref"), nullptr), ERR_INVALIDCALL);
 }
 
+TEST(EffectCreation, ArraysSizedByNamesTakeTheirShadersRegisters)
+{
+    NullDeviceHolder null;
+    ShaderCompiler compiler;
+    Effect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(Effect::Create(null.device, compiler,
+                             "static const int kCount = 3;\nfloat4 g_Array[kCount];\n"
+                             "float4 PS(float2 uv : TEXCOORD0) : COLOR { return g_Array[2] * uv.x; }\n"
+                             "technique T { pass { PixelShader = compile ps_2_0 PS(); } }\n",
+                             {}, nullptr, &effect, &errors),
+              S_OK)
+        << errors;
+    std::vector<float> values(12);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = float(i);
+    ASSERT_EQ(effect->SetFloatArray(effect->GetParameterByName("g_Array"), values.data(), 12), S_OK);
+    ASSERT_EQ(effect->Begin(nullptr, 0), S_OK);
+    ASSERT_EQ(effect->BeginPass(0), S_OK);
+    const ShaderConstant* array = null.device->PixelShaderSet()->Code().FindConstant("g_Array");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(null.device->Registers(false).floats[(array->registerIndex + 2) * 4 + 3], 11.0f) << "the third element";
+    effect->EndPass();
+    effect->End();
+    effect->Release();
+}
+
 TEST(EffectCreation, AnEffectWithoutValidTechniqueFails)
 {
     NullDeviceHolder null;
