@@ -592,7 +592,8 @@ bool Parser::ParseDeclaration()
 
     const bool isTexture = IsTextureType(typeName), isSampler = IsSamplerType(typeName);
     const bool isShader = IsShaderObjectType(typeName), isString = typeName == "string";
-    const std::string typeText = text_.substr(begin, typeEnd - begin);
+    std::string typeText = text_.substr(begin, typeEnd - begin);
+    std::replace(typeText.begin(), typeText.end(), '\n', ' ');
     std::string inPlace;
     while (true)
     {
@@ -614,7 +615,9 @@ bool Parser::ParseDeclaration()
                 Next();
             }
             Next();
+            // On one line: declarations move to the globals' line or stand in for their statement.
             arrayText = text_.substr(arrayBegin, PreviousEnd() - arrayBegin);
+            std::replace(arrayText.begin(), arrayText.end(), '\n', ' ');
         }
         std::string semantic;
         int32_t explicitRegister = -1;

@@ -130,6 +130,18 @@ TEST(EffectParser, StrippedTextKeepsLinesAndDropsEffectSyntax)
         EXPECT_NE(source.find(declared), std::string::npos) << declared;
 }
 
+TEST(EffectParser, DeclarationsOverSeveralLinesKeepTheLineCount)
+{
+    const std::string text = "row_major\nfloat4x4 g_m;\nfloat4 g_a[\n2\n];\nfloat4 g_b[kCount\n];\n";
+    EffectDescription effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffect(text, effect, error)) << error;
+    EXPECT_EQ(std::count(effect.hlsl.begin(), effect.hlsl.end(), '\n'), std::count(text.begin(), text.end(), '\n'));
+    const std::string source = effect.Source();
+    EXPECT_EQ(source.substr(0, source.find('\n')), "row_major float4x4 g_m;float4 g_a[ 2 ];") << "one line of globals";
+    EXPECT_NE(effect.hlsl.find("float4 g_b[kCount ];"), std::string::npos) << "kept in place, on its line";
+}
+
 TEST(EffectParser, BrokenFilesFailWithTheirLine)
 {
     const struct
