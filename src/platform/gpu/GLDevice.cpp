@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <regex>
 #include <set>
 
 namespace GPU
@@ -765,9 +764,13 @@ namespace
 std::set<std::string> StageSemantics(const std::string& glsl, const char* qualifier)
 {
     std::set<std::string> found;
-    const std::regex declaration(std::string("(^|\n)") + qualifier + " vec4 v_(\\w+);");
-    for (std::sregex_iterator it(glsl.begin(), glsl.end(), declaration), end; it != end; ++it)
-        found.insert((*it)[2].str());
+    const std::string prefix = std::string("\n") + qualifier + " vec4 v_";
+    for (size_t at = glsl.find(prefix); at != std::string::npos; at = glsl.find(prefix, at + 1))
+    {
+        const size_t begin = at + prefix.size(), end = glsl.find(';', begin);
+        if (end != std::string::npos)
+            found.insert(glsl.substr(begin, end - begin));
+    }
     return found;
 }
 } // namespace
@@ -818,8 +821,10 @@ std::string GLDevice::ShaderVertexSource(const ShaderProgramKey& key, const Shad
 std::string GLDevice::FixedVertexSource(const ShaderProgramKey& key, const ShaderCode& pixel) const
 {
     // The fixed-function vertex stage, with the outputs the pixel shader reads by semantic.
-    std::string source = std::regex_replace(FixedFunctionVertexShader(key.fixed), std::regex("void main\\(\\)"),
-                                            "void fixed_main()");
+    std::string source = FixedFunctionVertexShader(key.fixed);
+    const size_t main = source.find("void main()");
+    if (main != std::string::npos)
+        source.replace(main, 11, "void fixed_main()");
     std::set<std::string> inputs = StageSemantics(pixel.glsl, "in");
     if (key.fog)
         inputs.insert("FOG0");
