@@ -478,7 +478,12 @@ GLDevice::Program* GLDevice::LookUpProgram()
     const GLuint vertex = Compile(GL_VERTEX_SHADER, FixedFunctionVertexShader(key));
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FixedFunctionFragmentShader(key));
     if (!vertex || !fragment)
+    {
+        // Deleting name 0 is ignored, so the stage that compiled is freed either way.
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
         return nullptr;
+    }
     const GLuint id = glCreateProgram();
     glAttachShader(id, vertex);
     glAttachShader(id, fragment);
