@@ -639,3 +639,9 @@ std::vector<DPY::VideoModeEntry> DPY_Api::EnumerateDisplayModes()
     object->Release();
     return modes;
 }
+
+GPU::Device* DPY_Api::CurrentDevice()
+{
+    const DPY_Api* api = InstancePointer();
+    return api ? api->device_ : nullptr;
+}

@@ -91,6 +91,8 @@ public:
     // The full-screen modes of the first adapter, in the order the object lists them.
     static std::vector<DPY::VideoModeEntry> EnumerateDisplayModes();
 
+    // The singleton's device; null before either exists.
+    static GPU::Device* CurrentDevice();
     GPU::Device* Device() const { return device_; }
     GPU::Object* Object() const { return object_; }
     const GPU::Caps& Caps() const { return caps_; }

@@ -67,6 +67,7 @@ public:
 
     int32_t GetAlphaTestReference() const { return alphaTestReference_; }
     bool GetZEnable() const { return depthTest_; }
+    int32_t GetZFunc() const { return depthComparison_; }
     bool GetZWriteEnable() const { return depthWrite_; }
     int32_t GetCullMode() const { return cullIndex_; }
     bool GetLighting() const { return lighting_; }

@@ -3,6 +3,7 @@
 #include "display/Api.h"
 #include "display/Color.h"
 #include "display/Driver.h"
+#include "display/Immediate2dQuad.h"
 #include "display/Screen.h"
 #include "display/ShaderConstants.h"
 #include "display/Surface.h"
@@ -299,6 +300,8 @@ bool DPY_RenderTarget::Begin()
 
 void DPY_RenderTarget::End()
 {
+    if (DPY::Immediate2dQuad* quads = DPY::Immediate2dQuad::InstancePointer())
+        quads->Flush();
     api_->transformsSet = false;
     if (GPU::Device* device = CurrentDevice())
         device->EndScene();
@@ -317,6 +320,12 @@ void DPY_RenderTarget::SetColorSurface(DPY_Surface* surface)
     api_->colorSurface = surface ? surface->Api() : nullptr;
     api_->ApplyViewport();
     UpdateClearFlags();
+}
+
+void DPY_RenderTarget::SetCamera(SPM::Camera* camera)
+{
+    camera_ = camera;
+    api_->camera = camera;
 }
 
 void DPY_RenderTarget::SetDepthSurface(DPY_Surface* surface)

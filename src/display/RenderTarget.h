@@ -91,6 +91,8 @@ public:
     // Binds a colour or depth surface the owner made (either may be null).
     void SetColorSurface(DPY_Surface* surface);
     void SetDepthSurface(DPY_Surface* surface);
+    // The camera of both halves.
+    void SetCamera(SPM::Camera* camera);
 
     DPY_RenderTargetApi* Api() const { return api_; }
     SPM::Camera* Camera() const { return camera_; }

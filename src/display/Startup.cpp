@@ -5,7 +5,10 @@
 #include "core/SYS/Window.h"
 #include "display/Api.h"
 #include "display/Driver.h"
+#include "display/Immediate2dQuad.h"
 #include "display/ShaderConstants.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
 #include "display/SurfaceApi.h"
 #include "display/TextureHandler.h"
 #include "display/TextureSizeCache.h"
@@ -82,9 +85,12 @@ void ShutdownDisplay()
 {
     DPY_ShaderGlobalConstantStorage::Release();
     DPY_ShaderConstantDictionary::Release();
+    DPY_ShaderHandler::Release();
+    ShaderDefHandler::Release();
     TextureHandler::Release();
     ClearTextureSizeCache();
     Driver::Release();
+    Immediate2dQuad::Release();
     if (ownsDevice)
     {
         DPY_Api::Release();

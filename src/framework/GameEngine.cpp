@@ -4,6 +4,8 @@
 #include "display/Driver.h"
 #include "display/RenderTarget.h"
 #include "display/Screen.h"
+#include "display/ShadowMap.h"
+#include "display/TextureHandler.h"
 
 #include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
@@ -19,6 +21,7 @@
 #include "platform/lua/LuaState.h"
 #include "sound/SoundManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gc/gc_cpp.h>
 #include <utility>
@@ -43,7 +46,7 @@ GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
     : initializer_(initializer), renderTarget_(std::make_unique<DPY_RenderTarget>(
                                      DPY_RenderTarget::kCreateCamera, initializer.DisplayWindow(),
                                      uint32_t(DPY::Screen.width), uint32_t(DPY::Screen.height))),
-      menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
+      shadowMap_(std::make_unique<DPY_ShadowMap>()), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
 {
     UseInitializerSurfaces();
     SND::SoundManager* sound = SND::SoundManager::InstancePointer();
@@ -68,6 +71,14 @@ void GameEngine::UseInitializerSurfaces()
         renderTarget_->SetColorSurface(surfaces[0].surface);
     if (surfaces.size() >= 2)
         renderTarget_->SetDepthSurface(surfaces[1].surface);
+    for (const SurfaceDescription& surface : surfaces)
+        if (surface.name == "shadows")
+        {
+            shadowMap_->UseColorSurface(surface.surface);
+            if (surfaces.size() >= 2 && surface.shareDepth)
+                shadowMap_->UseDepthSurface(surfaces[1].surface);
+            break;
+        }
 }
 
 GameEngine::~GameEngine()
@@ -163,6 +174,34 @@ void GameEngine::ReadShadowOptions(SYS_Option& configuration)
     shadows_.samplerStage = configuration.GetInt("Stage", 5);
     shadows_.slopeBias = configuration.GetFloat("SlopeBias", 0.0f);
     shadows_.constantBias = configuration.GetFloat("ConstantBias", 0.0f);
+}
+
+void GameEngine::InitShadows()
+{
+    DPY::TextureHandler* textures = DPY::TextureHandler::InstancePointer();
+    const std::string modelTextures = initializer_.GamePath("ModelsTextures");
+    if (textures)
+        textures->AddDirectory(modelTextures);
+    if (!shadowMapCreated_)
+    {
+        const uint32_t size = initializer_.GetShadowMapSize();
+        const DPY_Api* api = DPY_Api::InstancePointer();
+        const uint32_t width = api ? std::min(api->Caps().MaxTextureWidth, size) : size;
+        const uint32_t height = api ? std::min(api->Caps().MaxTextureHeight, size) : size;
+        shadowMapCreated_ = shadowMap_->Create("DepthShadow", width, height);
+    }
+    shadowMap_->constantBias = shadows_.constantBias;
+    shadowMap_->slopeBias = shadows_.slopeBias;
+    DPY_ShadowMap::EnableShadows(true);
+    DPY_ShadowMap::EnablePCF(shadows_.pcf);
+    DPY_ShadowMap::SetSamplerRegister(shadows_.samplerStage);
+    if (textures)
+        textures->RemoveDirectory(modelTextures);
+}
+
+void GameEngine::ClearShadowMap()
+{
+    shadowMap_->Clear();
 }
 
 void GameEngine::CreateDebugCategory()

@@ -17,6 +17,7 @@ class LuaObject;
 }
 
 class DPY_RenderTarget;
+class DPY_ShadowMap;
 class SYS_Option;
 
 namespace SND
@@ -123,6 +124,13 @@ public:
 
     // The section "Shadows" of the configuration, for the derived engines' shadow pass.
     void ReadShadowOptions(SYS_Option& configuration);
+    // Creates the shadow map once ("DepthShadow", at most the device's texture size), then hands it the
+    // biases and sets the shadow macros; the models' texture folder is searched meanwhile.
+    void InitShadows();
+    // Lua "ClearShadowMap".
+    void ClearShadowMap();
+    DPY_ShadowMap& ShadowMap() const { return *shadowMap_; }
+    bool IsShadowMapCreated() const { return shadowMapCreated_; }
 
     // Script services.
     void Pause();
@@ -177,6 +185,8 @@ private:
 
     GameInitializer& initializer_;
     std::unique_ptr<DPY_RenderTarget> renderTarget_;
+    std::unique_ptr<DPY_ShadowMap> shadowMap_;
+    bool shadowMapCreated_ = false;
     uint32_t accumulatedTime_ = 0;
     std::string lastScreenshotName_;
     ShadowOptions shadows_;

@@ -169,8 +169,7 @@ void GameEngine::RegisterLuaTable()
     LUA::RegisterMethod<T>(table, "SetNbrMaxFxPasses", &T::SetNbrMaxFxPasses);
     LUA::RegisterMethod<T>(table, "IncreaseNbrMaxFxPasses", &T::IncreaseNbrMaxFxPasses);
     LUA::RegisterMethod<T>(table, "DecreaseNbrMaxFxPasses", &T::DecreaseNbrMaxFxPasses);
-    // The shadow map comes with the display.
-    LUA::RegisterFunction(table, "ClearShadowMap", Nothing);
+    LUA::RegisterMethod<T>(table, "ClearShadowMap", &T::ClearShadowMap);
     table.Register("InterpretXMLWithExternalStyleSheet", InterpretXmlWithExternalStyleSheet);
     table.Register("InterpretXML", InterpretXml);
     table.Register("InterpretXMLStringWithExternalStyleSheet", InterpretXmlStringWithExternalStyleSheet);

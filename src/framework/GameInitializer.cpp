@@ -2,7 +2,10 @@
 
 #include "display/DevilDecoder.h"
 #include "display/Driver.h"
+#include "display/Immediate2dQuad.h"
 #include "display/ShaderConstants.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
 #include "display/Startup.h"
 #include "display/Surface.h"
 #include "display/TextureHandler.h"
@@ -505,6 +508,9 @@ bool GameInitializer::StartDisplay()
     DPY::Driver::Instance();
     DPY::TextureHandler::Instance();
     ReadTextureOptions();
+    DPY::ShaderDefHandler::Instance();
+    DPY_ShaderHandler::Instance();
+    DPY::Immediate2dQuad::Instance();
     if (settings_.noShaders)
         DPY_Api::InstancePointer()->SetPixelShaderLevel(0);
     displayWindow_ = screen.window;

@@ -337,6 +337,15 @@ enum : uint32_t
     TTFF_COUNT3 = 3,
 };
 
+// Vertex blending: the number of weights a vertex carries.
+enum : uint32_t
+{
+    VBF_DISABLE = 0,
+    VBF_1WEIGHTS = 1,
+    VBF_2WEIGHTS = 2,
+    VBF_3WEIGHTS = 3,
+};
+
 enum SamplerState : uint32_t
 {
     SAMP_ADDRESSU = 1,
