@@ -5,6 +5,7 @@
 #include "core/SYS/Report.h"
 #include "display/Api.h"
 #include "display/ChunkValues.h"
+#include "display/ShaderConstants.h"
 #include "platform/gpu/Device.h"
 
 namespace
@@ -161,4 +162,14 @@ bool DPY_Mesh::ReadChunk(SYS_ChunkFile& file)
     }
     file.CloseChunk();
     return read;
+}
+
+void DPY_Mesh::Render(DPY_Shader* const* shaders, const DPY::ShaderConstants* constants)
+{
+    const uint32_t fvf = vertexBuffer_->Fvf();
+    for (size_t i = 0; i < meshShaders_.size(); ++i)
+    {
+        DPY_Shader* shader = shaders ? shaders[i] : nullptr;
+        meshShaders_[i].Render(fvf, shader, shader && constants ? &constants[i] : nullptr);
+    }
 }

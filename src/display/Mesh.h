@@ -8,7 +8,13 @@
 #include <memory>
 #include <vector>
 
+class DPY_Shader;
 class SYS_ChunkFile;
+
+namespace DPY
+{
+class ShaderConstants;
+}
 
 // Geometry to draw: a primitive type, a vertex buffer, an optional index buffer and
 // the draw ranges of the shaders it is drawn with. A copy shares the device buffers.
@@ -44,6 +50,8 @@ public:
     // Replaces the index buffer.
     void CreateIndexBuffer(uint32_t indexCount);
     void Clear();
+    // Each mesh shader with its shader and, for a shader given with constants, its block of the array.
+    void Render(DPY_Shader* const* shaders, const DPY::ShaderConstants* constants);
     // Points 1, lines 2, triangles 3.
     int32_t GetVerticesPerPrimitive() const;
 

@@ -2,7 +2,15 @@
 
 #include "core/SYS/ChunkFile.h"
 #include "core/SYS/Report.h"
+#include "display/Api.h"
 #include "display/ChunkValues.h"
+#include "display/Mesh.h"
+#include "display/MeshShaderStrategy.h"
+#include "display/Shader.h"
+#include "display/ShaderHandler.h"
+#include "platform/gpu/Device.h"
+
+#include <algorithm>
 
 void DPY_MeshShader::SetSingleRange(int32_t vertexCount, int32_t primitiveCount)
 {
@@ -41,5 +49,51 @@ bool DPY_MeshShader::ReadChunk(SYS_ChunkFile& file)
     name[kNameCapacity - 1] = 0;
     ShaderName = name;
     Ranges.assign(1, range);
+    return true;
+}
+
+const DPY::IndexBufferRange* DPY_MeshShader::RangeOfPass(int32_t pass) const
+{
+    if (Ranges.empty())
+        return nullptr;
+    return &Ranges[size_t(std::clamp<int32_t>(pass, 0, int32_t(Ranges.size()) - 1))];
+}
+
+bool DPY_MeshShader::HasPrimitives() const
+{
+    return std::any_of(Ranges.begin(), Ranges.end(),
+                       [](const DPY::IndexBufferRange& range) { return range.PrimitiveCount > 0; });
+}
+
+void DPY_MeshShader::Render(uint32_t fvf, DPY_Shader* shader, const DPY::ShaderConstants* constants)
+{
+    // A pass that keeps no triangle leaves its range empty; only a mesh shader with nothing at all is skipped.
+    if (!HasPrimitives())
+        return;
+    if (DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer())
+        if (DPY_Shader* overriding = handler->GetOverrideShader(constants))
+            shader = overriding;
+    if (!shader)
+    {
+        RenderPrimitive(Ranges.front());
+        return;
+    }
+    DPY::MeshShaderStrategy strategy(*this);
+    shader->Render(strategy, fvf, constants);
+}
+
+bool DPY_MeshShader::RenderPrimitive(const DPY::IndexBufferRange& range) const
+{
+    GPU::Device* device = DPY_Api::CurrentDevice();
+    if (!device || !Owner || range.PrimitiveCount <= 0)
+        return true;
+    const auto type = GPU::PrimitiveType(Owner->primitiveType);
+    const GPU::HRESULT result =
+        Owner->IndexBuffer()
+            ? device->DrawIndexedPrimitive(type, BaseVertexIndex, 0, uint32_t(NbrVertices), uint32_t(range.StartIndex),
+                                           uint32_t(range.PrimitiveCount))
+            : device->DrawPrimitive(type, uint32_t(BaseVertexIndex), uint32_t(range.PrimitiveCount));
+    if (GPU::Failed(result))
+        return SYS::Fail(SYS::Error, 0, "MeshShader's RenderPrimitive failed");
     return true;
 }

@@ -5,10 +5,13 @@
 #include <vector>
 
 class DPY_Mesh;
+class DPY_Shader;
 class SYS_ChunkFile;
 
 namespace DPY
 {
+class ShaderConstants;
+
 struct IndexBufferRange
 {
     int32_t StartIndex = 0;
@@ -26,6 +29,15 @@ public:
 
     // One range from index 0; the vertices from 0 on.
     void SetSingleRange(int32_t vertexCount, int32_t primitiveCount);
+
+    // Draws with the override shader when one is set, else the given one; without any, the first range
+    // with the states as they are. Nothing when every range is empty.
+    void Render(uint32_t fvf, DPY_Shader* shader, const DPY::ShaderConstants* constants);
+    // An empty range draws nothing; a failed draw is reported.
+    bool RenderPrimitive(const DPY::IndexBufferRange& range) const;
+    // The range of the pass, the last one beyond them; null without ranges.
+    const DPY::IndexBufferRange* RangeOfPass(int32_t pass) const;
+    bool HasPrimitives() const;
 
     // A chunk file keeps only the first range.
     bool WriteChunk(SYS_ChunkFile& file) const;
