@@ -1,0 +1,366 @@
+// Each fixed-function preset, the quad batch and a polygon drawn on the GL device at 64x64, compared
+// with the stage formulas worked here on the CPU over the same texels.
+#include "core/FileTestSupport.h"
+#include "display/Api.h"
+#include "display/Driver.h"
+#include "display/Im2dPolygon.h"
+#include "display/Image.h"
+#include "display/Immediate2dQuad.h"
+#include "display/Mesh.h"
+#include "display/RenderTarget.h"
+#include "display/Screen.h"
+#include "display/ShaderConstants.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
+#include "display/Startup.h"
+#include "display/Surface.h"
+#include "display/TextureHandler.h"
+#include "math/SPM/Camera.h"
+#include "support/OffscreenVideo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace GPU;
+
+namespace
+{
+constexpr uint32_t kSize = 64;
+constexpr int kTolerance = 3;
+
+struct Rgba
+{
+    float r, g, b, a;
+};
+
+Rgba FromArgb(uint32_t argb)
+{
+    return Rgba{float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
+                float(argb >> 24) / 255.0f};
+}
+
+float Clamp(float value)
+{
+    return std::min(1.0f, std::max(0.0f, value));
+}
+
+// Texel (x, y) of the first texture: 8-pixel squares of two opaque colours.
+uint32_t CheckerTexel(uint32_t x, uint32_t y)
+{
+    return ((x / 8 + y / 8) % 2) ? 0xFF20C040u : 0xFFE08020u;
+}
+
+// Texel (x, y) of the second: red rising to the right, alpha falling downwards.
+uint32_t RampTexel(uint32_t x, uint32_t y)
+{
+    return uint32_t(255 - y * 4) << 24 | (x * 4) << 16 | 0x6090;
+}
+
+struct QuadVertex
+{
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+};
+
+// The whole target through pre-transformed vertices, texel centres on pixel centres.
+constexpr uint32_t kQuadFvf = FVF_XYZRHW | FVF_DIFFUSE | (1u << FVF_TEXCOUNT_SHIFT);
+constexpr uint32_t kVertexColor = 0xFFFFC080;
+
+class GLShaderTest : public ZephTest::FileTest
+{
+protected:
+    void SetUp() override
+    {
+        ZephTest::FileTest::SetUp();
+        UseOffscreenVideo();
+        GPU::UseNullMachine(nullptr);
+        DPY::Screen = DPY_Screen();
+        DPY::Screen.width = kSize;
+        DPY::Screen.height = kSize;
+        ASSERT_TRUE(DPY_Api::InitDirect3D());
+        ASSERT_TRUE(DPY::InitializeDisplay());
+        DPY_ShaderConstantDictionary::Instance();
+        DPY_ShaderGlobalConstantStorage::Instance();
+        DPY::Driver::Instance();
+        DPY::TextureHandler::Instance();
+        DPY::ShaderDefHandler::Instance();
+        handler = &DPY_ShaderHandler::Instance();
+        DPY::Immediate2dQuad::Instance();
+        target = std::make_unique<DPY_RenderTarget>(7, nullptr, kSize, kSize);
+        checker = MakeTexture(CheckerTexel);
+        ramp = MakeTexture(RampTexel);
+        mesh = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, kQuadFvf, 0);
+        mesh->CreateIndexBuffer(6);
+        auto* vertices = static_cast<QuadVertex*>(mesh->VertexBuffer().Lock(0, 0));
+        ASSERT_NE(vertices, nullptr);
+        const float low = -0.5f, high = float(kSize) - 0.5f;
+        vertices[0] = {low, low, 0.5f, 1.0f, kVertexColor, 0.0f, 0.0f};
+        vertices[1] = {high, low, 0.5f, 1.0f, kVertexColor, 1.0f, 0.0f};
+        vertices[2] = {low, high, 0.5f, 1.0f, kVertexColor, 0.0f, 1.0f};
+        vertices[3] = {high, high, 0.5f, 1.0f, kVertexColor, 1.0f, 1.0f};
+        mesh->VertexBuffer().Unlock();
+        auto* indices = static_cast<uint16_t*>(mesh->IndexBuffer()->Lock(0, 0, 0));
+        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+        std::copy(quad, quad + 6, indices);
+        mesh->IndexBuffer()->Unlock();
+        mesh->MeshShaders()[0].SetSingleRange(4, 2);
+    }
+
+    void TearDown() override
+    {
+        mesh.reset();
+        target.reset();
+        DPY::ShutdownDisplay();
+        DPY::ClearModeList(DPY::Screen);
+        ZephTest::FileTest::TearDown();
+    }
+
+    static DPY::TextureDX9* MakeTexture(uint32_t (*texel)(uint32_t, uint32_t))
+    {
+        DPY::Image image;
+        image.Create(DPY::kFormat8888, kSize, kSize);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                image.SetPixel(x, y, texel(x, y));
+        auto* texture = new DPY::TextureDX9;
+        EXPECT_TRUE(texture->CreateFromImage(image, TADDRESS_CLAMP, DPY::kFilterPoint));
+        return texture;
+    }
+
+    void SetConstColor(uint32_t argb)
+    {
+        const Rgba c = FromArgb(argb);
+        DPY_ShaderGlobalConstantStorage::InstancePointer()->SetFloat4(DPY::g_cConstColor, c.r, c.g, c.b, c.a);
+    }
+
+    // Clears to black, runs the drawing inside the frame and reads the frame back.
+    DPY::Image Frame(const std::function<void()>& draw)
+    {
+        target->clearColor = 0xFF000000;
+        target->Clear(7);
+        EXPECT_TRUE(target->Begin());
+        DPY::Driver& driver = *DPY::Driver::InstancePointer();
+        driver.SetLighting(false);
+        driver.SetZEnable(false);
+        driver.SetCullMode(DPY::kCullNone);
+        draw();
+        target->End();
+        const std::string path = Path("frame.png");
+        EXPECT_TRUE(target->ColorSurface()->Api()->SaveToFile(path));
+        DPY::Image image;
+        EXPECT_TRUE(image.LoadFromFile(path));
+        return image;
+    }
+
+    DPY::Image DrawPreset(int32_t preset, uint32_t color)
+    {
+        SetConstColor(color);
+        return Frame(
+            [&]
+            {
+                DPY_ShaderDef definition(preset);
+                definition.culling = DPY::kCullNone;
+                DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
+                DPY::ShaderConstants constants;
+                constants.SetTexture(0, checker);
+                constants.SetTexture(1, ramp);
+                ASSERT_TRUE(mesh->Activate());
+                DPY_Shader* shaders[1] = {shader};
+                mesh->Render(shaders, &constants);
+                delete shader;
+            });
+    }
+
+    // Every pixel's colour against the formula (a negative alpha: any colour), one report per differing pixel
+    // up to a few.
+    static void ExpectImage(const DPY::Image& image, const std::function<Rgba(uint32_t, uint32_t)>& expected,
+                            const std::string& label, int tolerance = kTolerance)
+    {
+        ASSERT_EQ(image.width, kSize) << label;
+        int reported = 0;
+        for (uint32_t y = 0; y < kSize && reported < 5; ++y)
+            for (uint32_t x = 0; x < kSize && reported < 5; ++x)
+            {
+                const Rgba want = expected(x, y);
+                if (want.a < 0.0f)
+                    continue;
+                const uint32_t got = image.GetPixel(x, y);
+                const int channels[3][2] = {{int((got >> 16) & 255), int(std::lround(Clamp(want.r) * 255))},
+                                            {int((got >> 8) & 255), int(std::lround(Clamp(want.g) * 255))},
+                                            {int(got & 255), int(std::lround(Clamp(want.b) * 255))}};
+                for (const auto& channel : channels)
+                    if (std::abs(channel[0] - channel[1]) > tolerance)
+                    {
+                        ADD_FAILURE() << label << " at " << x << ", " << y << ": got " << std::hex << got
+                                      << " channel " << std::dec << channel[0] << " want " << channel[1];
+                        ++reported;
+                        break;
+                    }
+            }
+    }
+
+    DPY_ShaderHandler* handler = nullptr;
+    std::unique_ptr<DPY_RenderTarget> target;
+    std::unique_ptr<DPY_Mesh> mesh;
+    DPY::TextureDX9* checker = nullptr;
+    DPY::TextureDX9* ramp = nullptr;
+};
+
+Rgba Mul(Rgba a, Rgba b)
+{
+    return Rgba{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+} // namespace
+
+TEST_F(GLShaderTest, TexturePresetsOnAQuad)
+{
+    const Rgba diffuse = FromArgb(kVertexColor);
+    const uint32_t tint = 0xFF80C0FF;
+    struct Row
+    {
+        int32_t preset;
+        uint32_t color;
+        std::function<Rgba(Rgba t0, Rgba t1)> formula;
+    };
+    const auto withTint = [&](Rgba c) { return Mul(c, FromArgb(tint)); };
+    const Row rows[] = {
+        {DPY_ShaderDef::kPresetDiffuse, 0xFFFFFFFF, [&](Rgba t0, Rgba) { return Mul(t0, diffuse); }},
+        {DPY_ShaderDef::kPresetDiffuse, tint, [&](Rgba t0, Rgba) { return withTint(Mul(t0, diffuse)); }},
+        {DPY_ShaderDef::kPresetRaster, 0xFFFFFFFF, [&](Rgba t0, Rgba) { return Mul(t0, diffuse); }},
+        {DPY_ShaderDef::kPresetDepthShadow, tint, [&](Rgba t0, Rgba) { return withTint(Mul(t0, diffuse)); }},
+        {DPY_ShaderDef::kPresetAdd2Textures, 0xFFFFFFFF,
+         [&](Rgba t0, Rgba t1)
+         {
+             const Rgba c = Mul(t0, diffuse);
+             return Rgba{c.r + t1.r, c.g + t1.g, c.b + t1.b, 1};
+         }},
+        {DPY_ShaderDef::kPresetModulate2Textures, 0xFFFFFFFF,
+         [&](Rgba t0, Rgba t1) { return Mul(Mul(t0, diffuse), t1); }},
+        {DPY_ShaderDef::kPresetModulate2Textures2X, 0xFFFFFFFF,
+         [&](Rgba t0, Rgba t1)
+         {
+             const Rgba c = Mul(Mul(t0, diffuse), t1);
+             return Rgba{2 * c.r, 2 * c.g, 2 * c.b, 1};
+         }},
+        {DPY_ShaderDef::kPresetModulateTextures, 0xFFFFFFFF,
+         [&](Rgba t0, Rgba t1)
+         {
+             const Rgba c = Mul(t0, diffuse);
+             return Rgba{t1.r * t1.a + c.r * (1 - t1.a), t1.g * t1.a + c.g * (1 - t1.a),
+                         t1.b * t1.a + c.b * (1 - t1.a), 1};
+         }},
+        {DPY_ShaderDef::kPresetConstColor, tint, [&](Rgba, Rgba) { return FromArgb(tint); }},
+    };
+    for (const Row& row : rows)
+    {
+        const DPY::Image image = DrawPreset(row.preset, row.color);
+        ExpectImage(
+            image, [&](uint32_t x, uint32_t y) { return row.formula(FromArgb(CheckerTexel(x, y)), FromArgb(RampTexel(x, y))); },
+            std::string(DPY_ShaderDef::PresetName(row.preset)) + (row.color != 0xFFFFFFFF ? " tinted" : ""));
+    }
+}
+
+TEST_F(GLShaderTest, PickingDrawsItsColour)
+{
+    const DPY::Image image = DrawPreset(DPY_ShaderDef::kPresetInterfacePicking, 0xFFFFFFFF);
+    // Stage 0 as the previous draw left it is not part of the picture: stage 1 selects the factor.
+    ExpectImage(image, [](uint32_t, uint32_t) { return Rgba{0, 0, 1, 0}; }, "interface_picking");
+}
+
+TEST_F(GLShaderTest, EnvmapAndToonTakeTheirCoordinatesFromTheNormal)
+{
+    // A quad facing the camera through the camera's own transforms: every normal is (0, 0, -1) in camera
+    // space, so the sphere map reads the ramp's centre texel and the toon ramp its u = -1 end (clamped: 0).
+    struct Vertex
+    {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    DPY_Mesh quad(DPY_Mesh::kTriangleList, 4, FVF_XYZ | FVF_NORMAL | (1u << FVF_TEXCOUNT_SHIFT), 0);
+    quad.CreateIndexBuffer(6);
+    auto* vertices = static_cast<Vertex*>(quad.VertexBuffer().Lock(0, 0));
+    ASSERT_NE(vertices, nullptr);
+    const float s = 100.0f, z = 50.0f;
+    vertices[0] = {-s, -s, z, 0, 0, -1, 0, 0};
+    vertices[1] = {s, -s, z, 0, 0, -1, 1, 0};
+    vertices[2] = {-s, s, z, 0, 0, -1, 0, 1};
+    vertices[3] = {s, s, z, 0, 0, -1, 1, 1};
+    quad.VertexBuffer().Unlock();
+    auto* indices = static_cast<uint16_t*>(quad.IndexBuffer()->Lock(0, 0, 0));
+    const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
+    std::copy(order, order + 6, indices);
+    quad.IndexBuffer()->Unlock();
+    quad.MeshShaders()[0].SetSingleRange(4, 2);
+    // Plain textures where the quad's own coordinates land, so that only the generated ones matter.
+    DPY::TextureDX9* flat = MakeTexture([](uint32_t, uint32_t) { return 0xFF406080u; });
+    SetConstColor(0xFFFFFFFF);
+
+    const auto draw = [&](int32_t preset)
+    {
+        return Frame(
+            [&]
+            {
+                DPY::Driver::InstancePointer()->SetTransform(TS_WORLD, SPM::Mtx4::GetIdentity());
+                DPY_ShaderDef definition(preset);
+                definition.culling = DPY::kCullNone;
+                DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
+                DPY::ShaderConstants constants;
+                constants.SetTexture(0, flat);
+                constants.SetTexture(1, ramp);
+                ASSERT_TRUE(quad.Activate());
+                DPY_Shader* shaders[1] = {shader};
+                quad.Render(shaders, &constants);
+                delete shader;
+            });
+    };
+    const DPY::Image envmap = draw(DPY_ShaderDef::kPresetEnvmap);
+    const Rgba centre = FromArgb(RampTexel(32, 32));
+    const Rgba flatColor = FromArgb(0xFF406080);
+    ExpectImage(envmap,
+                [&](uint32_t, uint32_t) { return Rgba{flatColor.r + centre.r, flatColor.g + centre.g, flatColor.b + centre.b, 1}; },
+                "envmap", 6);
+    // Toon: the ramp at (0, 0) plus an unlit diffuse of black, times the flat texture.
+    const DPY::Image toon = draw(DPY_ShaderDef::kPresetToon);
+    const Rgba edge = FromArgb(RampTexel(0, 0));
+    ExpectImage(toon, [&](uint32_t, uint32_t) { return Mul(edge, flatColor); }, "toon");
+}
+
+TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
+{
+    const DPY::Image image = Frame(
+        [&]
+        {
+            DPY::Immediate2dQuad& quads = *DPY::Immediate2dQuad::InstancePointer();
+            quads.AddRect(SPM::V2d(0, 0), SPM::V2d(32, 32), SPM::V2d(0, 0), nullptr, 0xFFFF0000, SPM::V2d(1, 1), 0.5f);
+            quads.AddRect(SPM::V2d(32, 0), SPM::V2d(64, 32), SPM::V2d(0, 0), checker, 0xFFFFFFFF, SPM::V2d(0.5f, 0.5f),
+                          0.5f);
+            quads.AddLine(SPM::V2d(0, 48), SPM::V2d(64, 48), 4.0f, nullptr, 0xFF00FF00, SPM::V2d(1, 1), SPM::V2d(0, 0),
+                          0.5f);
+            quads.Flush();
+            DPY::Im2dPolygon polygon;
+            polygon.points = {{8, 36}, {24, 36}, {24, 44}, {8, 44}};
+            polygon.geometryValid = false;
+            polygon.color = 0xFF0000FF;
+            polygon.Render();
+        });
+    ExpectImage(
+        image,
+        [](uint32_t x, uint32_t y) -> Rgba
+        {
+            // Edges of the shapes may fall either way.
+            const auto near = [](uint32_t value, std::initializer_list<uint32_t> edges)
+            { return std::any_of(edges.begin(), edges.end(), [&](uint32_t edge) { return value + 1 >= edge && value <= edge; }); };
+            if (near(y, {32, 36, 44, 46, 50}) || near(x, {8, 24, 32}))
+                return Rgba{0, 0, 0, -1};
+            if (y < 32)
+                return x < 32 ? Rgba{1, 0, 0, 1} : FromArgb(CheckerTexel(x - 32, y));
+            if (y >= 46 && y < 50)
+                return Rgba{0, 1, 0, 1};
+            if (x >= 8 && x < 24 && y >= 36 && y < 44)
+                return Rgba{0, 0, 1, 1};
+            return Rgba{0, 0, 0, 1};
+        },
+        "quads, line and polygon");
+}
