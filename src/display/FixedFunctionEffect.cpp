@@ -103,14 +103,16 @@ void UseCameraSpaceNormal(Device& device, uint32_t stage, const Matrix& transfor
     device.SetTextureStageState(stage, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
 }
 
-// The sphere-map lookup: (0.5 x + 0.5, -0.5 y + 0.5).
+// The sphere-map lookup: (0.5 x + 0.5, -0.5 y + 0.5). A generated normal has three coordinates and w 1,
+// so the offset sits in the fourth row, where a pair of texture coordinates would have it in the third.
 Matrix SphereMapTransform()
 {
     Matrix transform;
     transform.m[0][0] = 0.5f;
     transform.m[1][1] = -0.5f;
-    transform.m[2][0] = 0.5f;
-    transform.m[2][1] = 0.5f;
+    transform.m[2][2] = 1.0f;
+    transform.m[3][0] = 0.5f;
+    transform.m[3][1] = 0.5f;
     transform.m[3][3] = 1.0f;
     return transform;
 }

@@ -10,6 +10,7 @@
 #include "math/SPM/ConvexPolyhedron.h"
 #include "math/SPM/InvSqrt.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -39,16 +40,6 @@ SPM::Mtx4 Frame(const SPM::V3d& right, const SPM::V3d& up, const SPM::V3d& forwa
     rotation.up = up;
     rotation.at = forward;
     return SPM::Mtx4(rotation, origin);
-}
-
-// The 3x4 part a custom camera projection holds.
-SPM::Mtx4 AffinePart(const SPM::Matrix4x4& m)
-{
-    SPM::Mtx3 rotation;
-    rotation.right = SPM::V3d(m.m[0][0], m.m[0][1], m.m[0][2]);
-    rotation.up = SPM::V3d(m.m[1][0], m.m[1][1], m.m[1][2]);
-    rotation.at = SPM::V3d(m.m[2][0], m.m[2][1], m.m[2][2]);
-    return SPM::Mtx4(rotation, SPM::V3d(m.m[3][0], m.m[3][1], m.m[3][2]));
 }
 
 bool IsFinite(const SPM::Matrix4x4& m)
@@ -185,7 +176,10 @@ void DPY_ShadowMap::FitOrthographicLightView(const SPM::V3d& lightDirection, SPM
                                              const std::vector<SPM::V3d>& focus)
 {
     const SPM::Mtx4& viewWorld = view.Node.GetWorldMatrix();
-    SPM::Mtx4 frame = Frame(viewWorld.rot.right, viewWorld.rot.at, lightDirection, viewWorld.pos);
+    // A light along the view's forward axis cannot take it as up: the view's up axis serves.
+    const bool parallel = viewWorld.rot.at.Cross(lightDirection).SquareLength() == 0.0f;
+    SPM::Mtx4 frame =
+        Frame(viewWorld.rot.right, parallel ? viewWorld.rot.up : viewWorld.rot.at, lightDirection, viewWorld.pos);
     const SPM::Mtx4 lightView = SPM::Mtx4().ComputeViewMatrix(frame);
     SPM::V3d minimum, maximum;
     DPY::ComputePointBounds(IntoView(focus, lightView.GetMatrix4x4()), minimum, maximum);
@@ -238,34 +232,54 @@ void DPY_ShadowMap::FitPerspectiveLightView(const SPM::V3d& lightDirection, SPM:
         origin = origin + up * (zNear - n);
         zNear = n;
     }
+    // Light-space coordinates are taken before the origin backs off by nopt - zn and shifted afterwards in
+    // double precision: nopt grows without bound as the light turns parallel to the view.
     SPM::V3d minimum, maximum;
-    const SPM::Mtx4 firstView = SPM::Mtx4().ComputeViewMatrix(Frame(right, up, lightDirection, origin));
-    DPY::ComputePointBounds(IntoView(focus, firstView.GetMatrix4x4()), minimum, maximum);
-    const float extentY = maximum.y - minimum.y;
+    const std::vector<SPM::V3d>& inLight =
+        IntoView(focus, SPM::Mtx4().ComputeViewMatrix(Frame(right, up, lightDirection, origin)).GetMatrix4x4());
+    DPY::ComputePointBounds(inLight, minimum, maximum);
+    const double extentY = double(maximum.y) - double(minimum.y);
 
-    const float zFar = zNear + extentY * sinGamma;
-    const float nOpt = (zNear + std::sqrt(zNear * zFar)) / (sinGamma + 0.000001f);
-    origin = origin - up * (nOpt - zNear);
-    const SPM::Mtx4 frame = Frame(right, up, lightDirection, origin);
-    const SPM::Mtx4 lightView = SPM::Mtx4().ComputeViewMatrix(frame);
+    const double zFar = double(zNear) + extentY * double(sinGamma);
+    const double nOpt = (double(zNear) + std::sqrt(double(zNear) * zFar)) / (double(sinGamma) + 0.000001);
+    const double backOff = nOpt - double(zNear);
+    const SPM::Mtx4 frame = Frame(right, up, lightDirection, origin - up * float(backOff));
 
-    const float f = nOpt + extentY;
-    SPM::Matrix4x4 warp;
-    warp.m[0][0] = warp.m[2][2] = 1.0f;
-    warp.m[1][1] = (f + nOpt) / (f - nOpt);
-    warp.m[1][3] = 1.0f;
-    warp.m[3][1] = -2.0f * f * nOpt / (f - nOpt);
-    const SPM::Matrix4x4 viewWarp = SPM::Multiply(lightView.GetMatrix4x4(), warp);
-    DPY::ComputePointBounds(IntoView(focus, viewWarp), minimum, maximum);
-    const SPM::Matrix4x4 projection = SPM::Multiply(warp, DPY::OrthoOffCenter(minimum, maximum));
-    if (!IsFinite(projection) || !IsFinite(lightView.GetMatrix4x4()))
+    // The warp Q (row vectors): y' = y m11 + m31 and w = y, with f = nopt + Dy.
+    const double f = nOpt + extentY;
+    const double m11 = (f + nOpt) / extentY;
+    const double m31 = -2.0 * f * nOpt / extentY;
+    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    for (const SPM::V3d& point : inLight)
+    {
+        const double y = double(point.y) + backOff;
+        const double warped[3] = {double(point.x) / y, (y * m11 + m31) / y, double(point.z) / y};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            low[axis] = std::min(low[axis], warped[axis]);
+            high[axis] = std::max(high[axis], warped[axis]);
+        }
+    }
+    // R = OrthoOffCenter of the warped bounds; the camera keeps the 3x4 part of Q x R.
+    double scale[3], offset[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        scale[axis] = (axis == 2 ? 1.0 : 2.0) / (high[axis] - low[axis]);
+        offset[axis] = axis == 2 ? -low[axis] * scale[axis] : -(low[axis] + high[axis]) / (high[axis] - low[axis]);
+    }
+    SPM::Mtx3 rotation;
+    rotation.right = SPM::V3d(float(scale[0]), 0.0f, 0.0f);
+    rotation.up = SPM::V3d(float(offset[0]), float(m11 * scale[1] + offset[1]), float(offset[2]));
+    rotation.at = SPM::V3d(0.0f, 0.0f, float(scale[2]));
+    const SPM::Mtx4 projection(rotation, SPM::V3d(0.0f, float(m31 * scale[1]), 0.0f));
+    if (!IsFinite(projection.GetMatrix4x4()) || !IsFinite(frame.GetMatrix4x4()))
     {
         light.Type = SPM::Camera::Orthographic;
         FitOrthographicLightView(lightDirection, view, light, focus);
         return;
     }
     light.Node.SetLocalMatrix(frame);
-    light.SetProjectionMatrix(AffinePart(projection));
+    light.SetProjectionMatrix(projection);
 }
 
 void DPY_ShadowMap::Clear()

@@ -200,8 +200,9 @@ TEST_F(FixedFunctionEffectTest, EnvmapAndToonGenerateCoordinatesFromNormals)
         const Matrix sphere = device->TextureTransform(1);
         EXPECT_EQ(sphere.m[0][0], 0.5f);
         EXPECT_EQ(sphere.m[1][1], -0.5f);
-        EXPECT_EQ(sphere.m[2][0], 0.5f);
-        EXPECT_EQ(sphere.m[2][1], 0.5f);
+        EXPECT_EQ(sphere.m[3][0], 0.5f) << "the offset of a three-coordinate normal";
+        EXPECT_EQ(sphere.m[3][1], 0.5f);
+        EXPECT_EQ(sphere.m[2][0], 0.0f);
 
         Draw(DPY_ShaderDef::kPresetToon, 2);
         ExpectStages(Stage(0, TOP_ADD, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_DIFFUSE, TA_DIFFUSE) +

@@ -1,6 +1,7 @@
 #include "ShaderFixture.h"
 #include "display/RenderTarget.h"
 #include "display/ShadowMap.h"
+#include "display/Surface.h"
 #include "math/SPM/ConvexPolyhedron.h"
 
 #include <cmath>
@@ -190,6 +191,16 @@ TEST_F(ShadowMapTest, PerspectiveFitOfAParallelLightStaysFinite)
         for (float value : row)
             EXPECT_TRUE(std::isfinite(value));
     EXPECT_EQ(light.Type, SPM::Camera::Custom);
+
+    // The orthographic fit of the same light takes the view's up axis for its frame.
+    SPM::Camera orthographic;
+    orthographic.Type = SPM::Camera::Orthographic;
+    DPY_ShadowMap::FitOrthographicLightView(along, view, orthographic, points);
+    const SPM::Mtx4 frame = orthographic.Node.GetWorldMatrix();
+    for (const SPM::V3d& row : {frame.rot.right, frame.rot.up, frame.rot.at, frame.pos})
+        EXPECT_TRUE(std::isfinite(row.x) && std::isfinite(row.y) && std::isfinite(row.z));
+    EXPECT_NEAR(orthographic.Width, 1.0f, 1e-4f) << "the points' y extent along the view's up axis";
+    EXPECT_NEAR(orthographic.Height, 2.0f, 1e-4f);
 }
 
 TEST_F(ShadowMapTest, PerspectiveFitWarpsAnObliqueLight)

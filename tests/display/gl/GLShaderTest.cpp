@@ -58,6 +58,24 @@ uint32_t RampTexel(uint32_t x, uint32_t y)
     return uint32_t(255 - y * 4) << 24 | (x * 4) << 16 | 0x6090;
 }
 
+// What a texel keeps in the storage format the texture chose.
+uint32_t Stored(uint32_t argb, DPY::PixelFormat format)
+{
+    const auto keep = [](uint32_t channel, int bits) { return (channel >> (8 - bits)) * 255 / ((1u << bits) - 1); };
+    const uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
+    switch (format)
+    {
+    case DPY::kFormat565:
+        return 0xFF000000u | keep(r, 5) << 16 | keep(g, 6) << 8 | keep(b, 5);
+    case DPY::kFormat4444:
+        return keep(a, 4) << 24 | keep(r, 4) << 16 | keep(g, 4) << 8 | keep(b, 4);
+    case DPY::kFormat1555:
+        return (a >= 128 ? 0xFF000000u : 0u) | keep(r, 5) << 16 | keep(g, 5) << 8 | keep(b, 5);
+    default:
+        return argb;
+    }
+}
+
 struct QuadVertex
 {
     float x, y, z, rhw;
@@ -258,7 +276,12 @@ TEST_F(GLShaderTest, TexturePresetsOnAQuad)
     {
         const DPY::Image image = DrawPreset(row.preset, row.color);
         ExpectImage(
-            image, [&](uint32_t x, uint32_t y) { return row.formula(FromArgb(CheckerTexel(x, y)), FromArgb(RampTexel(x, y))); },
+            image,
+            [&](uint32_t x, uint32_t y)
+            {
+                return row.formula(FromArgb(Stored(CheckerTexel(x, y), checker->Format())),
+                                   FromArgb(Stored(RampTexel(x, y), ramp->Format())));
+            },
             std::string(DPY_ShaderDef::PresetName(row.preset)) + (row.color != 0xFFFFFFFF ? " tinted" : ""));
     }
 }
@@ -316,14 +339,14 @@ TEST_F(GLShaderTest, EnvmapAndToonTakeTheirCoordinatesFromTheNormal)
             });
     };
     const DPY::Image envmap = draw(DPY_ShaderDef::kPresetEnvmap);
-    const Rgba centre = FromArgb(RampTexel(32, 32));
-    const Rgba flatColor = FromArgb(0xFF406080);
+    const Rgba centre = FromArgb(Stored(RampTexel(32, 32), ramp->Format()));
+    const Rgba flatColor = FromArgb(Stored(0xFF406080, flat->Format()));
     ExpectImage(envmap,
                 [&](uint32_t, uint32_t) { return Rgba{flatColor.r + centre.r, flatColor.g + centre.g, flatColor.b + centre.b, 1}; },
                 "envmap", 6);
     // Toon: the ramp at (0, 0) plus an unlit diffuse of black, times the flat texture.
     const DPY::Image toon = draw(DPY_ShaderDef::kPresetToon);
-    const Rgba edge = FromArgb(RampTexel(0, 0));
+    const Rgba edge = FromArgb(Stored(RampTexel(0, 0), ramp->Format()));
     ExpectImage(toon, [&](uint32_t, uint32_t) { return Mul(edge, flatColor); }, "toon");
 }
 
@@ -347,7 +370,7 @@ TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
         });
     ExpectImage(
         image,
-        [](uint32_t x, uint32_t y) -> Rgba
+        [this](uint32_t x, uint32_t y) -> Rgba
         {
             // Edges of the shapes may fall either way.
             const auto near = [](uint32_t value, std::initializer_list<uint32_t> edges)
@@ -355,7 +378,7 @@ TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
             if (near(y, {32, 36, 44, 46, 50}) || near(x, {8, 24, 32}))
                 return Rgba{0, 0, 0, -1};
             if (y < 32)
-                return x < 32 ? Rgba{1, 0, 0, 1} : FromArgb(CheckerTexel(x - 32, y));
+                return x < 32 ? Rgba{1, 0, 0, 1} : FromArgb(Stored(CheckerTexel(x - 32, y), checker->Format()));
             if (y >= 46 && y < 50)
                 return Rgba{0, 1, 0, 1};
             if (x >= 8 && x < 24 && y >= 36 && y < 44)
