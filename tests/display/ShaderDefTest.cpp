@@ -170,3 +170,34 @@ TEST_F(ShaderDefTest, WriteGivesWhatReadTakesBack)
     EXPECT_EQ(read->effect, "Water:Ocean");
     EXPECT_EQ(read->culling, 0);
 }
+
+TEST_F(ShaderDefTest, SampleGameDefinitionsRead)
+{
+    std::filesystem::remove_all("Textures");
+    std::filesystem::copy(ZEPH_DATA "/Models/Textures", "Textures", std::filesystem::copy_options::recursive);
+    struct Row
+    {
+        const char* name;
+        int32_t preset;
+        int32_t culling;
+        size_t textures;
+    };
+    const Row rows[] = {
+        {"Picking", DPY_ShaderDef::kPresetConstColor, 1, 0},
+        {"Highlight", DPY_ShaderDef::kPresetAdd2Textures, 1, 2},
+        {"DepthShadow", DPY_ShaderDef::kPresetDepthShadow, 0, 0},
+        {"Rock", DPY_ShaderDef::kPresetDiffuse, 1, 1},
+        {"RockGlass", DPY_ShaderDef::kPresetModulate2Textures, 1, 2},
+    };
+    for (const Row& row : rows)
+    {
+        DPY_ShaderDef* definition = Definition(row.name);
+        ASSERT_NE(definition, nullptr) << row.name;
+        EXPECT_EQ(definition->preset, row.preset) << row.name;
+        EXPECT_EQ(definition->culling, row.culling) << row.name;
+        ASSERT_EQ(definition->constants.Samplers().size(), row.textures) << row.name;
+        for (const auto& sampler : definition->constants.Samplers())
+            EXPECT_NE(sampler.texture, nullptr) << row.name << " stage " << sampler.stage;
+    }
+    EXPECT_EQ(Definition("DepthShadow")->effect, "DepthShadow");
+}
