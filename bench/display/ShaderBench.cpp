@@ -126,6 +126,7 @@ void OurQuads(benchmark::State& state)
     DPY::Immediate2dQuad& quads = *DPY::Immediate2dQuad::InstancePointer();
     for (auto _ : state)
     {
+        display.target->Clear(GPU::CLEAR_TARGET);
         display.target->Begin();
         for (int i = 0; i < kQuads; ++i)
         {
@@ -164,6 +165,10 @@ void OurMesh(benchmark::State& state)
     display.target->Begin();
     driver.SetLighting(false);
     driver.SetTransform(GPU::TS_WORLD, SPM::Mtx4::GetIdentity());
+    // The grid fills the screen in clip space, as the reference draws it.
+    GPU::Device& device = *DPY_Api::InstancePointer()->Device();
+    device.SetTransform(GPU::TS_VIEW, GPU::Matrix::Identity());
+    device.SetTransform(GPU::TS_PROJECTION, GPU::Matrix::Identity());
     for (auto _ : state)
     {
         for (int draw = 0; draw < kMeshDraws; ++draw)
