@@ -68,6 +68,30 @@ void SetTextureFactor(Device& device, uint32_t color)
     device.SetRenderState(RS_TEXTUREFACTOR, color);
 }
 
+// The stage's alpha: the plain operation on one argument without colour, else the colour's alpha
+// modulating the other argument.
+void SetAlphaWithColor(Device& device, uint32_t stage, uint32_t color, uint32_t plainOperation,
+                       uint32_t plainArgument, uint32_t modulated)
+{
+    if (color == kOpaqueWhite)
+    {
+        SetAlphaStage(device, stage, plainOperation, plainArgument, plainArgument);
+        return;
+    }
+    SetAlphaStage(device, stage, TOP_MODULATE, TA_TFACTOR, modulated);
+    SetTextureFactor(device, color);
+}
+
+// Textures 0 and 1 on their stages, the first modulated by the vertex colour.
+void BindTwoTexturesOverDiffuse(Device& device, const DPY_FixedFunctionEffectDefDx9::TextureArray& textures)
+{
+    DPY::SetStageTexture(textures[0], 0);
+    DPY::SetStageTexture(textures[1], 1);
+    SetColorStage(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
+    SetAlphaStage(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
+    UntransformedCoordinates(device, 0);
+}
+
 // The float4 of an effect constant in the constants, zero when absent.
 std::array<float, 4> EffectConstantValue(const DPY::ShaderConstants* constants, size_t row)
 {
@@ -352,20 +376,10 @@ void DPY_FixedFunctionEffectDefDx9::ApplyPreset(const TextureArray& textures, si
 void DPY_FixedFunctionEffectDefDx9::ApplyEnvmap(const TextureArray& textures, uint32_t color)
 {
     Device& device = *DPY_Api::CurrentDevice();
-    DPY::SetStageTexture(textures[0], 0);
-    DPY::SetStageTexture(textures[1], 1);
-    SetColorStage(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
-    SetAlphaStage(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
-    UntransformedCoordinates(device, 0);
+    BindTwoTexturesOverDiffuse(device, textures);
     SetColorStage(device, 1, TOP_ADD, TA_TEXTURE, TA_CURRENT);
     UseCameraSpaceNormal(device, 1, SphereMapTransform());
-    if (color == kOpaqueWhite)
-        SetAlphaStage(device, 2, TOP_SELECTARG2, TA_CURRENT, TA_CURRENT);
-    else
-    {
-        SetAlphaStage(device, 2, TOP_MODULATE, TA_TFACTOR, TA_CURRENT);
-        SetTextureFactor(device, color);
-    }
+    SetAlphaWithColor(device, 2, color, TOP_SELECTARG2, TA_CURRENT, TA_CURRENT);
     DisableStage(device, 3);
 }
 
@@ -382,13 +396,7 @@ void DPY_FixedFunctionEffectDefDx9::ApplyToon(const TextureArray& textures, uint
     SetAlphaStage(device, 0, TOP_SELECTARG1, TA_DIFFUSE, TA_DIFFUSE);
     UseCameraSpaceNormal(device, 0, ToonTransform(constants));
     SetColorStage(device, 1, TOP_MODULATE, TA_TEXTURE, TA_CURRENT);
-    if (color == kOpaqueWhite)
-        SetAlphaStage(device, 1, TOP_SELECTARG1, TA_TEXTURE, TA_TEXTURE);
-    else
-    {
-        SetAlphaStage(device, 1, TOP_MODULATE, TA_TFACTOR, TA_TEXTURE);
-        SetTextureFactor(device, color);
-    }
+    SetAlphaWithColor(device, 1, color, TOP_SELECTARG1, TA_TEXTURE, TA_TEXTURE);
     device.SetTextureStageState(2, TSS_COLOROP, TOP_DISABLE);
     ApplyTextureOffset(device, 1, constants);
 }
@@ -409,20 +417,10 @@ void DPY_FixedFunctionEffectDefDx9::ApplyTwoTextures(const TextureArray& texture
                                                      uint32_t operation)
 {
     Device& device = *DPY_Api::CurrentDevice();
-    DPY::SetStageTexture(textures[0], 0);
-    DPY::SetStageTexture(textures[1], 1);
-    SetColorStage(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
-    SetAlphaStage(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
+    BindTwoTexturesOverDiffuse(device, textures);
     SetColorStage(device, 1, operation, TA_TEXTURE, TA_CURRENT);
-    UntransformedCoordinates(device, 0);
     UntransformedCoordinates(device, 1);
-    if (color == kOpaqueWhite)
-        SetAlphaStage(device, 1, TOP_SELECTARG1, TA_CURRENT, TA_CURRENT);
-    else
-    {
-        SetAlphaStage(device, 1, TOP_MODULATE, TA_TFACTOR, TA_CURRENT);
-        SetTextureFactor(device, color);
-    }
+    SetAlphaWithColor(device, 1, color, TOP_SELECTARG1, TA_CURRENT, TA_CURRENT);
     DisableStage(device, 2);
 }
 

@@ -173,23 +173,30 @@ protected:
         return image;
     }
 
-    DPY::Image DrawPreset(int32_t preset, uint32_t color)
+    // The geometry drawn in a frame of its own with the preset, the first texture and the ramp.
+    DPY::Image DrawMesh(DPY_Mesh& geometry, int32_t preset, DPY::AbstractTexture* first)
     {
-        SetConstColor(color);
         return Frame(
             [&]
             {
+                DPY::Driver::InstancePointer()->SetTransform(TS_WORLD, SPM::Mtx4::GetIdentity());
                 DPY_ShaderDef definition(preset);
                 definition.culling = DPY::kCullNone;
                 DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
                 DPY::ShaderConstants constants;
-                constants.SetTexture(0, checker);
+                constants.SetTexture(0, first);
                 constants.SetTexture(1, ramp);
-                ASSERT_TRUE(mesh->Activate());
+                ASSERT_TRUE(geometry.Activate());
                 DPY_Shader* shaders[1] = {shader};
-                mesh->Render(shaders, &constants);
+                geometry.Render(shaders, &constants);
                 delete shader;
             });
+    }
+
+    DPY::Image DrawPreset(int32_t preset, uint32_t color)
+    {
+        SetConstColor(color);
+        return DrawMesh(*mesh, preset, checker);
     }
 
     // Every pixel's colour against the formula (a negative alpha: any colour), one report per differing pixel
@@ -320,24 +327,7 @@ TEST_F(GLShaderTest, EnvmapAndToonTakeTheirCoordinatesFromTheNormal)
     DPY::TextureDX9* flat = MakeTexture([](uint32_t, uint32_t) { return 0xFF406080u; });
     SetConstColor(0xFFFFFFFF);
 
-    const auto draw = [&](int32_t preset)
-    {
-        return Frame(
-            [&]
-            {
-                DPY::Driver::InstancePointer()->SetTransform(TS_WORLD, SPM::Mtx4::GetIdentity());
-                DPY_ShaderDef definition(preset);
-                definition.culling = DPY::kCullNone;
-                DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
-                DPY::ShaderConstants constants;
-                constants.SetTexture(0, flat);
-                constants.SetTexture(1, ramp);
-                ASSERT_TRUE(quad.Activate());
-                DPY_Shader* shaders[1] = {shader};
-                quad.Render(shaders, &constants);
-                delete shader;
-            });
-    };
+    const auto draw = [&](int32_t preset) { return DrawMesh(quad, preset, flat); };
     const DPY::Image envmap = draw(DPY_ShaderDef::kPresetEnvmap);
     const Rgba centre = FromArgb(Stored(RampTexel(32, 32), ramp->Format()));
     const Rgba flatColor = FromArgb(Stored(0xFF406080, flat->Format()));
