@@ -39,10 +39,8 @@ DPY_Shader* DPY_ShaderHandler::CreateShader(const char* name)
 
 DPY_Shader* DPY_ShaderHandler::CreateShaderFromString(const std::string& name)
 {
-    DPY_ShaderDef* definition = name.empty() ? nullptr : DPY::ShaderDefHandler::Instance().Get(name);
-    if (!name.empty())
-        DPY::ShaderDefHandler::Release();
-    return CreateShaderFromDef(definition);
+    DPY::ShaderDefHandler* definitions = DPY::ShaderDefHandler::InstancePointer();
+    return CreateShaderFromDef(name.empty() || !definitions ? nullptr : definitions->Get(name));
 }
 
 DPY_Shader* DPY_ShaderHandler::CreateShaderFromDef(DPY_ShaderDef* definition)

@@ -100,13 +100,13 @@ bool DPY_ShadowMap::Create(const std::string& shaderName, uint32_t width, uint32
     width_ = width;
     height_ = height;
 
-    if (colorSurface_)
+    if (colorSurface_ && !ownsColorSurface_)
     {
         const bool custom = colorSurface_->HasCustomRectangle();
         width_ = custom ? uint32_t(colorSurface_->Rectangle().width) : colorSurface_->Viewport().width;
         height_ = custom ? uint32_t(colorSurface_->Rectangle().height) : colorSurface_->Viewport().height;
     }
-    else
+    else if (!colorSurface_)
     {
         colorSurface_ = new DPY_Surface;
         ownsColorSurface_ = true;
