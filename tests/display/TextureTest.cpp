@@ -438,7 +438,8 @@ TEST_F(TextureTest, CompressedCubeMapsBecomeArgb)
 TEST_F(TextureTest, SampleGameTexturesLoadWithinTheirListedSizes)
 {
     for (const fs::directory_entry& entry : fs::directory_iterator(std::string(ZEPH_DATA) + "/Models/Textures"))
-        fs::copy_file(entry.path(), root + "/first/" + entry.path().filename().string());
+        if (fs::is_regular_file(entry.path()))
+            fs::copy_file(entry.path(), root + "/first/" + entry.path().filename().string());
     Handler().reductionCount = 1;
     struct Case
     {
