@@ -1,3 +1,4 @@
+#include "GLDisplayFixture.h"
 #include "core/FileTestSupport.h"
 #include "display/Api.h"
 #include "display/Driver.h"
@@ -16,40 +17,20 @@ using namespace GPU;
 
 namespace
 {
-// The display started as the application starts it, on the real GL device, with a
-// main render target over its back buffer: left half blue, right half red.
-class GLFrameTest : public ZephTest::FileTest
+// The main render target: left half blue, right half red.
+class GLFrameTest : public GLDisplayFixture
 {
 protected:
     void SetUp() override
     {
         ZephTest::FileTest::SetUp();
-        UseOffscreenVideo();
-        GPU::UseNullMachine(nullptr);
-        DPY::Screen = DPY_Screen();
-        DPY::Screen.width = 64;
-        DPY::Screen.height = 48;
-        ASSERT_TRUE(DPY_Api::InitDirect3D());
-        ASSERT_TRUE(DPY::InitializeDisplay());
-        DPY_ShaderGlobalConstantStorage::Instance();
-        target = std::make_unique<DPY_RenderTarget>(7, nullptr, 64, 48);
+        StartDisplay(64, 48);
+        ASSERT_FALSE(HasFatalFailure());
         target->clearColor = 0xFFFF0000;
         target->Clear(7);
         const GPU::Rect left{0, 0, 32, 48};
         device().Clear(1, &left, CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
     }
-
-    void TearDown() override
-    {
-        target.reset();
-        DPY::ShutdownDisplay();
-        DPY::ClearModeList(DPY::Screen);
-        ZephTest::FileTest::TearDown();
-    }
-
-    static GPU::Device& device() { return *DPY_Api::InstancePointer()->Device(); }
-
-    std::unique_ptr<DPY_RenderTarget> target;
 };
 
 TEST_F(GLFrameTest, FrameIsClearedBeganEndedAndPresented)

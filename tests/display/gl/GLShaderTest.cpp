@@ -1,6 +1,6 @@
 // Each fixed-function preset, the quad batch and a polygon drawn on the GL device at 64x64, compared
 // with the stage formulas worked here on the CPU over the same texels.
-#include "core/FileTestSupport.h"
+#include "GLDisplayFixture.h"
 #include "display/Api.h"
 #include "display/Driver.h"
 #include "display/Im2dPolygon.h"
@@ -8,15 +8,12 @@
 #include "display/Immediate2dQuad.h"
 #include "display/Mesh.h"
 #include "display/RenderTarget.h"
-#include "display/Screen.h"
 #include "display/ShaderConstants.h"
 #include "display/ShaderDefHandler.h"
 #include "display/ShaderHandler.h"
-#include "display/Startup.h"
 #include "display/Surface.h"
 #include "display/TextureHandler.h"
 #include "math/SPM/Camera.h"
-#include "support/OffscreenVideo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,27 +84,20 @@ struct QuadVertex
 constexpr uint32_t kQuadFvf = FVF_XYZRHW | FVF_DIFFUSE | (1u << FVF_TEXCOUNT_SHIFT);
 constexpr uint32_t kVertexColor = 0xFFFFC080;
 
-class GLShaderTest : public ZephTest::FileTest
+class GLShaderTest : public GLDisplayFixture
 {
 protected:
     void SetUp() override
     {
         ZephTest::FileTest::SetUp();
-        UseOffscreenVideo();
-        GPU::UseNullMachine(nullptr);
-        DPY::Screen = DPY_Screen();
-        DPY::Screen.width = kSize;
-        DPY::Screen.height = kSize;
-        ASSERT_TRUE(DPY_Api::InitDirect3D());
-        ASSERT_TRUE(DPY::InitializeDisplay());
+        StartDisplay(kSize, kSize);
+        ASSERT_FALSE(HasFatalFailure());
         DPY_ShaderConstantDictionary::Instance();
-        DPY_ShaderGlobalConstantStorage::Instance();
         DPY::Driver::Instance();
         DPY::TextureHandler::Instance();
         DPY::ShaderDefHandler::Instance();
         handler = &DPY_ShaderHandler::Instance();
         DPY::Immediate2dQuad::Instance();
-        target = std::make_unique<DPY_RenderTarget>(7, nullptr, kSize, kSize);
         checker = MakeTexture(CheckerTexel);
         ramp = MakeTexture(RampTexel);
         mesh = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, kQuadFvf, 0);
@@ -130,10 +120,7 @@ protected:
     void TearDown() override
     {
         mesh.reset();
-        target.reset();
-        DPY::ShutdownDisplay();
-        DPY::ClearModeList(DPY::Screen);
-        ZephTest::FileTest::TearDown();
+        GLDisplayFixture::TearDown();
     }
 
     static DPY::TextureDX9* MakeTexture(uint32_t (*texel)(uint32_t, uint32_t))
@@ -228,7 +215,6 @@ protected:
     }
 
     DPY_ShaderHandler* handler = nullptr;
-    std::unique_ptr<DPY_RenderTarget> target;
     std::unique_ptr<DPY_Mesh> mesh;
     DPY::TextureDX9* checker = nullptr;
     DPY::TextureDX9* ramp = nullptr;
