@@ -322,6 +322,25 @@ protected:
     }
 
     // Presses the keys until the file holds a PNG header; its size then, or 0 x 0.
+    // A copy of the sample data with Control+S bound to a script that saves "shot.png".
+    fs::path GameWithScreenshotKey()
+    {
+        const fs::path game = scratch_ / "game";
+        fs::copy(ZEPH_DATA, game, fs::copy_options::recursive);
+        const fs::path commands = game / "Commands" / "GameCommands.xml";
+        std::ifstream original(commands);
+        std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+        original.close();
+        text.replace(
+            text.find("    <binary_command name=\"Quit\">"), 0,
+            "    <binary_command name=\"Shot\">\n"
+            "      <binary_on modifiers=\"CTRL\"><binary_control device=\"keyboard\" name=\"KEY_S\"/></binary_on>\n"
+            "      <lua>GameEngine:TakeScreenshot(\"shot.png\")</lua>\n"
+            "    </binary_command>\n");
+        std::ofstream(commands) << text;
+        return game;
+    }
+
     std::pair<uint32_t, uint32_t> WaitForPng(Child& child, const fs::path& file, std::initializer_list<KeySym> keys)
     {
         const auto deadline = Clock::now() + kPatience;
@@ -409,21 +428,7 @@ TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWind
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
         GTEST_SKIP() << "no XTest on this display";
-    // The sample data with Control+S bound to a script that takes a screenshot.
-    const fs::path game = scratch_ / "game";
-    fs::copy(ZEPH_DATA, game, fs::copy_options::recursive);
-    const fs::path commands = game / "Commands" / "GameCommands.xml";
-    std::ifstream original(commands);
-    std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
-    original.close();
-    text.replace(
-        text.find("    <binary_command name=\"Quit\">"), 0,
-        "    <binary_command name=\"Shot\">\n"
-        "      <binary_on modifiers=\"CTRL\"><binary_control device=\"keyboard\" name=\"KEY_S\"/></binary_on>\n"
-        "      <lua>GameEngine:TakeScreenshot(\"shot.png\")</lua>\n"
-        "    </binary_command>\n");
-    std::ofstream(commands) << text;
-
+    const fs::path game = GameWithScreenshotKey();
     Child child = Start(game, "x11");
     const Window window = WaitForWindow(child, "Zeph");
     ASSERT_NE(window, 0u);
@@ -443,6 +448,27 @@ TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWind
     ASSERT_TRUE(Focus(window));
     EXPECT_EQ(WaitForPng(child, shot, {XK_Control_L, XK_s}), std::make_pair(640u, 400u));
     EXPECT_TRUE(WaitForPresentedFrame(child, window));
+    EXPECT_FALSE(child.Ended()) << ReadAll(child.errorOutput);
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, WithoutShadersFramesArePresentedAndAScreenshotTaken)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        GTEST_SKIP() << "no XTest on this display";
+    const fs::path game = GameWithScreenshotKey();
+    Child child = Start(game, "x11", ZEPH_EXECUTABLE, {"--noshaders"});
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    WaitForIcon(child, window);
+    EXPECT_TRUE(WaitForPresentedFrame(child, window));
+    ASSERT_TRUE(Focus(window));
+    EXPECT_EQ(WaitForPng(child, game / "shot.png", {XK_Control_L, XK_s}), WindowSize(window));
     EXPECT_FALSE(child.Ended()) << ReadAll(child.errorOutput);
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
