@@ -66,8 +66,7 @@ void BuildGrid(std::vector<MeshVertex>& vertices, std::vector<uint16_t>& indices
     for (int j = 0; j < kGrid; ++j)
         for (int i = 0; i < kGrid; ++i)
         {
-            const uint16_t a = uint16_t(j * side + i), b = uint16_t(a + 1), c = uint16_t(a + side),
-                           d = uint16_t(c + 1);
+            const uint16_t a = uint16_t(j * side + i), b = uint16_t(a + 1), c = uint16_t(a + side), d = uint16_t(c + 1);
             indices.insert(indices.end(), {a, b, c, c, b, d});
         }
 }
@@ -132,8 +131,8 @@ void OurQuads(benchmark::State& state)
         {
             float x, y;
             QuadCorners(i, x, y);
-            quads.AddRect(SPM::V2d(x, y), SPM::V2d(x + 16, y + 16), SPM::V2d(0, 0),
-                          display.textures[size_t(i / kRun)], 0xFFFFFFFF, SPM::V2d(1, 1), 0.5f);
+            quads.AddRect(SPM::V2d(x, y), SPM::V2d(x + 16, y + 16), SPM::V2d(0, 0), display.textures[size_t(i / kRun)],
+                          0xFFFFFFFF, SPM::V2d(1, 1), 0.5f);
         }
         display.target->End();
         glFinish();
@@ -197,13 +196,14 @@ public:
         context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
         if (!context_)
             return;
-        const char* vertex = "#version 330 core\n"
-                             "layout(location = 0) in vec3 position;\n"
-                             "layout(location = 1) in vec4 color;\n"
-                             "layout(location = 2) in vec2 uv;\n"
-                             "uniform mat4 transform;\n"
-                             "out vec4 vColor;\nout vec2 vUv;\n"
-                             "void main() { gl_Position = transform * vec4(position, 1.0); vColor = color.bgra; vUv = uv; }\n";
+        const char* vertex =
+            "#version 330 core\n"
+            "layout(location = 0) in vec3 position;\n"
+            "layout(location = 1) in vec4 color;\n"
+            "layout(location = 2) in vec2 uv;\n"
+            "uniform mat4 transform;\n"
+            "out vec4 vColor;\nout vec2 vUv;\n"
+            "void main() { gl_Position = transform * vec4(position, 1.0); vColor = color.bgra; vUv = uv; }\n";
         const char* fragment = "#version 330 core\n"
                                "in vec4 vColor;\nin vec2 vUv;\nuniform sampler2D sampler;\nout vec4 fragColor;\n"
                                "void main() { fragColor = texture(sampler, vUv) * vColor; }\n";

@@ -70,8 +70,8 @@ void SetTextureFactor(Device& device, uint32_t color)
 
 // The stage's alpha: the plain operation on one argument without colour, else the colour's alpha
 // modulating the other argument.
-void SetAlphaWithColor(Device& device, uint32_t stage, uint32_t color, uint32_t plainOperation,
-                       uint32_t plainArgument, uint32_t modulated)
+void SetAlphaWithColor(Device& device, uint32_t stage, uint32_t color, uint32_t plainOperation, uint32_t plainArgument,
+                       uint32_t modulated)
 {
     if (color == kOpaqueWhite)
     {
@@ -413,8 +413,7 @@ void DPY_FixedFunctionEffectDefDx9::ApplyConstColor(uint32_t color)
     device.SetTextureStageState(1, TSS_COLOROP, TOP_DISABLE);
 }
 
-void DPY_FixedFunctionEffectDefDx9::ApplyTwoTextures(const TextureArray& textures, uint32_t color,
-                                                     uint32_t operation)
+void DPY_FixedFunctionEffectDefDx9::ApplyTwoTextures(const TextureArray& textures, uint32_t color, uint32_t operation)
 {
     Device& device = *DPY_Api::CurrentDevice();
     BindTwoTexturesOverDiffuse(device, textures);
@@ -424,8 +423,7 @@ void DPY_FixedFunctionEffectDefDx9::ApplyTwoTextures(const TextureArray& texture
     DisableStage(device, 2);
 }
 
-void DPY_FixedFunctionEffectDefDx9::ApplyTextureBlend(const TextureArray& textures, size_t textureCount,
-                                                      uint32_t color)
+void DPY_FixedFunctionEffectDefDx9::ApplyTextureBlend(const TextureArray& textures, size_t textureCount, uint32_t color)
 {
     if (textureCount < 2)
     {

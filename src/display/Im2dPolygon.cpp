@@ -110,15 +110,15 @@ void Im2dPolygon::Update()
     for (uint32_t i = 0; i < count; ++i)
     {
         const SPM::V2d& point = points[i];
-        vertices[i] = DPY_Im2dVertexBuffer::Vertex{
-            point.x,
-            point.y,
-            z,
-            rhw,
-            color,
-            specular,
-            uMin_ + (point.x - minimum.x) / (maximum.x - minimum.x) * (uMax_ - uMin_),
-            vMin_ + (point.y - minimum.y) / (maximum.y - minimum.y) * (vMax_ - vMin_)};
+        vertices[i] =
+            DPY_Im2dVertexBuffer::Vertex{point.x,
+                                         point.y,
+                                         z,
+                                         rhw,
+                                         color,
+                                         specular,
+                                         uMin_ + (point.x - minimum.x) / (maximum.x - minimum.x) * (uMax_ - uMin_),
+                                         vMin_ + (point.y - minimum.y) / (maximum.y - minimum.y) * (vMax_ - vMin_)};
     }
     vertexBuffer_.Unlock();
     vertexCount_ = count;

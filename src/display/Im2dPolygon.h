@@ -18,7 +18,8 @@ class DPY_Im2dVertexBuffer
 {
 public:
     static constexpr uint32_t kCapacity = 1000;
-    static constexpr uint32_t kFvf = GPU::FVF_XYZRHW | GPU::FVF_DIFFUSE | GPU::FVF_SPECULAR | (1u << GPU::FVF_TEXCOUNT_SHIFT);
+    static constexpr uint32_t kFvf =
+        GPU::FVF_XYZRHW | GPU::FVF_DIFFUSE | GPU::FVF_SPECULAR | (1u << GPU::FVF_TEXCOUNT_SHIFT);
 
     struct Vertex
     {

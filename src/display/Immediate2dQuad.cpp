@@ -55,8 +55,12 @@ void Immediate2dQuad::Init()
             for (uint32_t quad = 0; quad < kQuadCapacity; ++quad)
             {
                 const uint16_t first = uint16_t(4 * quad);
-                const uint16_t pattern[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
-                                             uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
+                const uint16_t pattern[6] = {first,
+                                             uint16_t(first + 1),
+                                             uint16_t(first + 2),
+                                             uint16_t(first + 2),
+                                             uint16_t(first + 1),
+                                             uint16_t(first + 3)};
                 std::memcpy(indices + 6 * quad, pattern, sizeof pattern);
             }
             indexBuffer->Unlock();
@@ -89,16 +93,14 @@ void Immediate2dQuad::AddRect(const SPM::V2d& minimum, const SPM::V2d& maximum, 
 }
 
 void Immediate2dQuad::AddRotatedRect(AbstractTexture* texture, const SPM::V2d& centre, const SPM::V2d& halfSize,
-                                     float angle, uint32_t color, const SPM::V2d& uvMinimum,
-                                     const SPM::V2d& uvMaximum, float z)
+                                     float angle, uint32_t color, const SPM::V2d& uvMinimum, const SPM::V2d& uvMaximum,
+                                     float z)
 {
     Vertex* quad = Reserve(texture);
     const float radians = angle * 6.2831855f / 360.0f;
     const float cosine = std::cos(radians), sine = std::sin(radians);
     const auto corner = [&](float lx, float ly, float u, float v)
-    {
-        return Vertex{centre.x + lx * cosine + ly * sine, centre.y - lx * sine + ly * cosine, z, color, u, v};
-    };
+    { return Vertex{centre.x + lx * cosine + ly * sine, centre.y - lx * sine + ly * cosine, z, color, u, v}; };
     quad[0] = corner(-halfSize.x, -halfSize.y, uvMinimum.x, uvMinimum.y);
     quad[1] = corner(halfSize.x, -halfSize.y, uvMaximum.x, uvMinimum.y);
     quad[2] = corner(-halfSize.x, halfSize.y, uvMinimum.x, uvMaximum.y);

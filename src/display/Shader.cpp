@@ -33,8 +33,8 @@ private:
 
 namespace DPY
 {
-bool RenderEffect(DPY_EffectDefDx9_ABC* effect, RenderStrategy& strategy, uint32_t fvf,
-                  const DPY_ShaderDef* definition, const ShaderConstants* constants)
+bool RenderEffect(DPY_EffectDefDx9_ABC* effect, RenderStrategy& strategy, uint32_t fvf, const DPY_ShaderDef* definition,
+                  const ShaderConstants* constants)
 {
     if (!effect)
         return false;

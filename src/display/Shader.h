@@ -11,8 +11,8 @@ class RenderStrategy;
 class ShaderConstants;
 
 // Runs the effect's Render; without an effect no programmable shader is left set and the result is false.
-bool RenderEffect(DPY_EffectDefDx9_ABC* effect, RenderStrategy& strategy, uint32_t fvf,
-                  const DPY_ShaderDef* definition, const ShaderConstants* constants);
+bool RenderEffect(DPY_EffectDefDx9_ABC* effect, RenderStrategy& strategy, uint32_t fvf, const DPY_ShaderDef* definition,
+                  const ShaderConstants* constants);
 } // namespace DPY
 
 // What meshes, quads and materials draw with: a definition and its effect, neither owned

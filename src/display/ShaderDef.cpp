@@ -10,10 +10,18 @@
 
 namespace
 {
-const char* const kPresetNames[DPY_ShaderDef::kPresetCount] = {
-    "none",          "diffuse",           "raster",           "envmap",
-    "toon",          "depthshadow",       "constcolor",       "add2textures",
-    "modulate2textures", "modulate2textures2X", "modulatetextures", "interface_picking"};
+const char* const kPresetNames[DPY_ShaderDef::kPresetCount] = {"none",
+                                                               "diffuse",
+                                                               "raster",
+                                                               "envmap",
+                                                               "toon",
+                                                               "depthshadow",
+                                                               "constcolor",
+                                                               "add2textures",
+                                                               "modulate2textures",
+                                                               "modulate2textures2X",
+                                                               "modulatetextures",
+                                                               "interface_picking"};
 // By the driver's cull index: no culling, then the two windings.
 const char* const kCullNames[3] = {"none", "back", "front"};
 // By address mode less one: wrap, mirror, clamp.
@@ -77,8 +85,7 @@ int32_t DPY_ShaderDef::AddressFromString(const std::string& word)
 
 const char* DPY_ShaderDef::AddressName(int32_t address)
 {
-    return address >= 1 && address <= int32_t(std::size(kAddressNames)) ? kAddressNames[address - 1]
-                                                                          : kAddressNames[0];
+    return address >= 1 && address <= int32_t(std::size(kAddressNames)) ? kAddressNames[address - 1] : kAddressNames[0];
 }
 
 bool DPY_ShaderDef::Read(SYS_Option& option)

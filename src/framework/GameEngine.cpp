@@ -43,10 +43,11 @@ public:
 } // namespace
 
 GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
-    : initializer_(initializer), renderTarget_(std::make_unique<DPY_RenderTarget>(
-                                     DPY_RenderTarget::kCreateCamera, initializer.DisplayWindow(),
-                                     uint32_t(DPY::Screen.width), uint32_t(DPY::Screen.height))),
-      shadowMap_(std::make_unique<DPY_ShadowMap>()), menuState_(menus), menus_(menus), current_(&nullState_), next_(&nullState_)
+    : initializer_(initializer),
+      renderTarget_(std::make_unique<DPY_RenderTarget>(DPY_RenderTarget::kCreateCamera, initializer.DisplayWindow(),
+                                                       uint32_t(DPY::Screen.width), uint32_t(DPY::Screen.height))),
+      shadowMap_(std::make_unique<DPY_ShadowMap>()), menuState_(menus), menus_(menus), current_(&nullState_),
+      next_(&nullState_)
 {
     UseInitializerSurfaces();
     SND::SoundManager* sound = SND::SoundManager::InstancePointer();

@@ -1,6 +1,7 @@
+#include "display/FixedFunctionEffect.h"
+
 #include "ShaderFixture.h"
 #include "display/Color.h"
-#include "display/FixedFunctionEffect.h"
 
 using namespace GPU;
 
@@ -17,8 +18,8 @@ struct StageValue
 std::vector<StageValue> Stage(uint32_t stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
                               uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2)
 {
-    return {{stage, TSS_COLOROP, colorOp},   {stage, TSS_COLORARG1, colorArg1}, {stage, TSS_COLORARG2, colorArg2},
-            {stage, TSS_ALPHAOP, alphaOp},   {stage, TSS_ALPHAARG1, alphaArg1}, {stage, TSS_ALPHAARG2, alphaArg2}};
+    return {{stage, TSS_COLOROP, colorOp}, {stage, TSS_COLORARG1, colorArg1}, {stage, TSS_COLORARG2, colorArg2},
+            {stage, TSS_ALPHAOP, alphaOp}, {stage, TSS_ALPHAARG1, alphaArg1}, {stage, TSS_ALPHAARG2, alphaArg2}};
 }
 
 std::vector<StageValue> operator+(std::vector<StageValue> a, const std::vector<StageValue>& b)
@@ -27,10 +28,9 @@ std::vector<StageValue> operator+(std::vector<StageValue> a, const std::vector<S
     return a;
 }
 
-const std::vector<StageValue> kDiffuseStage0 = Stage(0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE,
-                                                     TA_TEXTURE, TA_DIFFUSE) +
-                                               std::vector<StageValue>{{0, TSS_TEXCOORDINDEX, 0},
-                                                                       {0, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE}};
+const std::vector<StageValue> kDiffuseStage0 =
+    Stage(0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE) +
+    std::vector<StageValue>{{0, TSS_TEXCOORDINDEX, 0}, {0, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE}};
 } // namespace
 
 class FixedFunctionEffectTest : public ShaderDisplayTest
@@ -55,8 +55,8 @@ protected:
 
     void SetColor(bool colored)
     {
-        DPY_ShaderGlobalConstantStorage::InstancePointer()->SetFloat4(DPY::g_cConstColor, 1.0f,
-                                                                       colored ? 0.5f : 1.0f, 1.0f, 1.0f);
+        DPY_ShaderGlobalConstantStorage::InstancePointer()->SetFloat4(DPY::g_cConstColor, 1.0f, colored ? 0.5f : 1.0f,
+                                                                      1.0f, 1.0f);
     }
 
     uint32_t Color() const { return DPY::Color(1.0f, 0.5f, 1.0f, 1.0f).ToARGB(); }
@@ -149,8 +149,9 @@ TEST_F(FixedFunctionEffectTest, TwoTexturePresets)
                           {2, TSS_ALPHAOP, TOP_DISABLE}},
                          label);
             if (colored)
-                ExpectStages({{1, TSS_ALPHAOP, TOP_MODULATE}, {1, TSS_ALPHAARG1, TA_TFACTOR}, {1, TSS_ALPHAARG2, TA_CURRENT}},
-                             label);
+                ExpectStages(
+                    {{1, TSS_ALPHAOP, TOP_MODULATE}, {1, TSS_ALPHAARG1, TA_TFACTOR}, {1, TSS_ALPHAARG2, TA_CURRENT}},
+                    label);
             else
                 ExpectStages({{1, TSS_ALPHAOP, TOP_SELECTARG1}, {1, TSS_ALPHAARG1, TA_CURRENT}}, label);
             EXPECT_EQ(bound[0], DeviceTexture(0)) << label;
@@ -163,9 +164,12 @@ TEST_F(FixedFunctionEffectTest, ModulateTexturesBlendsEveryStageAndCutsAtEight)
     SetColor(true);
     Draw(DPY_ShaderDef::kPresetModulateTextures, 3);
     for (uint32_t stage = 0; stage < 3; ++stage)
-        ExpectStages(Stage(stage, TOP_BLENDTEXTUREALPHA, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG2, TA_TEXTURE, TA_CURRENT),
-                     "three textures");
-    ExpectStages({{3, TSS_ALPHAOP, TOP_MODULATE}, {3, TSS_ALPHAARG1, TA_TFACTOR}, {4, TSS_COLOROP, TOP_DISABLE},
+        ExpectStages(
+            Stage(stage, TOP_BLENDTEXTUREALPHA, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG2, TA_TEXTURE, TA_CURRENT),
+            "three textures");
+    ExpectStages({{3, TSS_ALPHAOP, TOP_MODULATE},
+                  {3, TSS_ALPHAARG1, TA_TFACTOR},
+                  {4, TSS_COLOROP, TOP_DISABLE},
                   {4, TSS_ALPHAOP, TOP_DISABLE}},
                  "three textures");
     EXPECT_EQ(bound[2], DeviceTexture(2));
@@ -205,14 +209,15 @@ TEST_F(FixedFunctionEffectTest, EnvmapAndToonGenerateCoordinatesFromNormals)
         EXPECT_EQ(sphere.m[2][0], 0.0f);
 
         Draw(DPY_ShaderDef::kPresetToon, 2);
-        ExpectStages(Stage(0, TOP_ADD, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_DIFFUSE, TA_DIFFUSE) +
-                         std::vector<StageValue>{{0, TSS_TEXCOORDINDEX, TSS_TCI_CAMERASPACENORMAL},
-                                                 {0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2},
-                                                 {1, TSS_COLOROP, TOP_MODULATE},
-                                                 {1, TSS_ALPHAOP, colored ? uint32_t(TOP_MODULATE) : uint32_t(TOP_SELECTARG1)},
-                                                 {1, TSS_ALPHAARG1, colored ? uint32_t(TA_TFACTOR) : uint32_t(TA_TEXTURE)},
-                                                 {2, TSS_COLOROP, TOP_DISABLE}},
-                     "toon" + label);
+        ExpectStages(
+            Stage(0, TOP_ADD, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_DIFFUSE, TA_DIFFUSE) +
+                std::vector<StageValue>{{0, TSS_TEXCOORDINDEX, TSS_TCI_CAMERASPACENORMAL},
+                                        {0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2},
+                                        {1, TSS_COLOROP, TOP_MODULATE},
+                                        {1, TSS_ALPHAOP, colored ? uint32_t(TOP_MODULATE) : uint32_t(TOP_SELECTARG1)},
+                                        {1, TSS_ALPHAARG1, colored ? uint32_t(TA_TFACTOR) : uint32_t(TA_TEXTURE)},
+                                        {2, TSS_COLOROP, TOP_DISABLE}},
+            "toon" + label);
         EXPECT_EQ(bound[0], DeviceTexture(1)) << "toon swaps its textures";
         EXPECT_EQ(bound[1], DeviceTexture(0));
         EXPECT_TRUE(device->LightEnabled(0)) << "light 0 back on after the draw";
@@ -229,8 +234,8 @@ TEST_F(FixedFunctionEffectTest, ToonTransformTakesTheDirectionsAtAxis)
     constants.SetTexture(0, textures[0]);
     constants.SetTexture(1, textures[1]);
     RecordingStrategy strategy;
-    handler->context.FixedFunctionEffect(DPY_ShaderDef::kPresetToon).Render(strategy, FVF_XYZ | FVF_NORMAL, nullptr,
-                                                                             &constants);
+    handler->context.FixedFunctionEffect(DPY_ShaderDef::kPresetToon)
+        .Render(strategy, FVF_XYZ | FVF_NORMAL, nullptr, &constants);
     // Direction (0, 0, 0): at = +z; camera-space x is world -x, so the normal (0, 0, 1) gives u = 1.
     const Matrix transform = device->TextureTransform(0);
     EXPECT_FLOAT_EQ(transform.m[2][0], 1.0f);
@@ -243,9 +248,10 @@ TEST_F(FixedFunctionEffectTest, ConstColorUsesOnlyTheFactor)
 {
     SetColor(true);
     Draw(DPY_ShaderDef::kPresetConstColor, 0);
-    ExpectStages(Stage(0, TOP_SELECTARG1, TA_TFACTOR, TA_TFACTOR, TOP_SELECTARG1, TA_TFACTOR, TA_TFACTOR) +
-                     std::vector<StageValue>{{1, TSS_COLOROP, TOP_DISABLE}, {1, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE}},
-                 "constcolor");
+    ExpectStages(
+        Stage(0, TOP_SELECTARG1, TA_TFACTOR, TA_TFACTOR, TOP_SELECTARG1, TA_TFACTOR, TA_TFACTOR) +
+            std::vector<StageValue>{{1, TSS_COLOROP, TOP_DISABLE}, {1, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE}},
+        "constcolor");
     EXPECT_EQ(factor, Color());
     EXPECT_FALSE(DPY::Driver::InstancePointer()->GetColorVertex());
 }

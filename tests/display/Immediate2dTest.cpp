@@ -117,7 +117,8 @@ TEST_F(Immediate2dTest, VertexTables)
     ExpectVertex(v[3], 0, 1, 0, 0, "line D");
     quads->Flush();
 
-    quads->AddRotatedRect(nullptr, SPM::V2d(5, 5), SPM::V2d(1, 0), 90.0f, 0xFFFFFFFF, SPM::V2d(0, 0), SPM::V2d(1, 1), 0);
+    quads->AddRotatedRect(nullptr, SPM::V2d(5, 5), SPM::V2d(1, 0), 90.0f, 0xFFFFFFFF, SPM::V2d(0, 0), SPM::V2d(1, 1),
+                          0);
     EXPECT_NEAR(v[1].x, 5.0f, 1e-6f) << "local (1, 0) at 90 degrees";
     EXPECT_NEAR(v[1].y, 4.0f, 1e-6f);
     EXPECT_FLOAT_EQ(v[1].u, 1.0f);

@@ -127,8 +127,7 @@ TEST_F(ShaderDefTest, FileWithoutShaderSectionFallsToTheNextFolder)
     WriteShader("Layered", "[Other]\npreset = toon\n");
     std::ofstream("More/Shaders/Layered.sha") << "[Shader]\npreset = envmap\n";
     EXPECT_EQ(Definition("Layered")->preset, DPY_ShaderDef::kPresetEnvmap);
-    EXPECT_EQ(DPY::ShaderDefHandler::InstancePointer()->FindShaderFile("Layered"),
-              "Textures/Shaders/Layered.sha");
+    EXPECT_EQ(DPY::ShaderDefHandler::InstancePointer()->FindShaderFile("Layered"), "Textures/Shaders/Layered.sha");
     EXPECT_EQ(Definition("LAYERED"), Definition("Layered")) << "the cache ignores case";
 }
 

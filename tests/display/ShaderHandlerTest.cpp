@@ -39,8 +39,10 @@ TEST_F(ShaderHandlerTest, SplitNameTakesTheLastColon)
         const char* file;
         const char* technique;
     };
-    const Row rows[] = {{"water:ocean", "water.fx", "ocean"}, {"water", "water.fx", "water"},
-                        {"a:b:c", "a:b.fx", "c"}, {":x", ".fx", "x"}};
+    const Row rows[] = {{"water:ocean", "water.fx", "ocean"},
+                        {"water", "water.fx", "water"},
+                        {"a:b:c", "a:b.fx", "c"},
+                        {":x", ".fx", "x"}};
     for (const Row& row : rows)
     {
         std::string file, technique;

@@ -1,6 +1,7 @@
+#include "display/ShadowMap.h"
+
 #include "ShaderFixture.h"
 #include "display/RenderTarget.h"
-#include "display/ShadowMap.h"
 #include "display/Surface.h"
 #include "math/SPM/ConvexPolyhedron.h"
 
@@ -111,7 +112,8 @@ TEST_F(ShadowMapTest, MacrosAndReceivers)
     // No render target: the view is the identity, so the matrix is the light's view, projection and T.
     const SPM::Matrix4x4 expected = SPM::Multiply(
         SPM::Multiply(map->LightCamera().GetViewMatrix().GetMatrix4x4(), map->LightCamera().GetProjectionMatrix()),
-        [] {
+        []
+        {
             SPM::Matrix4x4 t;
             t.m[0][0] = 0.5f;
             t.m[1][1] = -0.5f;
@@ -214,8 +216,7 @@ TEST_F(ShadowMapTest, PerspectiveFitWarpsAnObliqueLight)
     DPY_ShadowMap::FitPerspectiveLightView(direction, light, view, points, 0.0f);
     ASSERT_EQ(light.Type, SPM::Camera::Custom);
     // Every focus point lands inside the light's clip volume.
-    const SPM::Matrix4x4 matrix =
-        SPM::Multiply(light.GetViewMatrix().GetMatrix4x4(), light.GetProjectionMatrix());
+    const SPM::Matrix4x4 matrix = SPM::Multiply(light.GetViewMatrix().GetMatrix4x4(), light.GetProjectionMatrix());
     std::vector<SPM::V3d> clip;
     SPM::TransformCoordArray(points, matrix, clip);
     for (const SPM::V3d& p : clip)

@@ -45,7 +45,8 @@ TEST_F(WorldPickingTest, ANameWithoutFileStillPicks)
     World world;
     world.InitPicking("NoSuchPicking");
     ASSERT_NE(world.GetPickingShader(), nullptr);
-    EXPECT_EQ(world.GetPickingShader()->effect, &handler->context.FixedFunctionEffect(DPY_ShaderDef::kPresetConstColor));
+    EXPECT_EQ(world.GetPickingShader()->effect,
+              &handler->context.FixedFunctionEffect(DPY_ShaderDef::kPresetConstColor));
     EXPECT_NE(world.GetPickingCopy(), nullptr);
 }
 } // namespace

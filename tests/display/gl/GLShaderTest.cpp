@@ -206,8 +206,8 @@ protected:
                 for (const auto& channel : channels)
                     if (std::abs(channel[0] - channel[1]) > tolerance)
                     {
-                        ADD_FAILURE() << label << " at " << x << ", " << y << ": got " << std::hex << got
-                                      << " channel " << std::dec << channel[0] << " want " << channel[1];
+                        ADD_FAILURE() << label << " at " << x << ", " << y << ": got " << std::hex << got << " channel "
+                                      << std::dec << channel[0] << " want " << channel[1];
                         ++reported;
                         break;
                     }
@@ -260,8 +260,8 @@ TEST_F(GLShaderTest, TexturePresetsOnAQuad)
          [&](Rgba t0, Rgba t1)
          {
              const Rgba c = Mul(t0, diffuse);
-             return Rgba{t1.r * t1.a + c.r * (1 - t1.a), t1.g * t1.a + c.g * (1 - t1.a),
-                         t1.b * t1.a + c.b * (1 - t1.a), 1};
+             return Rgba{t1.r * t1.a + c.r * (1 - t1.a), t1.g * t1.a + c.g * (1 - t1.a), t1.b * t1.a + c.b * (1 - t1.a),
+                         1};
          }},
         {DPY_ShaderDef::kPresetConstColor, tint, [&](Rgba, Rgba) { return FromArgb(tint); }},
     };
@@ -283,7 +283,12 @@ TEST_F(GLShaderTest, PickingDrawsItsColour)
 {
     const DPY::Image image = DrawPreset(DPY_ShaderDef::kPresetInterfacePicking, 0xFFFFFFFF);
     // Stage 0 as the previous draw left it is not part of the picture: stage 1 selects the factor.
-    ExpectImage(image, [](uint32_t, uint32_t) { return Rgba{0, 0, 1, 0}; }, "interface_picking");
+    ExpectImage(
+        image,
+        [](uint32_t, uint32_t) {
+            return Rgba{0, 0, 1, 0};
+        },
+        "interface_picking");
 }
 
 TEST_F(GLShaderTest, EnvmapAndToonTakeTheirCoordinatesFromTheNormal)
@@ -317,13 +322,17 @@ TEST_F(GLShaderTest, EnvmapAndToonTakeTheirCoordinatesFromTheNormal)
     const DPY::Image envmap = draw(DPY_ShaderDef::kPresetEnvmap);
     const Rgba centre = FromArgb(Stored(RampTexel(32, 32), ramp->Format()));
     const Rgba flatColor = FromArgb(Stored(0xFF406080, flat->Format()));
-    ExpectImage(envmap,
-                [&](uint32_t, uint32_t) { return Rgba{flatColor.r + centre.r, flatColor.g + centre.g, flatColor.b + centre.b, 1}; },
-                "envmap", 6);
+    ExpectImage(
+        envmap,
+        [&](uint32_t, uint32_t) {
+            return Rgba{flatColor.r + centre.r, flatColor.g + centre.g, flatColor.b + centre.b, 1};
+        },
+        "envmap", 6);
     // Toon: the ramp at (0, 0) plus an unlit diffuse of black, times the flat texture.
     const DPY::Image toon = draw(DPY_ShaderDef::kPresetToon);
     const Rgba edge = FromArgb(Stored(RampTexel(0, 0), ramp->Format()));
-    ExpectImage(toon, [&](uint32_t, uint32_t) { return Mul(edge, flatColor); }, "toon");
+    ExpectImage(
+        toon, [&](uint32_t, uint32_t) { return Mul(edge, flatColor); }, "toon");
 }
 
 TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
@@ -349,8 +358,10 @@ TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
         [this](uint32_t x, uint32_t y) -> Rgba
         {
             // Edges of the shapes may fall either way.
-            const auto near = [](uint32_t value, std::initializer_list<uint32_t> edges)
-            { return std::any_of(edges.begin(), edges.end(), [&](uint32_t edge) { return value + 1 >= edge && value <= edge; }); };
+            const auto near = [](uint32_t value, std::initializer_list<uint32_t> edges) {
+                return std::any_of(edges.begin(), edges.end(),
+                                   [&](uint32_t edge) { return value + 1 >= edge && value <= edge; });
+            };
             if (near(y, {32, 36, 44, 46, 50}) || near(x, {8, 24, 32}))
                 return Rgba{0, 0, 0, -1};
             if (y < 32)
