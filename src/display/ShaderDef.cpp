@@ -5,8 +5,10 @@
 #include "display/Driver.h"
 #include "display/TextureHandler.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -38,6 +40,27 @@ template <size_t N> int32_t IndexOf(const char* const (&words)[N], const std::st
 std::string TextureSectionName(uint32_t stage)
 {
     return (boost::format("Texture%d") % stage).str();
+}
+
+// The stages below count that have a "TextureN" section, in ascending order. Taken from the sections the
+// file has, so that a huge count in a corrupt file costs nothing.
+std::vector<uint32_t> TextureSectionStages(const SYS_OptionHandle& handle, int32_t count)
+{
+    std::vector<uint32_t> stages;
+    SYS::OptionNameSignal sections;
+    sections.connect(
+        [&](const std::string& section)
+        {
+            const std::string digits = section.compare(0, 7, "Texture") == 0 ? section.substr(7) : std::string();
+            if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+                return;
+            const uint64_t stage = std::stoull(digits);
+            if (stage < uint64_t(std::max(count, 0)) && TextureSectionName(uint32_t(stage)) == section)
+                stages.push_back(uint32_t(stage));
+        });
+    handle.EnumerateSections(sections);
+    std::sort(stages.begin(), stages.end());
+    return stages;
 }
 } // namespace
 
@@ -99,9 +122,9 @@ bool DPY_ShaderDef::Read(SYS_Option& option)
     const int32_t textureCount = option.GetInt("nNbrTextures", 0);
 
     constants = DPY::ShaderConstants();
-    for (int32_t stage = 0; stage < textureCount; ++stage)
-        if (option.SetSection(TextureSectionName(uint32_t(stage))))
-            ReadTextureSection(option, uint32_t(stage));
+    for (const uint32_t stage : TextureSectionStages(*option.GetHandle(), textureCount))
+        if (option.SetSection(TextureSectionName(stage)))
+            ReadTextureSection(option, stage);
 
     shaderParameters.clear();
     if (option.SetSection("ShaderParameters"))

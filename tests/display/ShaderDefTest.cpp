@@ -80,6 +80,21 @@ TEST_F(ShaderDefTest, TextureSectionsWithGapsFillOnlyTheirStages)
     EXPECT_EQ(textures.defaultFilter, DPY::kFilterBilinear);
 }
 
+TEST_F(ShaderDefTest, AHugeTextureCountReadsOnlyTheSectionsThere)
+{
+    std::filesystem::copy_file(ZEPH_FIXTURES "/images/grey8.png", "Textures/fresh.png");
+    WriteShader("Huge",
+                "[Shader]\nnNbrTextures = 2000000000\n"
+                "[Texture1]\ntexture = fresh\n[Texture01]\ntexture = fresh\n[Texture1999999999]\ntexture = fresh\n"
+                "[Texture2000000000]\ntexture = fresh\n[Texture-1]\ntexture = fresh\n");
+    DPY_ShaderDef* definition = Definition("Huge");
+    ASSERT_NE(definition, nullptr);
+    const auto& samplers = definition->constants.Samplers();
+    ASSERT_EQ(samplers.size(), 2u) << "\"Texture01\" is not a name the count makes; 2000000000 is past it";
+    EXPECT_EQ(samplers[0].stage, 1u);
+    EXPECT_EQ(samplers[1].stage, 1999999999u);
+}
+
 TEST_F(ShaderDefTest, WrapAndFilterReachOnlyTexturesThisReadLoads)
 {
     std::filesystem::copy_file(ZEPH_FIXTURES "/images/grey8.png", "Textures/old.png");
