@@ -322,6 +322,13 @@ protected:
     }
 
     // Presses the keys until the file holds a PNG header; its size then, or 0 x 0.
+    // An X display on which XTest can press keys.
+    bool OpenDisplayWithXTest()
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return OpenDisplay() && XTestQueryExtension(display_, &event, &error, &major, &minor);
+    }
+
     // A copy of the sample data with Control+S bound to a script that saves "shot.png".
     fs::path GameWithScreenshotKey()
     {
@@ -384,11 +391,8 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
 
 TEST_F(ZephProcessTest, ControlQFiresTheQuitCommandWhoseScriptEndsTheGameWithZero)
 {
-    if (!OpenDisplay())
-        GTEST_SKIP() << "no X display";
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
-        GTEST_SKIP() << "no XTest on this display";
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
     Child child = Start(ZEPH_DATA, "x11");
     const Window window = WaitForWindow(child, "Zeph");
     ASSERT_NE(window, 0u);
@@ -423,11 +427,8 @@ TEST_F(ZephProcessTest, SampleDataPresentsFramesAlsoWithoutShaders)
 
 TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWindowIsResized)
 {
-    if (!OpenDisplay())
-        GTEST_SKIP() << "no X display";
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
-        GTEST_SKIP() << "no XTest on this display";
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
     const fs::path game = GameWithScreenshotKey();
     Child child = Start(game, "x11");
     const Window window = WaitForWindow(child, "Zeph");
@@ -456,11 +457,8 @@ TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWind
 
 TEST_F(ZephProcessTest, WithoutShadersFramesArePresentedAndAScreenshotTaken)
 {
-    if (!OpenDisplay())
-        GTEST_SKIP() << "no X display";
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
-        GTEST_SKIP() << "no XTest on this display";
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
     const fs::path game = GameWithScreenshotKey();
     Child child = Start(game, "x11", ZEPH_EXECUTABLE, {"--noshaders"});
     const Window window = WaitForWindow(child, "Zeph");
