@@ -260,6 +260,8 @@ void DPY_FixedFunctionEffectDefDx9::Render(DPY::RenderStrategy& strategy, uint32
     Device* device = DPY_Api::CurrentDevice();
     if (!device)
         return;
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
     boneCount_ = int32_t(DPY_VertexBuffer::GetBlendMatrixCount(fvf));
     if (boneCount_ != 0)
     {

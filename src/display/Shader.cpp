@@ -1,8 +1,10 @@
 #include "display/Shader.h"
 
+#include "display/Api.h"
 #include "display/Driver.h"
 #include "display/EffectDef.h"
 #include "display/ShaderDef.h"
+#include "platform/gpu/Device.h"
 
 namespace
 {
@@ -37,7 +39,15 @@ bool RenderEffect(DPY_EffectDefDx9_ABC* effect, RenderStrategy& strategy, uint32
                   const ShaderConstants* constants)
 {
     if (!effect)
+    {
+        // Nothing programmable is left from an earlier draw.
+        if (GPU::Device* device = DPY_Api::CurrentDevice())
+        {
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+        }
         return false;
+    }
     effect->Render(strategy, fvf, definition, constants);
     return true;
 }
