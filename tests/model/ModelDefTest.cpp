@@ -1,6 +1,7 @@
 #include "model/ModelDef.h"
 
 #include "ModelTestSupport.h"
+#include "display/ShaderConstants.h"
 #include "math/CLN/AABox.h"
 #include "model/Bone.h"
 #include "model/Geometry.h"
@@ -252,4 +253,25 @@ TEST(Bone, DestroyingABoneUnlinksItsNodes)
     EXPECT_EQ(nullptr, child.GetParent());
     EXPECT_EQ(nullptr, root.GetFirstChild());
     EXPECT_EQ(0, child.Flags);
+}
+
+TEST(Material, CopiesOwnTheirConstantsAndShadingsInsertEmptyMaterials)
+{
+    MDL::Shading shading;
+    MDL::Material& skin = shading.Materials[SYS::Symbol("skin")];
+    EXPECT_EQ(skin.FindConstants(), nullptr) << "no constants until asked for";
+    EXPECT_EQ(MDL::Material(skin).FindConstants(), nullptr) << "a copy of none has none";
+
+    skin.GetConstants().SetConstant(3, {1, 2, 3, 4});
+    MDL::Material copy(skin);
+    ASSERT_NE(copy.FindConstants(), nullptr);
+    EXPECT_NE(copy.FindConstants(), skin.FindConstants());
+    copy.GetConstants().SetConstant(3, {5, 6, 7, 8});
+    EXPECT_EQ(skin.FindConstants()->Constants().front().value, (std::array<float, 4>{1, 2, 3, 4}));
+
+    MDL::Material assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.FindConstants()->Constants().front().value, (std::array<float, 4>{5, 6, 7, 8}));
+    assigned = MDL::Material();
+    EXPECT_EQ(assigned.FindConstants(), nullptr);
 }
