@@ -13,6 +13,13 @@ float ClipTime(float t, float d, bool loop)
     return SPM::Clamp(t, 0.0f, d);
 }
 
+void AbstractClip::ForgoFinaliser()
+{
+    // Only collected clips have one; a clip elsewhere (a member, the stack) has nothing to forgo.
+    if (void* base = GC_base(this))
+        GC_register_finalizer_ignore_self(base, nullptr, nullptr, nullptr, nullptr);
+}
+
 void AbstractPostureClip::Evaluate()
 {
     if (CurrentTime == LastEvaluatedTime)

@@ -21,11 +21,21 @@ class Skeleton;
 float ClipTime(float t, float d, bool loop);
 
 // Every animation clip. The player writes CurrentTime before SetTime; a LastEvaluatedTime that
-// differs from it makes the next Evaluate recompute.
+// differs from it makes the next Evaluate recompute. Clips the player drops are left to the
+// collector without a finaliser: a destructor run after their model is gone would touch freed
+// memory (texture shifts write their model's material); an explicit delete runs it.
 class AbstractClip : public ArchiveItem
 {
 public:
     static constexpr float kLowestTime = -3.4028235e38f;
+
+    AbstractClip() { ForgoFinaliser(); }
+    AbstractClip(const AbstractClip& other)
+        : ArchiveItem(other), CurrentTime(other.CurrentTime), LastEvaluatedTime(other.LastEvaluatedTime)
+    {
+        ForgoFinaliser();
+    }
+    AbstractClip& operator=(const AbstractClip&) = default;
 
     // A new clip of the same kind on the same definition data; models play clones.
     virtual AbstractClip* Clone() const = 0;
@@ -52,6 +62,9 @@ public:
 
     float CurrentTime = kLowestTime;
     float LastEvaluatedTime = kLowestTime;
+
+private:
+    void ForgoFinaliser();
 };
 
 // A clip that produces a skeleton posture.
