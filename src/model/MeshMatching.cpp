@@ -40,6 +40,9 @@ MatchMesh MatchMesh::FromVertices(const uint8_t* vertices, uint32_t count, uint3
     // The layout follows every part of the format, specular colours and point sizes included.
     const GPU::VertexLayout layout = GPU::DescribeVertex(fvf);
     MatchMesh mesh;
+    // A format without a position holds nothing to match.
+    if (layout.stride < 12 || (fvf & GPU::FVF_POSITION_MASK) == 0)
+        return mesh;
     mesh.Positions.resize(count);
     for (uint32_t i = 0; i < count; ++i)
         mesh.Positions[i] = ReadV3d(vertices + size_t(i) * layout.stride);

@@ -303,6 +303,13 @@ TEST(MeshMatchingTest, ReadsTexCoordsAndNormalsAtTheirOffsetsInEveryFormat)
     }
 }
 
+TEST(MeshMatchingTest, AFormatWithoutPositionsGivesNoVertices)
+{
+    const std::vector<uint8_t> bytes(64, 0);
+    EXPECT_EQ(MatchMesh::FromVertices(bytes.data(), 4, GPU::FVF_DIFFUSE).Count(), 0u);
+    EXPECT_EQ(MatchMesh::FromVertices(bytes.data(), 4, 0).Count(), 0u);
+}
+
 TEST(MeshMatchingTest, AVertexPairsWithItsTwinOverACloserStranger)
 {
     // Entry vertex 0 sits nearer to base vertex 0, but its texture coordinates and normal
