@@ -1,6 +1,9 @@
 #include "model/EditableMesh.h"
 
 #include "core/SYS/Report.h"
+#include "display/Mesh.h"
+#include "model/Geometry.h"
+#include "platform/gpu/Types.h"
 
 #include <algorithm>
 
@@ -28,6 +31,119 @@ void EditableMesh::SetFaceAttribute(const std::string& name, AttributeArray arra
 {
     faceAttributes_[name] = std::move(array);
     built_ = false;
+}
+
+void EditableMesh::Init(const SGGeometry& subGeometry)
+{
+    vertexAttributes_.clear();
+    faceAttributes_.clear();
+    built_ = false;
+    DPY_Mesh* mesh = subGeometry.GetMesh();
+    if (!mesh)
+        return;
+    primitiveType_ = mesh->primitiveType;
+
+    DPY_VertexBuffer& vertexBuffer = mesh->VertexBuffer();
+    const uint32_t vertexCount = vertexBuffer.VertexCount();
+    const uint32_t stride = vertexBuffer.VertexSize();
+    AttributeArray positions{{}, kVertexBytes};
+    if (stride >= kVertexBytes && vertexCount > 0)
+        if (const auto* vertices = static_cast<const uint8_t*>(vertexBuffer.Lock(0, 0, GPU::LOCK_READONLY)))
+        {
+            positions.Bytes.resize(size_t(vertexCount) * kVertexBytes);
+            for (uint32_t i = 0; i < vertexCount; ++i)
+                std::memcpy(&positions.Bytes[i * kVertexBytes], vertices + size_t(i) * stride, kVertexBytes);
+            vertexBuffer.Unlock();
+        }
+    vertexAttributes_[kPosition] = std::move(positions);
+
+    std::vector<int32_t> indices;
+    if (DPY_IndexBuffer* indexBuffer = mesh->IndexBuffer())
+    {
+        const uint32_t count = indexBuffer->IndexCount();
+        if (const auto* locked = static_cast<const uint16_t*>(
+                count > 0 ? indexBuffer->Lock(GPU::LOCK_READONLY, 0, count * 2) : nullptr))
+        {
+            indices.assign(locked, locked + count);
+            indexBuffer->Unlock();
+        }
+    }
+    AttributeArray faces{{}, kFaceBytes};
+    auto addFace = [&](int32_t a, int32_t b, int32_t c) {
+        const int32_t face[3] = {a, b, c};
+        const auto* bytes = reinterpret_cast<const uint8_t*>(face);
+        faces.Bytes.insert(faces.Bytes.end(), bytes, bytes + kFaceBytes);
+    };
+    if (primitiveType_ == DPY_Mesh::kTriangleStrip)
+        for (size_t i = 0; i + 2 < indices.size(); ++i)
+            addFace(indices[i], indices[i + 1], indices[i + 2]);
+    else if (primitiveType_ == DPY_Mesh::kTriangleList)
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+            addFace(indices[i], indices[i + 1], indices[i + 2]);
+    AttributeArray shaders{{}, sizeof(SYS::Symbol)};
+    const SYS::Symbol none;
+    for (size_t f = 0; f < faces.Count(); ++f)
+        shaders.Bytes.insert(shaders.Bytes.end(), reinterpret_cast<const uint8_t*>(&none),
+                             reinterpret_cast<const uint8_t*>(&none) + sizeof none);
+    faceAttributes_[kFaceIndex] = std::move(faces);
+    faceAttributes_[kShaderName] = std::move(shaders);
+}
+
+void EditableMesh::AddSubGeometry(const SGGeometry* subGeometry)
+{
+    if (!subGeometry)
+        return;
+    const AttributeArray* positions = Find(vertexAttributes_, kPosition);
+    if (!positions || positions->Count() == 0)
+        Init(*subGeometry);
+    if (subGeometry->DrawCalls.empty() || subGeometry->DrawCalls.front().Ranges.empty())
+        return;
+    const DPY_MeshShader& drawCall = subGeometry->DrawCalls.front();
+    const DPY::IndexBufferRange& range = drawCall.Ranges.front();
+    AttributeArray& faces = faceAttributes_[kFaceIndex];
+    AttributeArray& shaders = faceAttributes_[kShaderName];
+    if (faces.ElementSize != kFaceBytes || shaders.ElementSize != sizeof(SYS::Symbol))
+        return;
+    built_ = false;
+    const int64_t vertexCount = int64_t(Find(vertexAttributes_, kPosition)->Count());
+    const int64_t faceCount = int64_t(faces.Count());
+    const bool strip = primitiveType_ == DPY_Mesh::kTriangleStrip;
+    const int64_t first = strip ? range.StartIndex : range.StartIndex / 3;
+    const SYS::Symbol shader(drawCall.ShaderName);
+    auto faceAt = [&](int64_t f) { return reinterpret_cast<uint8_t*>(faces.Bytes.data()) + f * kFaceBytes; };
+    auto zero = [&](int64_t f) { std::memset(faceAt(f), 0, kFaceBytes); };
+
+    // A range reaching past the faces only covers the faces there are.
+    const int64_t end = std::min<int64_t>(first + std::max(range.PrimitiveCount, 0), faceCount);
+    for (int64_t f = std::max<int64_t>(first, 0); f < end; ++f)
+    {
+        std::memcpy(shaders.Bytes.data() + f * sizeof(SYS::Symbol), &shader, sizeof shader);
+        int32_t corner[3];
+        std::memcpy(corner, faceAt(f), kFaceBytes);
+        bool inside = true;
+        for (int32_t& index : corner)
+        {
+            index += drawCall.BaseVertexIndex;
+            inside = inside && index >= 0 && index < vertexCount;
+        }
+        if ((f - first) % 2 == 1)
+            std::swap(corner[1], corner[2]);
+        if (!inside || corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2])
+            zero(f);
+        else
+            std::memcpy(faceAt(f), corner, kFaceBytes);
+    }
+    // Those would join the last corners of this draw call to the first of the next.
+    if (strip)
+        for (int64_t f = std::max<int64_t>(end, 0); f < std::min(end + 2, faceCount); ++f)
+            zero(f);
+}
+
+void EditableMesh::AddGeometry(const Geometry& geometry)
+{
+    for (const auto& [name, subGeometry] : geometry.SubGeometries)
+        AddSubGeometry(subGeometry);
+    RemoveDegenerateFaces();
 }
 
 void EditableMesh::RemoveDegenerateFaces()

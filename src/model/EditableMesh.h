@@ -12,6 +12,9 @@
 namespace MDL
 {
 
+class Geometry;
+class SGGeometry;
+
 // The elements of one attribute, as bytes, with the size of one element.
 struct AttributeArray
 {
@@ -35,6 +38,18 @@ public:
     static constexpr const char* kShaderName = "shaderName";
 
     virtual ~EditableMesh() = default;
+
+    // The triangles of a sub-geometry's whole mesh: its positions, and its indices as
+    // consecutive triples (lists) or overlapping ones (strips), without shader names yet.
+    void Init(const SGGeometry& subGeometry);
+    // Moves the faces of the sub-geometry's draw call onto its base vertex with its shader
+    // name; faces with two equal corners, or corners outside the mesh, become (0, 0, 0), and so
+    // do the two strip faces that would join the next draw call.
+    void AddSubGeometry(const SGGeometry* subGeometry);
+    // Every sub-geometry, then the degenerate faces removed.
+    void AddGeometry(const Geometry& geometry);
+    // Direct3D's: 4 triangle list, 5 triangle strip.
+    int32_t GetPrimitiveType() const { return primitiveType_; }
 
     const Attributes& GetVertexAttributes() const { return vertexAttributes_; }
     const Attributes& GetFaceAttributes() const { return faceAttributes_; }
@@ -64,6 +79,7 @@ private:
     Attributes vertexAttributes_;
     Attributes faceAttributes_;
     TriangleTree collisionModel_;
+    int32_t primitiveType_ = 0;
     bool built_ = false;
 };
 

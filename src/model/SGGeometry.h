@@ -2,17 +2,55 @@
 
 #include "model/Skin.h"
 
+#include <boost/scoped_ptr.hpp>
+#include <vector>
+
+class DPY_Mesh;
+class DPY_MeshShader;
+
 namespace MDL
 {
 
-// A part of a geometry drawn with one material: its skin when it is skinned.
+// An archive item holding one value: the buffer holder of a sub-geometry.
+template <class T> class Data : public ArchiveItem
+{
+public:
+    T Data;
+};
+
+using MeshBuffers = MDL::Data<boost::scoped_ptr<DPY_Mesh>>;
+
+// A part of a geometry drawn with one material: its draw calls over a mesh that the
+// sub-geometries of one mesh share, and its skin when it is skinned.
 class SGGeometry : public ArchiveItem
 {
 public:
-    // A new sub-geometry without a key, with a skin of its own (same key, same influences).
+    SGGeometry();
+    ~SGGeometry() override;
+
+    // A new sub-geometry without a key: a skin of its own (same key, same influences), a copy
+    // of the draw calls and, when this one has a mesh, a mesh of its own sharing its buffers.
     SGGeometry* Clone() const;
+    // Deletes the mesh held before.
+    void SetMesh(DPY_Mesh* mesh);
+    // Null without buffer holder.
+    DPY_Mesh* GetMesh() const;
+    // Exactly this draw call from now on.
+    void SetDrawCall(const DPY_MeshShader& drawCall);
+    // The first draw call, made when there is none; the others are dropped.
+    DPY_MeshShader& GetSingleDrawCall();
+    // Merges the first draw call into a mesh that collects sub-geometries of one source mesh:
+    // an empty target first becomes a copy of this mesh without draw calls; a target holding
+    // another mesh's draw calls is left as it is.
+    void AppendToMesh(DPY_Mesh& target) const;
+    // Sets the buffers on the device and resets the render states drawing code left pending;
+    // false without mesh or when the mesh cannot be activated.
+    bool Activate();
 
     MDL::Skin* Skin = nullptr;
+    // Shared with the other sub-geometries of the mesh; null without mesh.
+    MeshBuffers* Buffers = nullptr;
+    std::vector<DPY_MeshShader> DrawCalls;
 
 protected:
     void VisitReferences(const Visitor& pre, const Visitor& post) override;
