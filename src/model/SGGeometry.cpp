@@ -3,6 +3,7 @@
 #include "display/Api.h"
 #include "display/Driver.h"
 #include "display/Mesh.h"
+#include "model/Material.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Types.h"
 
@@ -93,6 +94,16 @@ bool SGGeometry::Activate()
         }
     }
     return true;
+}
+
+void SGGeometry::Draw(const Material& material)
+{
+    DPY_Mesh* mesh = GetMesh();
+    if (!mesh)
+        return;
+    const uint32_t fvf = mesh->VertexBuffer().Fvf();
+    for (DPY_MeshShader& drawCall : DrawCalls)
+        drawCall.Render(fvf, material.GetShader(), material.FindConstants());
 }
 
 void SGGeometry::VisitReferences(const Visitor& pre, const Visitor& post)

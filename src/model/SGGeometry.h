@@ -11,6 +11,8 @@ class DPY_MeshShader;
 namespace MDL
 {
 
+class Material;
+
 // An archive item holding one value: the buffer holder of a sub-geometry.
 template <class T> class Data : public ArchiveItem
 {
@@ -46,6 +48,8 @@ public:
     // Sets the buffers on the device and resets the render states drawing code left pending;
     // false without mesh or when the mesh cannot be activated.
     bool Activate();
+    // Renders every draw call with the material's shader and constants (either may be null).
+    void Draw(const Material& material);
 
     MDL::Skin* Skin = nullptr;
     // Shared with the other sub-geometries of the mesh; null without mesh.
