@@ -30,7 +30,7 @@ public:
 
     Skeleton* GetSkeleton() const { return skeleton_; }
     size_t GetBoneCount() const { return bones_.size(); }
-    Bone& GetBone(size_t i) { return *bones_[i]; }
+    Bone& GetBone(size_t i) const { return *bones_[i]; }
 
     // When set, skinned drawing takes each bone's transform from the source's bone of the same name.
     SkelPosture* Source = nullptr;

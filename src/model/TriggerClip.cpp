@@ -2,6 +2,7 @@
 
 #include "model/EffectPlayer.h"
 #include "model/EffectService.h"
+#include "model/Model.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>
@@ -34,6 +35,12 @@ void TriggerVisualEffectElt::ResolveDefinition()
     Definition = service->GetDefinitionByName(name);
     if (!Definition)
         Definition = service->GetDefinitionByName("src/" + name + ".vfa");
+}
+
+void TriggerVisualEffectElt::Attach(Model* model)
+{
+    if (model)
+        ConnectPlayer(model->GetEffectPlayer());
 }
 
 void TriggerVisualEffectElt::ConnectPlayer(EffectPlayer& player)

@@ -50,7 +50,8 @@ public:
     bool Init(const std::string& effectName, const std::string& hotPointName);
     // After loading from an archive: the definition of FX, else of its source file.
     void ResolveDefinition();
-    // Play and stop go to the player from now on; the connections end with it.
+    // Play and stop go to the model's effect player from now on; the connections end with it.
+    void Attach(Model* model) override;
     void ConnectPlayer(EffectPlayer& player);
 
     SYS::Symbol FX;

@@ -2,14 +2,19 @@
 
 #include "core/FileTestSupport.h"
 #include "display/Api.h"
+#include "display/Driver.h"
+#include "display/Image.h"
 #include "display/RenderTarget.h"
 #include "display/Screen.h"
 #include "display/ShaderConstants.h"
 #include "display/Startup.h"
+#include "display/Surface.h"
 #include "support/OffscreenVideo.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 // The display started as the application starts it, on the real GL device, with a main render
 // target over its back buffer; shut down after each test.
@@ -38,6 +43,25 @@ protected:
     }
 
     static GPU::Device& device() { return *DPY_Api::InstancePointer()->Device(); }
+
+    // Clears to black, runs the drawing inside the frame and reads the frame back.
+    DPY::Image Frame(const std::function<void()>& draw)
+    {
+        target->clearColor = 0xFF000000;
+        target->Clear(7);
+        EXPECT_TRUE(target->Begin());
+        DPY::Driver& driver = *DPY::Driver::InstancePointer();
+        driver.SetLighting(false);
+        driver.SetZEnable(false);
+        driver.SetCullMode(DPY::kCullNone);
+        draw();
+        target->End();
+        const std::string path = Path("frame.png");
+        EXPECT_TRUE(target->ColorSurface()->Api()->SaveToFile(path));
+        DPY::Image image;
+        EXPECT_TRUE(image.LoadFromFile(path));
+        return image;
+    }
 
     std::unique_ptr<DPY_RenderTarget> target;
 };

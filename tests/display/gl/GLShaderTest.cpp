@@ -141,25 +141,6 @@ protected:
         DPY_ShaderGlobalConstantStorage::InstancePointer()->SetFloat4(DPY::g_cConstColor, c.r, c.g, c.b, c.a);
     }
 
-    // Clears to black, runs the drawing inside the frame and reads the frame back.
-    DPY::Image Frame(const std::function<void()>& draw)
-    {
-        target->clearColor = 0xFF000000;
-        target->Clear(7);
-        EXPECT_TRUE(target->Begin());
-        DPY::Driver& driver = *DPY::Driver::InstancePointer();
-        driver.SetLighting(false);
-        driver.SetZEnable(false);
-        driver.SetCullMode(DPY::kCullNone);
-        draw();
-        target->End();
-        const std::string path = Path("frame.png");
-        EXPECT_TRUE(target->ColorSurface()->Api()->SaveToFile(path));
-        DPY::Image image;
-        EXPECT_TRUE(image.LoadFromFile(path));
-        return image;
-    }
-
     // The geometry drawn in a frame of its own with the preset, the first texture and the ramp.
     DPY::Image DrawMesh(DPY_Mesh& geometry, int32_t preset, DPY::AbstractTexture* first)
     {
