@@ -74,6 +74,7 @@ public:
     bool GetColorVertex() const { return colorVertex_; }
     int32_t GetFogMode() const { return fogMode_; }
     float GetDepthBias() const { return depthBias_; }
+    uint32_t GetFogColor() const { return fogColor_.ToARGB(); }
     const SPM::Mtx4& GetWorldTransform() const { return worldTransform_; }
 
     // The fog factor of an object drawn without device fog, clamped to [0, 1] (NaN gives 0).

@@ -9,6 +9,9 @@
 #include "display/Startup.h"
 #include "display/Surface.h"
 #include "display/TextureHandler.h"
+#include "effects/EffectDefinitionHandler.h"
+#include "effects/EffectHandler.h"
+#include "effects/ModelEffectService.h"
 
 #include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
@@ -29,10 +32,10 @@
 #include "framework/CommandLineOptions.h"
 #include "framework/FrameGate.h"
 #include "framework/IconResource.h"
-#include "framework/ModuleStubs/Effects.h"
 #include "framework/ModuleStubs/Gui.h"
 #include "framework/ModuleStubs/Models.h"
 #include "input/DeviceManager.h"
+#include "model/EffectService.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
@@ -172,6 +175,9 @@ void GameInitializer::CreateInputDevices()
 void GameInitializer::Shutdown()
 {
     ExtraHook();
+    if (MDL::GetEffectService() == &VFX::ModelEffectService::Get())
+        MDL::SetEffectService(nullptr);
+    VFX_EffectHandler::Shutdown(VFX_EffectHandler::InstancePointer());
     if (Application.deviceManager == IPT::DeviceManager::Get())
         IPT::DeviceManager::SetInstance(nullptr);
     delete Application.deviceManager;
@@ -598,7 +604,23 @@ void GameInitializer::FitDepthSurface(uint32_t width, uint32_t height)
 
 bool GameInitializer::StartEffects()
 {
-    return ModuleStubs::StartEffects(*this);
+    if (!VFX::Initialize())
+        return SYS::Fail(SYS::Error, 1, "Effects initialization failed");
+    VFX::EffectDefinitionHandler& definitions = *VFX::EffectDefinitionHandler::InstancePointer();
+    definitions.Init(settings_.effectDefinitionCapacity);
+    VFX_EffectHandler::Initialize(settings_.effectPoolSize);
+    // Folders under the external root are searched first.
+    const std::string externalRoot = GamePath("ExternalRoot");
+    const auto addFolders = [&](const std::string& root) {
+        definitions.AddEffectsDirectory(root + GamePath("Effects"));
+        definitions.AddMapsDirectory(root + GamePath("EffectsMaps"));
+        definitions.AddModelsDirectory(root + GamePath("EffectsModels"));
+    };
+    if (!externalRoot.empty())
+        addFolders(externalRoot + "/");
+    addFolders(std::string());
+    MDL::SetEffectService(&VFX::ModelEffectService::Get());
+    return true;
 }
 
 bool GameInitializer::StartModels()
