@@ -137,7 +137,9 @@ void VFX_ComponentElt_Trail::FillSpline(uint32_t pairs)
 {
     if (pairs == 0)
         return;
-    const uint32_t elapsed = clock_ - lastEmissionTime_;
+    // Pushing a pair moves the last emission time: the in-fill times count from the one before.
+    const uint32_t firstTime = lastEmissionTime_;
+    const uint32_t elapsed = clock_ - firstTime;
     uint32_t step = elapsed / (pairs + 1);
     float fraction = 1.0f / float(pairs + 1);
     if (step == 0)
@@ -161,7 +163,7 @@ void VFX_ComponentElt_Trail::FillSpline(uint32_t pairs)
     to.SetFromMatrix(node.GetWorldMatrix().rot);
     for (uint32_t j = 1; j <= pairs; ++j)
     {
-        const uint32_t time = lastEmissionTime_ + j * step;
+        const uint32_t time = firstTime + j * step;
         SPM::V3d position;
         track.Evaluate(position, float(time), 0);
         const SPM::Mtx4 transform(SPM::Quat::Slerp(from, to, float(j) * fraction).GetMatrix(), position);
