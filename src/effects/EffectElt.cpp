@@ -118,6 +118,8 @@ void VFX_EffectElt::Start(const SPM::Mtx4* transform)
         if (component->lifeSpan != 0)
             flags &= uint8_t(~kSkipOutOfView);
     }
+    // Placed where it starts, even when it never moves again.
+    TransformChanged();
 }
 
 void VFX_EffectElt::SetTransform(const SPM::Mtx4& transform)

@@ -6,6 +6,7 @@
 #include "display/ShaderDefHandler.h"
 #include "display/ShaderHandler.h"
 #include "display/Surface.h"
+#include "effects/EffectHandler.h"
 #include "world/EffectElt.h"
 #include "world/SpatialBinaryTree.h"
 

@@ -37,7 +37,7 @@ public:
     {
         if (!EffectBase::Init(definition, updateCallback, updateData, endCallback, endData, transform))
             return false;
-        UpdatePlacement();
+        TransformChanged();
         return true;
     }
 
@@ -58,7 +58,7 @@ public:
 
     // Only a started effect is placed, in the deepest cell that contains it. The effect handler
     // calls it whenever the effect moves.
-    void UpdatePlacement() override
+    void TransformChanged() override
     {
         SpatialBinaryTree* tree = creator_->GetTree();
         if (this->GetState() == Ready || !tree)

@@ -2,7 +2,6 @@
 #include "display/ShaderFixture.h"
 #include "display/Surface.h"
 #include "framework/World.h"
-#include "world/FakeEffects.h"
 #include "world/WLD2Traits.h"
 
 namespace

@@ -1,6 +1,7 @@
 #include "framework/World.h"
 
-#include "world/FakeEffects.h"
+#include "effects/EffectDefinition.h"
+#include "effects/EffectHandler.h"
 #include "world/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,14 @@ using Creator = WLD::Detail::EffectCreator<WLD::WLD2Traits>;
 
 TEST(WorldTest, FillsTheEffectPoolWithItsCreatorAndForgetsDialogs)
 {
-    VFX_EffectHandler& handler = VFX_EffectHandler::Instance();
-    handler.poolSize = 4;
+    VFX_EffectHandler::Initialize(4);
+    VFX_EffectHandler& handler = VFX_EffectHandler::Get();
     {
         GAF::Detail::World<WLD::WLD2Traits> world;
         EXPECT_EQ(world.GetTree(), nullptr);
         EXPECT_EQ(world.GetColor(), 0xFF000000u);
-        ASSERT_EQ(handler.pool.size(), 4u);
-        for (VFX_EffectElt* element : handler.pool)
+        ASSERT_EQ(handler.GetFree().size(), 4u);
+        for (VFX_EffectElt* element : handler.GetFree())
             EXPECT_EQ(dynamic_cast<Effect&>(*element).GetCreator(), world.GetEffectCreator());
 
         auto* dialog = reinterpret_cast<GUI::Dialog*>(&handler);
@@ -30,19 +31,20 @@ TEST(WorldTest, FillsTheEffectPoolWithItsCreatorAndForgetsDialogs)
         world.RemoveDialog(dialog);
         EXPECT_TRUE(world.DisplayedDialogs().empty());
     }
-    VFX_EffectHandler::Release();
+    VFX_EffectHandler::Shutdown(&handler);
 }
+
 TEST(WorldTest, PooledEffectsOutliveTheWorldAndPlayUnplaced)
 {
-    VFX_EffectHandler& handler = VFX_EffectHandler::Instance();
-    handler.poolSize = 2;
+    VFX_EffectHandler::Initialize(2);
+    VFX_EffectHandler& handler = VFX_EffectHandler::Get();
     SpatialBinaryTree tree({0.0f, 0.0f, 0.0f}, {64.0f, 10.0f, 64.0f});
     {
         GAF::Detail::World<WLD::WLD2Traits> world;
         world.GetEffectCreator()->SetWorld(&tree);
     }
-    ASSERT_EQ(handler.pool.size(), 2u);
-    auto& effect = dynamic_cast<Effect&>(*handler.pool.front());
+    ASSERT_EQ(handler.GetFree().size(), 2u);
+    auto& effect = dynamic_cast<Effect&>(*handler.GetFree().front());
 
     // The creator the pool points to still works, and has no tree any more.
     Creator* creator = effect.GetCreator();
@@ -50,11 +52,11 @@ TEST(WorldTest, PooledEffectsOutliveTheWorldAndPlayUnplaced)
     EXPECT_EQ(dynamic_cast<Effect&>(*another).GetCreator(), creator);
     EXPECT_EQ(creator->GetTree(), nullptr);
 
+    // A definition without components plays nothing.
     VFX_EffectDefinition definition;
-    effect.stateAfterInit = 1;
-    EXPECT_TRUE(effect.Init(&definition, nullptr, 0, nullptr, 0, nullptr));
+    EXPECT_FALSE(effect.Init(&definition, nullptr, 0, nullptr, 0, nullptr));
     EXPECT_EQ(effect.GetCell(), nullptr);
     EXPECT_EQ(tree.GetCell(0).descendantCount, 0);
-    VFX_EffectHandler::Release();
+    VFX_EffectHandler::Shutdown(&handler);
 }
 } // namespace
