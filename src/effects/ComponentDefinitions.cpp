@@ -74,7 +74,9 @@ bool VFX_FlowDefinition::Read(SYS_Option& option, int32_t index)
     circleEmitterDirectionAngle = option.GetFloat("circleEmitterDirectionAngle", 0.0f);
     particleEmit = option.GetInt("particleEmit", 0);
     particleEmitBias = option.GetInt("particleEmitBias", 0);
-    emitGap = std::max(option.GetFloat("emitGap", 1.0f), 1.0f);
+    // Written so that an unreadable number (NaN) is raised too.
+    const float gap = option.GetFloat("emitGap", 1.0f);
+    emitGap = gap >= 1.0f ? gap : 1.0f;
     emitGapBias = option.GetFloat("emitGapBias", 0.0f);
     particleLife = option.GetFloat("particleLife", 0.0f);
     particleLifeBias = option.GetFloat("particleLifeBias", 0.0f);

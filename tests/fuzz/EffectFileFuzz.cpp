@@ -1,0 +1,72 @@
+// Effect files (".vfa") come from the data folders: any text must read into a definition or be
+// refused with a report, every count staying within its clamp.
+#include "core/SYS/DiskFileSystem.h"
+#include "core/SYS/Memory.h"
+#include "core/SYS/Option.h"
+#include "core/SYS/OptionHandle.h"
+#include "effects/ComponentDefinitions.h"
+#include "effects/EffectDefinition.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+// Opens every path as a store parsed from the fuzzer's bytes.
+class BytesOptionHandler : public SYS_OptionHandler
+{
+public:
+    SYS_OptionHandle* Open(const std::string& path, uint32_t) override
+    {
+        auto handle = std::make_unique<SYS_FileOptionHandle>(path);
+        std::string lastValue;
+        return handle->Parse(text, text + size, lastValue) ? handle.release() : nullptr;
+    }
+
+    const char* text = nullptr;
+    size_t size = 0;
+};
+
+BytesOptionHandler handler;
+const char* const kPath = "fuzz.vfa";
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SYS::StartRuntime();
+    SYS::InitializeFileSystem();
+    // The reader looks for the file before it opens it through the option handler.
+    std::ofstream(kPath) << "";
+    SYS::CurrentOptionHandler = &handler;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    handler.text = reinterpret_cast<const char*>(data);
+    handler.size = size;
+    VFX_EffectDefinition definition;
+    definition.ReadFile(kPath);
+    for (const VFX_ComponentDef_ABC* component : definition.GetComponents())
+    {
+        Check(component->blendSrc >= 0 && component->blendSrc <= 9 && component->blendDst >= 0 &&
+              component->blendDst <= 9);
+        if (const auto* flow = dynamic_cast<const VFX_FlowDefinition*>(component))
+            Check(flow->numMaxParticles >= 0 && flow->numMaxParticles <= 65535 && flow->emitGap >= 1.0f &&
+                  flow->size.middleCount <= 5 && flow->color.middleCount <= 5);
+        if (const auto* trail = dynamic_cast<const VFX_TrailDefinition*>(component))
+            Check(trail->capacity >= 1 && trail->capacity <= 65535);
+        if (const auto* flowTrail = dynamic_cast<const VFX_FlowTrailDefinition*>(component))
+            Check(flowTrail->NbrQuads >= 0 && flowTrail->NbrQuads <= 65535);
+    }
+    return 0;
+}
