@@ -12,11 +12,12 @@ const char* const kBlendNames[] = {
 };
 constexpr int32_t kBlendCount = int32_t(sizeof kBlendNames / sizeof kBlendNames[0]);
 
-SPM::V3d ReadV3d(SYS_Option& option, const char* key)
+} // namespace
+
+SPM::V3d ReadV3d(SYS_Option& option, const char* key, const SPM::V3d& defaultValue)
 {
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    option.GetVector(key, values, 3);
-    return SPM::V3d(values[0], values[1], values[2]);
+    float values[3];
+    return option.GetVector(key, values, 3) ? SPM::V3d(values[0], values[1], values[2]) : defaultValue;
 }
 
 void WriteV3d(SYS_Option& option, const char* key, const SPM::V3d& value)
@@ -24,7 +25,6 @@ void WriteV3d(SYS_Option& option, const char* key, const SPM::V3d& value)
     const float values[3] = {value.x, value.y, value.z};
     option.SetVector(key, values, 3);
 }
-} // namespace
 
 int32_t BlendFromName(const std::string& name, int32_t defaultIndex)
 {
@@ -46,8 +46,8 @@ void VFX_ComponentDef_ABC::ReadCommon(SYS_Option& option)
     writeZBuffer = option.GetBool("WriteZBuffer", false);
     testDepth = option.GetBool("TestDepth", true);
     affectedByFog = option.GetBool("AffectedByFog", true);
-    transform.pos = VFX::ReadV3d(option, "Pos");
-    const SPM::V3d angles = VFX::ReadV3d(option, "Angles");
+    transform.pos = VFX::ReadV3d(option, "Pos", SPM::V3d(0.0f, 0.0f, 0.0f));
+    const SPM::V3d angles = VFX::ReadV3d(option, "Angles", SPM::V3d(0.0f, 0.0f, 0.0f));
     transform.rot.SetPitchYawRoll(angles.x, angles.y, angles.z);
 }
 

@@ -29,6 +29,10 @@ enum BlendIndex : int32_t
 int32_t BlendFromName(const std::string& name, int32_t defaultIndex);
 // "BLEND_ONE" for 1; empty outside the table.
 const char* BlendName(int32_t index);
+
+// A 3-vector key; a value of fewer than three numbers counts as absent.
+SPM::V3d ReadV3d(SYS_Option& option, const char* key, const SPM::V3d& defaultValue);
+void WriteV3d(SYS_Option& option, const char* key, const SPM::V3d& value);
 } // namespace VFX
 
 // The shared, read-only description of one component of an effect.

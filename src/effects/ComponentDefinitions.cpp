@@ -18,18 +18,6 @@ namespace
 {
 constexpr int32_t kMaxElementCount = 65535;
 
-SPM::V3d ReadV3d(SYS_Option& option, const char* key, const SPM::V3d& defaultValue)
-{
-    float values[3];
-    return option.GetVector(key, values, 3) ? SPM::V3d(values[0], values[1], values[2]) : defaultValue;
-}
-
-void WriteV3d(SYS_Option& option, const char* key, const SPM::V3d& value)
-{
-    const float values[3] = {value.x, value.y, value.z};
-    option.SetVector(key, values, 3);
-}
-
 // Pairs of particles a trail holds at most: one pair per emitGap over a life.
 int32_t TrailCapacity(SYS_Option& option, float particleLife, float emitGap)
 {

@@ -1,5 +1,6 @@
 // Effect files (".vfa") come from the data folders: any text must read into a definition or be
 // refused with a report, every count staying within its clamp.
+#include "BytesOptionHandler.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Memory.h"
 #include "core/SYS/Option.h"
@@ -15,21 +16,6 @@
 
 namespace
 {
-// Opens every path as a store parsed from the fuzzer's bytes.
-class BytesOptionHandler : public SYS_OptionHandler
-{
-public:
-    SYS_OptionHandle* Open(const std::string& path, uint32_t) override
-    {
-        auto handle = std::make_unique<SYS_FileOptionHandle>(path);
-        std::string lastValue;
-        return handle->Parse(text, text + size, lastValue) ? handle.release() : nullptr;
-    }
-
-    const char* text = nullptr;
-    size_t size = 0;
-};
-
 BytesOptionHandler handler;
 const char* const kPath = "fuzz.vfa";
 

@@ -1,6 +1,7 @@
 // Shader definitions (".sha") come from the data folders: any text must read into a definition or be
 // refused, with every word outside its table falling back and any texture count costing only the
 // sections the file has.
+#include "BytesOptionHandler.h"
 #include "core/SYS/Memory.h"
 #include "core/SYS/Option.h"
 #include "core/SYS/OptionHandle.h"
@@ -13,21 +14,6 @@
 
 namespace
 {
-// Opens every path as a store parsed from the fuzzer's bytes.
-class BytesOptionHandler : public SYS_OptionHandler
-{
-public:
-    SYS_OptionHandle* Open(const std::string& path, uint32_t) override
-    {
-        auto handle = std::make_unique<SYS_FileOptionHandle>(path);
-        std::string lastValue;
-        return handle->Parse(text, text + size, lastValue) ? handle.release() : nullptr;
-    }
-
-    const char* text = nullptr;
-    size_t size = 0;
-};
-
 BytesOptionHandler handler;
 } // namespace
 
