@@ -209,12 +209,13 @@ VFX_EffectElt* VFX_EffectDefinition::Play(const SPM::Mtx4* transform)
         element = handler.AcquireElement();
         if (!element)
             return nullptr;
+        // An id left from the element's last play must not clear another slot when Init fails.
+        element->id = -1;
         if (!element->Init(this, nullptr, 0, nullptr, 0, transform))
         {
             handler.ReleaseElement(element);
             return nullptr;
         }
-        element->id = -1;
         element->id = handler.TakeNextId();
         element->Start(transform);
         ids_[slot] = element->id;

@@ -43,7 +43,6 @@ public:
 private:
     SPM::Camera* view_ = nullptr;
     DPY::Immediate2dQuad* batch_ = nullptr;
-    SPM::Camera* previousCamera_ = nullptr;
     SPM::Mtx4 viewMatrix_;
     std::unique_ptr<SPM::Camera> effectCamera_;
     std::optional<ScopedComponentRender> states_;
