@@ -22,9 +22,9 @@ std::unique_ptr<SPM::Camera> MakeEffectCamera(const SPM::Camera& camera)
     auto effect = std::make_unique<SPM::Camera>();
     effect->Type = SPM::Camera::MirroredPerspective;
     effect->HalfFieldOfView = camera.HalfFieldOfView;
+    // The same aspect as the scene's, however the given camera keeps it.
     effect->UseStoredAspect = camera.UseStoredAspect;
-    if (camera.UseStoredAspect && camera.Height != 0.0f)
-        effect->Aspect = camera.Width / camera.Height;
+    effect->Aspect = camera.Aspect;
     effect->Width = camera.Width;
     effect->Height = camera.Height;
     effect->Near = camera.Near;
