@@ -1,8 +1,8 @@
 #include "effects/BillboardElt.h"
 
+#include "display/Immediate2dQuad.h"
 #include "effects/ComponentDefinitions.h"
 #include "effects/EffectQuads.h"
-#include "display/Immediate2dQuad.h"
 
 #include <cmath>
 
@@ -81,7 +81,6 @@ void VFX_ComponentElt_Billboard::RenderDirected(float age, const SPM::V2d& halfS
     if (billboard_.texture.texture)
         frame = billboard_.texture.GetFrame(uint32_t(age));
     // The image's V runs from the component (V0) to the far end (V1), its U across.
-    quads.Batch()->AddQuad(SPM::V2d(frame.corner1.x, frame.corner0.y), far - s, near - s, far + s,
-                                             near + s, billboard_.texture.texture, color,
-                                             SPM::V2d(frame.corner0.x, frame.corner1.y));
+    quads.Batch()->AddQuad(SPM::V2d(frame.corner1.x, frame.corner0.y), far - s, near - s, far + s, near + s,
+                           billboard_.texture.texture, color, SPM::V2d(frame.corner0.x, frame.corner1.y));
 }

@@ -7,8 +7,8 @@ namespace VFX
 namespace
 {
 const char* const kBlendNames[] = {
-    "BLEND_ZERO",      "BLEND_ONE",      "BLEND_SRC_ALPHA",      "BLEND_INV_SRC_ALPHA",  "BLEND_DEST_ALPHA",
-    "BLEND_INV_DEST_ALPHA", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_DEST_COLOR", "BLEND_INV_DEST_COLOR",
+    "BLEND_ZERO",           "BLEND_ONE",       "BLEND_SRC_ALPHA",     "BLEND_INV_SRC_ALPHA", "BLEND_DEST_ALPHA",
+    "BLEND_INV_DEST_ALPHA", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_DEST_COLOR",    "BLEND_INV_DEST_COLOR",
 };
 constexpr int32_t kBlendCount = int32_t(sizeof kBlendNames / sizeof kBlendNames[0]);
 

@@ -127,7 +127,8 @@ VFX_ComponentElt* VFX_FlowDefinition::CreateElement()
 VFX_TrailDefinition::VFX_TrailDefinition() : VFX_ComponentDef_ABC(kTrail)
 {
     // Collected memory, kept alive by this static root for every trail to come.
-    static DPY_ShaderDef* const sharedDefinition = [] {
+    static DPY_ShaderDef* const sharedDefinition = []
+    {
         auto* definition = new DPY_ShaderDef(DPY_ShaderDef::kPresetRaster);
         definition->culling = 0;
         return definition;

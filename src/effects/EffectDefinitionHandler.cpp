@@ -1,12 +1,11 @@
 #include "effects/EffectDefinitionHandler.h"
 
 #include "core/SYS/GlobalSignals.h"
+#include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "display/TextureHandler.h"
 #include "effects/EffectDefinition.h"
 #include "effects/EffectHandler.h"
-
-#include "core/SYS/Paths.h"
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
@@ -64,14 +63,16 @@ private:
 bool SYS_ResourceHandler::Init(uint32_t)
 {
     entries_.clear();
-    load = [](const std::string& name) -> VFX_EffectDefinition* {
+    load = [](const std::string& name) -> VFX_EffectDefinition*
+    {
         auto* definition = new VFX_EffectDefinition;
         if (definition->Load(name))
             return definition;
         delete definition;
         return nullptr;
     };
-    unload = [](VFX_EffectDefinition* definition) {
+    unload = [](VFX_EffectDefinition* definition)
+    {
         if (!definition)
             return;
         // Elements still playing it keep it until the last one finishes.

@@ -52,7 +52,7 @@ void VFX_EffectElt::Reset()
     node.DetachAll();
     node.SetLocalMatrix(SPM::Mtx4::GetIdentity());
     scale = 1.0f;
-    flags &= uint8_t(~(kFromDefinition | kRescaleRotation | 8));
+    flags &= uint8_t(~(kFromDefinition | kRescaleRotation));
     if (definition_)
         std::exchange(definition_, nullptr)->RemoveUser();
     ClearCallbacks();
@@ -94,7 +94,7 @@ bool VFX_EffectElt::Init(VFX_EffectDefinition* definition, Callback updateCallba
     endCallback_ = endCallback;
     endData_ = endData;
     scale = timeScale = 1.0f;
-    flags &= uint8_t(~(kFromDefinition | 8));
+    flags &= uint8_t(~kFromDefinition);
     state_ = kReady;
     return true;
 }
@@ -168,7 +168,8 @@ void VFX_EffectElt::Stop(bool atOnce)
 bool VFX_EffectElt::AllComponentsFinished() const
 {
     return std::all_of(components_.begin(), components_.end(),
-                       [](const VFX_ComponentElt* component) { return component->state == VFX_ComponentElt::kFinished; });
+                       [](const VFX_ComponentElt* component)
+                       { return component->state == VFX_ComponentElt::kFinished; });
 }
 
 VFX_EffectElt* VFX_EffectElt::Update(float step)

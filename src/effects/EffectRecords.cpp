@@ -34,7 +34,10 @@ public:
 
     bool Entered() const { return entered_; }
     // Enters a numbered entry below the sub-section ("/MidSize" and 2: ".../SizeDef/MidSize2").
-    bool EnterEntry(const std::string& entry, unsigned index) { return option_.SetIndexedSection(name_ + entry, index); }
+    bool EnterEntry(const std::string& entry, unsigned index)
+    {
+        return option_.SetIndexedSection(name_ + entry, index);
+    }
 
 private:
     SYS_Option& option_;
@@ -160,9 +163,8 @@ float EvaluateRotation(float age, float life, float start, float end)
 
 void ChooseRotation(const VFX_RotateDef& record, float& start, float& end)
 {
-    const auto draw = [](float value, float bias) {
-        return bias != 0.0f ? value + SYS::RandomFloat(bias) - bias * 0.5f : value;
-    };
+    const auto draw = [](float value, float bias)
+    { return bias != 0.0f ? value + SYS::RandomFloat(bias) - bias * 0.5f : value; };
     start = draw(record.rotateStart, record.rotateStartBias);
     end = record.rotateType == VFX_RotateDef::kRotate2dFix ? start : draw(record.rotateEnd, record.rotateEndBias);
 }

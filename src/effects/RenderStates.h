@@ -42,8 +42,7 @@ struct SavedRenderStates
 
 // Depth test and write, blend, no culling, the depth bias scaled to the camera's depth
 // range (none without a camera) and fog off for components it must not touch.
-void BeginComponentRender(const VFX_ComponentDef_ABC& definition, SavedRenderStates& saved,
-                          const SPM::Camera* camera);
+void BeginComponentRender(const VFX_ComponentDef_ABC& definition, SavedRenderStates& saved, const SPM::Camera* camera);
 // Puts back fog, cull, blend and fog colour, depth write, depth test and depth bias.
 void EndComponentRender(SavedRenderStates& saved);
 

@@ -7,9 +7,9 @@
 #include "display/ShaderConstants.h"
 #include "effects/ComponentDefinitions.h"
 #include "effects/RenderStates.h"
-#include "platform/gpu/Types.h"
 #include "math/SPM/Quat.h"
 #include "math/SPM/TrackTCB.h"
+#include "platform/gpu/Types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -611,7 +611,8 @@ bool GameInitializer::StartEffects()
     VFX_EffectHandler::Initialize(settings_.effectPoolSize);
     // Folders under the external root are searched first.
     const std::string externalRoot = GamePath("ExternalRoot");
-    const auto addFolders = [&](const std::string& root) {
+    const auto addFolders = [&](const std::string& root)
+    {
         definitions.AddEffectsDirectory(root + GamePath("Effects"));
         definitions.AddMapsDirectory(root + GamePath("EffectsMaps"));
         definitions.AddModelsDirectory(root + GamePath("EffectsModels"));

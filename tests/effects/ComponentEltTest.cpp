@@ -33,10 +33,7 @@ protected:
         element->Tick(0);
         return element;
     }
-    void MoveTo(const SPM::V3d& position)
-    {
-        parent.SetLocalMatrix(SPM::Mtx4(SPM::Mtx3::GetIdentity(), position));
-    }
+    void MoveTo(const SPM::V3d& position) { parent.SetLocalMatrix(SPM::Mtx4(SPM::Mtx3::GetIdentity(), position)); }
 
     SPM::TNode parent;
     std::unique_ptr<VFX_EffectDefinition> definition_;
@@ -149,7 +146,8 @@ TEST_F(ComponentEltTest, TrailsEmitOnlyOnceMovedAndFillFastMovesAlongASpline)
     EXPECT_EQ(trail->GetParticles().size(), 10u + 2u * 6u + 2u);
     for (size_t i = 4; i + 2 < trail->GetParticles().size(); i += 2)
     {
-        EXPECT_LT(trail->GetParticles()[i].position.x, trail->GetParticles()[i + 2].position.x) << "in-fills run forward";
+        EXPECT_LT(trail->GetParticles()[i].position.x, trail->GetParticles()[i + 2].position.x)
+            << "in-fills run forward";
         EXPECT_LE(trail->GetParticles()[i].startTime, trail->GetParticles()[i + 2].startTime) << "in time order";
     }
     EXPECT_EQ(trail->GetParticles().back().startTime, trail->GetClock());
@@ -218,7 +216,8 @@ TEST_F(ComponentEltTest, BillboardsShowFromTheirDelayForTheirLifeSpan)
     for (int ms = 10; ms <= 1400; ms += 10)
     {
         billboard->Tick(10);
-        const bool shown = billboard->state == VFX_ComponentElt::kRunning || billboard->state == VFX_ComponentElt::kStopping;
+        const bool shown =
+            billboard->state == VFX_ComponentElt::kRunning || billboard->state == VFX_ComponentElt::kStopping;
         if (shown && shownFrom < 0)
             shownFrom = ms;
         if (shown)

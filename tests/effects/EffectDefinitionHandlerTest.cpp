@@ -35,7 +35,8 @@ TEST_F(EffectDefinitionHandlerTest, MissingFilesAreReportedAtEveryCallAndLeaveNo
     {
         EXPECT_EQ(handler().GetDefinition("Nothing"), nullptr);
         EXPECT_EQ(std::count_if(log->lines.begin(), log->lines.end(),
-                                [](const std::string& line) { return line.find("Could not find effect file") != std::string::npos; }),
+                                [](const std::string& line)
+                                { return line.find("Could not find effect file") != std::string::npos; }),
                   call);
     }
     EXPECT_TRUE(handler().GetTable().GetEntries().empty());

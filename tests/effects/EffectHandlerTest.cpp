@@ -68,7 +68,8 @@ TEST_F(EffectHandlerTest, StoppingAtOnceEndsAtOnceAndTheElementReturnsAtTheNextU
     int callbacks = 0;
     static int* callbackCount;
     callbackCount = &callbacks;
-    ASSERT_TRUE(element->Init(definition, nullptr, 0, [](VFX_EffectElt*, uint32_t) { ++*callbackCount; }, 5, nullptr));
+    ASSERT_TRUE(element->Init(
+        definition, nullptr, 0, [](VFX_EffectElt*, uint32_t) { ++*callbackCount; }, 5, nullptr));
     element->Start(nullptr);
     effects().ConnectEffectEnded(element->id, [&ended] { ++ended; });
 

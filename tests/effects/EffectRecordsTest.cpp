@@ -1,6 +1,7 @@
+#include "effects/EffectRecords.h"
+
 #include "core/SYS/Random.h"
 #include "effects/ComponentDef.h"
-#include "effects/EffectRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ TEST(EffectRecordsTest, AnimatedTexturesPickTheStepWithTheSmallestTimeAboveTheCy
     VFX_TextureDef texture;
     texture.animType = 1;
     texture.totalFrameDelay = 1000;
-    texture.steps = {{0.5f, 0.0f, 0.75f, 0.25f, 0.75f}, {0.25f, 0.0f, 0.5f, 0.25f, 0.5f}, {0.0f, 0.0f, 0.25f, 0.25f, 0.25f}};
+    texture.steps = {
+        {0.5f, 0.0f, 0.75f, 0.25f, 0.75f}, {0.25f, 0.0f, 0.5f, 0.25f, 0.5f}, {0.0f, 0.0f, 0.25f, 0.25f, 0.25f}};
     const struct
     {
         uint32_t time;
@@ -113,8 +115,8 @@ TEST(EffectRecordsTest, BlendNamesAreExactAndFallBackToTheirDefaults)
         int32_t defaultIndex;
         int32_t expected;
     } rows[] = {
-        {"BLEND_ZERO", 2, 0}, {"BLEND_INV_DEST_COLOR", 2, 9}, {"BLEND_ONE", 2, 1},
-        {"blend_one", 2, 2},  {"", 1, 1},                     {"BLEND_ONE ", 1, 1},
+        {"BLEND_ZERO", 2, 0}, {"BLEND_INV_DEST_COLOR", 2, 9}, {"BLEND_ONE", 2, 1}, {"blend_one", 2, 2},
+        {"", 1, 1},           {"BLEND_ONE ", 1, 1},
     };
     for (const auto& row : rows)
         EXPECT_EQ(VFX::BlendFromName(row.name, row.defaultIndex), row.expected) << '"' << row.name << '"';

@@ -110,8 +110,10 @@ TEST_F(EffectRenderTest, AdditiveComponentsFogToBlackAndPutEveryStateBack)
 
 TEST_F(EffectRenderTest, FlowsDrawAQuadPerLiveParticleInsideTheDepthRange)
 {
-    VFX_EffectElt* near = Play("near", "[Effect]\nnumFlows = 1\n[Flow0]\nparticleEmit = 3\nparticleLife = 1000\n"
-                                       "[Flow0/SizeDef]\nstartSize = 2 2\n", {0.0f, 0.0f, 100.0f});
+    VFX_EffectElt* near = Play("near",
+                               "[Effect]\nnumFlows = 1\n[Flow0]\nparticleEmit = 3\nparticleLife = 1000\n"
+                               "[Flow0/SizeDef]\nstartSize = 2 2\n",
+                               {0.0f, 0.0f, 100.0f});
     ASSERT_NE(near, nullptr);
     near->Render();
     EXPECT_EQ(DrawnQuadTriangles(), 6u);
@@ -154,11 +156,10 @@ TEST_F(EffectRenderTest, BillboardsOfOtherTypesAndDirectionsSeenEndOnDrawNothing
     int index = 0;
     for (const auto& row : rows)
     {
-        VFX_EffectElt* billboard =
-            Play("billboard" + std::to_string(index++),
-                 std::string("[Effect]\nnumBillboards = 1\n[Billboard0]\n") + row.keys +
-                     "[Billboard0/SizeDef]\nstartSize = 4 4\n",
-                 {0.0f, 0.0f, 100.0f});
+        VFX_EffectElt* billboard = Play("billboard" + std::to_string(index++),
+                                        std::string("[Effect]\nnumBillboards = 1\n[Billboard0]\n") + row.keys +
+                                            "[Billboard0/SizeDef]\nstartSize = 4 4\n",
+                                        {0.0f, 0.0f, 100.0f});
         ASSERT_NE(billboard, nullptr) << row.what;
         billboard->Render();
         EXPECT_EQ(DrawnQuadTriangles(), row.triangles) << row.what;

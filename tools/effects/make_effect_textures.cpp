@@ -2,12 +2,11 @@
 //   make_effect_textures <folder>
 // glow.png: a white disc whose alpha falls off with the square of the distance;
 // flames.png: four frames side by side (2x2), each a flame tongue of another height.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <png.h>
 #include <string>
 #include <vector>
 

@@ -143,9 +143,8 @@ TEST_F(GLEffectTest, AnAdditiveFlowUnderFogFadesToBlack)
     VFX_EffectElt* flow = Play(additive, {0.0f, 0.0f, 100.0f});
     ASSERT_NE(flow, nullptr);
     // Linear fog from 0 to 200 leaves half the colour at depth 100; a white fog must not show.
-    const DPY::Image image = Frame(*flow, [] {
-        DPY::Driver::InstancePointer()->SetFog(DPY::kFogLinear, 0xFFFFFFFFu, 0.0f, 0.0f, 200.0f);
-    });
+    const DPY::Image image =
+        Frame(*flow, [] { DPY::Driver::InstancePointer()->SetFog(DPY::kFogLinear, 0xFFFFFFFFu, 0.0f, 0.0f, 200.0f); });
     ExpectCentredSquare(image, 8.0f, 128, "additive flow under fog");
     EXPECT_EQ(DPY::Driver::InstancePointer()->GetFogColor(), 0xFFFFFFFFu) << "the fog colour is back";
 }
@@ -160,17 +159,16 @@ TEST_F(GLEffectTest, ADirectedBillboardStandsFromItsPlaceAlongItsDirection)
     ASSERT_NE(billboard, nullptr);
     // Width: the half size across (8 units, half of it either side); length: the direction, up the screen.
     const float halfWidth = 8.0f * 0.5f * kPixelsPerUnitAt100;
-    ExpectRect(Frame(*billboard), 32.0f - halfWidth, 32.0f - 10.0f * kPixelsPerUnitAt100, 32.0f + halfWidth, 32.0f,
-               255, "directed billboard");
+    ExpectRect(Frame(*billboard), 32.0f - halfWidth, 32.0f - 10.0f * kPixelsPerUnitAt100, 32.0f + halfWidth, 32.0f, 255,
+               "directed billboard");
 }
 
 TEST_F(GLEffectTest, ATrailIsARibbonAlongItsPath)
 {
-    VFX_EffectElt* trail =
-        Play("[Effect]\nnumTrails = 1\n[Trail0]\nparticleLife = 100000\nemitGap = 1\ntrailSize = 8\n"
-             "blendSrc = BLEND_ONE\nblendDst = BLEND_ZERO\n"
-             "[Trail0/ColorDef]\nstartColor = 255 0 0 255\nendColor = 255 0 0 255\n",
-             {0.0f, -20.0f, 100.0f});
+    VFX_EffectElt* trail = Play("[Effect]\nnumTrails = 1\n[Trail0]\nparticleLife = 100000\nemitGap = 1\ntrailSize = 8\n"
+                                "blendSrc = BLEND_ONE\nblendDst = BLEND_ZERO\n"
+                                "[Trail0/ColorDef]\nstartColor = 255 0 0 255\nendColor = 255 0 0 255\n",
+                                {0.0f, -20.0f, 100.0f});
     ASSERT_NE(trail, nullptr);
     for (float y = -10.0f; y <= 20.0f; y += 10.0f)
     {
