@@ -4,11 +4,15 @@
 #include "display/Api.h"
 #include "display/Driver.h"
 #include "display/Image.h"
+#include "display/Immediate2dQuad.h"
 #include "display/RenderTarget.h"
 #include "display/Screen.h"
 #include "display/ShaderConstants.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
 #include "display/Startup.h"
 #include "display/Surface.h"
+#include "display/TextureHandler.h"
 #include "support/OffscreenVideo.h"
 
 #include <functional>
@@ -32,6 +36,20 @@ protected:
         ASSERT_TRUE(DPY::InitializeDisplay());
         DPY_ShaderGlobalConstantStorage::Instance();
         target = std::make_unique<DPY_RenderTarget>(7, nullptr, width, height);
+    }
+
+    // The display as drawing code finds it: the driver, textures, shaders and the quad batch.
+    void StartDrawing(uint32_t width, uint32_t height)
+    {
+        StartDisplay(width, height);
+        if (HasFatalFailure())
+            return;
+        DPY_ShaderConstantDictionary::Instance();
+        DPY::Driver::Instance();
+        DPY::TextureHandler::Instance();
+        DPY::ShaderDefHandler::Instance();
+        DPY_ShaderHandler::Instance();
+        DPY::Immediate2dQuad::Instance();
     }
 
     void TearDown() override

@@ -90,14 +90,9 @@ protected:
     void SetUp() override
     {
         ZephTest::FileTest::SetUp();
-        StartDisplay(kSize, kSize);
+        StartDrawing(kSize, kSize);
         ASSERT_FALSE(HasFatalFailure());
-        DPY_ShaderConstantDictionary::Instance();
-        DPY::Driver::Instance();
-        DPY::TextureHandler::Instance();
-        DPY::ShaderDefHandler::Instance();
-        handler = &DPY_ShaderHandler::Instance();
-        DPY::Immediate2dQuad::Instance();
+        handler = DPY_ShaderHandler::InstancePointer();
         checker = MakeTexture(CheckerTexel);
         ramp = MakeTexture(RampTexel);
         mesh = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, kQuadFvf, 0);

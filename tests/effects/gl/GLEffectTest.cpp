@@ -2,13 +2,8 @@
 // view 30 degrees, square viewport), compared with where the scene's perspective puts them, worked
 // here by hand: a point (x, y, z) of view space lands 32 * x * cot(30) / z pixels right of the centre
 // and as many up.
-#include "display/Driver.h"
 #include "display/Image.h"
-#include "display/Immediate2dQuad.h"
-#include "display/ShaderDefHandler.h"
-#include "display/ShaderHandler.h"
 #include "display/Surface.h"
-#include "display/TextureHandler.h"
 #include "display/gl/GLDisplayFixture.h"
 #include "effects/EffectDefinition.h"
 #include "effects/EffectDefinitionHandler.h"
@@ -31,14 +26,8 @@ protected:
     void SetUp() override
     {
         ZephTest::FileTest::SetUp();
-        StartDisplay(kSize, kSize);
+        StartDrawing(kSize, kSize);
         ASSERT_FALSE(HasFatalFailure());
-        DPY_ShaderConstantDictionary::Instance();
-        DPY::Driver::Instance();
-        DPY::TextureHandler::Instance();
-        DPY::ShaderDefHandler::Instance();
-        DPY_ShaderHandler::Instance();
-        DPY::Immediate2dQuad::Instance();
         VFX::Initialize();
         VFX::EffectDefinitionHandler::InstancePointer()->Init(0);
         boost::filesystem::create_directories(Path("Src"));
