@@ -62,22 +62,16 @@ protected:
         return element;
     }
 
-    // Clears to black, draws the element and reads the frame back.
+    // The element drawn in a frame of its own after the given set-up.
     DPY::Image Frame(VFX_EffectElt& element, const std::function<void()>& before = {})
     {
-        target->clearColor = 0xFF000000;
-        target->Clear(7);
-        EXPECT_TRUE(target->Begin());
-        DPY::Driver::InstancePointer()->SetLighting(false);
-        if (before)
-            before();
-        element.Render();
-        target->End();
-        const std::string path = Path("frame.png");
-        EXPECT_TRUE(target->ColorSurface()->Api()->SaveToFile(path));
-        DPY::Image image;
-        EXPECT_TRUE(image.LoadFromFile(path));
-        return image;
+        return GLDisplayFixture::Frame(
+            [&]
+            {
+                if (before)
+                    before();
+                element.Render();
+            });
     }
 
     // Pixels whose centres lie more than a pixel inside the rectangle have the colour's red;
