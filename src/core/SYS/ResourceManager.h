@@ -36,6 +36,8 @@ protected:
     ResourceManager() = default;
 
     virtual T* Create(const Key& key) = 0;
+    // Makes the resource the key's entry, for resources that come from elsewhere.
+    void Store(const Key& key, T* resource) { entries_[key].Reset(resource); }
 
 private:
     std::map<Key, WeakReference<T>, Less> entries_;

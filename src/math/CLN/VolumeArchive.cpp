@@ -1,6 +1,8 @@
 // The binary and XML archives every volume is registered with.
 #include "math/CLN/VolumeArchive.h"
 
+#include "core/SYS/BoundedArchives.h"
+
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>

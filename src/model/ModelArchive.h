@@ -1,0 +1,279 @@
+#pragma once
+
+// Archive forms of the model items: member names, their order and the export keys are the
+// model archive format. Items refer to each other by key; a key is resolved through the
+// indexer reading the archive, and names nothing (null) when that indexer has no item of
+// the expected class under it.
+
+#include "math/CLN/VolumeArchive.h"
+#include "math/SPM/Archive.h"
+#include "model/AnimKeyArchive.h"
+#include "model/CompositeClip.h"
+#include "model/Geometry.h"
+#include "model/HotPoints.h"
+#include "model/Indexer.h"
+#include "model/ModelDef.h"
+#include "model/PivotDisplacementClip.h"
+#include "model/PostureClip.h"
+#include "model/SGGeometry.h"
+#include "model/Shading.h"
+#include "model/Skeleton.h"
+#include "model/Skin.h"
+#include "model/TriggerClip.h"
+
+#include <boost/serialization/assume_abstract.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/vector.hpp>
+#include <cstdint>
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractClip)
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractPostureClip)
+
+namespace MDL::ModelArchive
+{
+// Saves the item's key (the empty symbol for none); loads a key and resolves it.
+template <class Archive, class T> void Reference(Archive& ar, const char* name, T*& item)
+{
+    SYS::Symbol key = item ? item->Key : SYS::Symbol();
+    ar& boost::serialization::make_nvp(name, key);
+    if constexpr (Archive::is_loading::value)
+        item = dynamic_cast<T*>(Indexer::Resolve(key));
+}
+
+// A reference written only when the flag, written first, says there is one.
+template <class Archive, class T> void OptionalReference(Archive& ar, const char* flag, const char* name, T*& item)
+{
+    bool present = item != nullptr;
+    ar& boost::serialization::make_nvp(flag, present);
+    if (present)
+        Reference(ar, name, item);
+    else
+        item = nullptr;
+}
+
+// A count, then the name and the reference of each entry in key order; an entry whose item
+// is not found is left out on loading.
+template <class Archive, class T>
+void ResourceMap(Archive& ar, const std::string& prefix, std::map<SYS::Symbol, T*>& map)
+{
+    using boost::serialization::make_nvp;
+    const std::string countName = prefix + "Count", resourceName = prefix + "Resource";
+    uint32_t count = static_cast<uint32_t>(map.size());
+    ar& make_nvp(countName.c_str(), count);
+    if constexpr (Archive::is_saving::value)
+    {
+        for (auto& [name, item] : map)
+        {
+            SYS::Symbol entry = name;
+            ar& make_nvp(prefix.c_str(), entry);
+            Reference(ar, resourceName.c_str(), item);
+        }
+    }
+    else
+    {
+        map.clear();
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            SYS::Symbol entry;
+            T* item = nullptr;
+            ar& make_nvp(prefix.c_str(), entry);
+            Reference(ar, resourceName.c_str(), item);
+            if (item)
+                map[entry] = item;
+        }
+    }
+}
+
+// A count, then the references of a list; a reference that is not found stays as null.
+template <class Archive, class T>
+void ReferenceList(Archive& ar, const char* countName, const char* name, std::vector<T*>& list)
+{
+    uint32_t count = static_cast<uint32_t>(list.size());
+    ar& boost::serialization::make_nvp(countName, count);
+    if constexpr (Archive::is_loading::value)
+    {
+        list.clear();
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            T* item = nullptr;
+            Reference(ar, name, item);
+            list.push_back(item);
+        }
+    }
+    else
+        for (T* item : list)
+            Reference(ar, name, item);
+}
+} // namespace MDL::ModelArchive
+
+namespace boost::serialization
+{
+template <class Archive> void serialize(Archive& ar, MDL::ArchiveItem& item, unsigned)
+{
+    ar& make_nvp("Key", item.Key);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::BoneDef& bone, unsigned)
+{
+    ar& make_nvp("Name", bone.Name) & make_nvp("AttachTo", bone.AttachTo) & make_nvp("Matrix", bone.Matrix);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::BoneSkel& bone, unsigned)
+{
+    ar& make_nvp("BaseClass", base_object<MDL::BoneDef>(bone)) &
+        make_nvp("ObjectToBoneMatrix", bone.ObjectToBoneMatrix) & make_nvp("ParentIndex", bone.ParentIndex) &
+        make_nvp("ChildrenIndexes", bone.ChildrenIndexes);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::Skeleton& skeleton, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(skeleton)) & make_nvp("Bones", skeleton.Bones) &
+        make_nvp("IndexMap", skeleton.IndexMap);
+}
+
+// Text archives write 8-bit numbers as numbers.
+template <class Archive> void serialize(Archive& ar, MDL::VertexBoneInfluence& influence, unsigned)
+{
+    ar& make_nvp("BoneWeight", influence.BoneWeight) & make_nvp("BoneIndex", influence.BoneIndex);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::Skin& skin, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(skin)) &
+        make_nvp("VertexBoneInfluence", skin.VertexBoneInfluence);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::HotPoints& hotPoints, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(hotPoints)) &
+        make_nvp("hotPoints", hotPoints.hotPoints);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::SGGeometry& geometry, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(geometry));
+    MDL::ModelArchive::OptionalReference(ar, "HasSkin", "Skin", geometry.Skin);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::Geometry& geometry, unsigned)
+{
+    using MDL::ModelArchive::Reference;
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(geometry));
+    MDL::ModelArchive::OptionalReference(ar, "HasSkeleton", "Skeleton", geometry.Skeleton);
+    uint32_t count = static_cast<uint32_t>(geometry.SubGeometries.size());
+    ar& make_nvp("SGCount", count);
+    if constexpr (Archive::is_loading::value)
+    {
+        geometry.SubGeometries.clear();
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            MDL::Geometry::SubGeometry entry(SYS::Symbol(), nullptr);
+            ar& make_nvp("SubGeometryName", entry.first);
+            Reference(ar, "SubGeometry", entry.second);
+            geometry.SubGeometries.push_back(entry);
+        }
+    }
+    else
+        for (MDL::Geometry::SubGeometry& entry : geometry.SubGeometries)
+        {
+            ar& make_nvp("SubGeometryName", entry.first);
+            Reference(ar, "SubGeometry", entry.second);
+        }
+    ar& make_nvp("BV", geometry.BV);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::ModelDef& definition, unsigned)
+{
+    using MDL::ModelArchive::ResourceMap;
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(definition));
+    ResourceMap(ar, "Geometry", definition.Geometry);
+    ResourceMap(ar, "Shading", definition.Shading);
+    ResourceMap(ar, "Animation", definition.Animation);
+    MDL::ModelArchive::OptionalReference(ar, "HasHotPoints", "HotPoints", definition.HotPoints);
+    ar& make_nvp("DefaultGeometry", definition.DefaultGeometry) &
+        make_nvp("DefaultShading", definition.DefaultShading) & make_nvp("DefaultClip", definition.DefaultClip);
+    if constexpr (Archive::is_loading::value)
+        definition.ResolveDefaults();
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::PostureClipDef& definition, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(definition)) & make_nvp("Tracks", definition.Tracks) &
+        make_nvp("TimeToSwitch", definition.TimeToSwitch) & make_nvp("Duration", definition.Duration) &
+        make_nvp("IsLoop", definition.IsLoop) & make_nvp("CanSync", definition.CanSync);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::AbstractClip& clip, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(clip));
+}
+
+// Its track is not archived; a loaded one holds an empty track.
+template <class Archive> void serialize(Archive& ar, MDL::PivotDisplacementClip& clip, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(clip));
+}
+
+template <class Archive>
+void load_construct_data(Archive&, MDL::PivotDisplacementClip* clip, unsigned)
+{
+    ::new (clip) MDL::PivotDisplacementClip(new MDL::PivotDisplacementClipDef);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::AbstractPostureClip& clip, unsigned)
+{
+    ar& make_nvp("AbstractClip", base_object<MDL::AbstractClip>(clip));
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::PostureClip& clip, unsigned)
+{
+    ar& make_nvp("AbstractPostureClip", base_object<MDL::AbstractPostureClip>(clip));
+    MDL::ModelArchive::Reference(ar, "Definition", clip.Definition);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::CompositeClip& clip, unsigned)
+{
+    ar& make_nvp("AbstractClip", base_object<MDL::AbstractClip>(clip));
+    MDL::ModelArchive::ReferenceList(ar, "NbrChildren", "SubTrack", clip.Children);
+    ar& make_nvp("PostureClipIndex", clip.PostureClipIndex) &
+        make_nvp("PivotDisplacementClipIndex", clip.PivotDisplacementClipIndex);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::TriggerElt& element, unsigned)
+{
+    ar& make_nvp("Delay", element.Delay);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::TriggerVisualEffectElt& element, unsigned)
+{
+    ar& make_nvp("Parent", base_object<MDL::TriggerElt>(element)) & make_nvp("FX", element.FX) &
+        make_nvp("HookName", element.HookName);
+    if constexpr (Archive::is_loading::value)
+        element.ResolveDefinition();
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::TriggerClip& clip, unsigned)
+{
+    ar& make_nvp("Parent", base_object<MDL::AbstractClip>(clip)) & make_nvp("Triggers", clip.Triggers) &
+        make_nvp("Duration", clip.Duration) & make_nvp("IsLoop", clip.Loop);
+}
+} // namespace boost::serialization
+
+BOOST_CLASS_EXPORT_KEY2(MDL::ArchiveItem, "ArchiveItem")
+BOOST_CLASS_EXPORT_KEY2(MDL::AbstractClip, "AbstractClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::PivotDisplacementClip, "PivotDisplacementClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::Geometry, "Geometry")
+BOOST_CLASS_EXPORT_KEY2(MDL::SGGeometry, "SGGeometry")
+BOOST_CLASS_EXPORT_KEY2(MDL::ModelDef, "Model")
+BOOST_CLASS_EXPORT_KEY2(MDL::HotPoints, "HotPoints")
+BOOST_CLASS_EXPORT_KEY2(MDL::Skeleton, "Skeleton")
+BOOST_CLASS_EXPORT_KEY2(MDL::Skin, "Skin")
+BOOST_CLASS_EXPORT_KEY2(MDL::PostureClipDef, "PostureClipDef")
+BOOST_CLASS_EXPORT_KEY2(MDL::PostureClip, "PostureClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::TriggerClip, "TriggerClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::TriggerElt, "TriggerElt")
+BOOST_CLASS_EXPORT_KEY2(MDL::TriggerVisualEffectElt, "TriggerVFX")
+BOOST_CLASS_EXPORT_KEY2(MDL::CompositeClip, "CompositeClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::AbstractPostureClip, "AbstractPostureClip")

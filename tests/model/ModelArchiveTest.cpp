@@ -1,0 +1,310 @@
+#include "model/DataArchive.h"
+#include "model/ModelArchive.h"
+
+#include "math/CLN/Sphere.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace
+{
+using MDL::DataArchive;
+using SYS::Symbol;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+template <class T> T* Keyed(const char* key)
+{
+    T* item = new T;
+    item->Key = Symbol(key);
+    return item;
+}
+
+// Each test works in a folder of its own, the data folder paths resolve in.
+class ModelFiles : public ::testing::Test
+{
+protected:
+    ModelFiles()
+    {
+        char pattern[] = "/tmp/zeph-mdl-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        saved_ = ::getcwd(nullptr, 0);
+        EXPECT_EQ(::chdir(folder_.c_str()), 0);
+    }
+    ~ModelFiles() override
+    {
+        EXPECT_EQ(::chdir(saved_), 0);
+        std::free(saved_);
+        std::system(("rm -rf " + folder_).c_str());
+    }
+
+private:
+    std::string folder_;
+    char* saved_ = nullptr;
+};
+
+// A skinned character: skeleton, skin, two sub-geometries, a geometry with a volume, hot
+// points, a posture clip on its key frames, a pivot clip, triggers and a composite of them.
+struct Character
+{
+    Character()
+    {
+        skeleton = Keyed<MDL::Skeleton>("hero/Skeleton");
+        skeleton->Bones.resize(2);
+        skeleton->Bones[0].Name = Symbol("root");
+        skeleton->Bones[0].ChildrenIndexes = {1};
+        skeleton->Bones[0].ObjectToBoneMatrix = SPM::Mtx4::GetIdentity();
+        skeleton->Bones[1].Name = Symbol("arm");
+        skeleton->Bones[1].AttachTo = Symbol("root");
+        skeleton->Bones[1].ParentIndex = 0;
+        skeleton->Bones[1].Matrix.pos = {1, 2, 3};
+        skeleton->BuildIndexMap();
+
+        skin = Keyed<MDL::Skin>("hero/body/Skin");
+        skin->VertexBoneInfluence.resize(2);
+        skin->VertexBoneInfluence[0].BoneWeight[0] = 1.0f;
+        skin->VertexBoneInfluence[1].BoneWeight[0] = 0.25f;
+        skin->VertexBoneInfluence[1].BoneWeight[1] = 0.75f;
+        skin->VertexBoneInfluence[1].BoneIndex[1] = 255;
+
+        body = Keyed<MDL::SGGeometry>("hero/body/SGGeometry");
+        body->Skin = skin;
+        cape = Keyed<MDL::SGGeometry>("hero/cape/SGGeometry");
+
+        geometry = Keyed<MDL::Geometry>("hero/Geometry");
+        geometry->Skeleton = skeleton;
+        geometry->SubGeometries = {{Symbol("body"), body}, {Symbol("cape"), cape}};
+        geometry->BV = new CLN::Sphere(SPM::V3d{0, 1, 0}, 2.0f);
+
+        hotPoints = Keyed<MDL::HotPoints>("hero/HotPoints");
+        hotPoints->hotPoints.resize(1);
+        hotPoints->hotPoints[0].Name = Symbol("hand");
+        hotPoints->hotPoints[0].AttachTo = Symbol("arm");
+
+        keys = Keyed<MDL::PostureClipDef>("hero/Walk/Keys");
+        keys->Tracks.resize(1);
+        keys->Tracks[0].first = Symbol("arm");
+        keys->Tracks[0].second.Keys.resize(2);
+        keys->Tracks[0].second.Keys[1].Time = 0.5f;
+        keys->Tracks[0].second.Keys[1].Value.Position = {0, 0, 1};
+        keys->TimeToSwitch = 200;
+        keys->Duration = 0.5f;
+        keys->IsLoop = true;
+        keys->CanSync = true;
+
+        posture = new MDL::PostureClip(keys);
+        posture->Key = Symbol("hero/Walk/Posture");
+        pivot = new MDL::PivotDisplacementClip(new MDL::PivotDisplacementClipDef);
+        pivot->Key = Symbol("hero/Walk/Pivot");
+        triggers = Keyed<MDL::TriggerClip>("hero/Walk/Triggers");
+        auto* plain = new MDL::TriggerElt;
+        plain->Delay = 0.125f;
+        auto* effect = new MDL::TriggerVisualEffectElt;
+        effect->Delay = 0.25f;
+        effect->FX = Symbol("dust");
+        effect->HookName = Symbol("hand");
+        triggers->Triggers = {plain, effect};
+        triggers->Duration = 0.25f;
+        triggers->Loop = true;
+        walk = Keyed<MDL::CompositeClip>("hero/Walk");
+        walk->Children = {posture, pivot, triggers};
+        walk->PostureClipIndex = 0;
+        walk->PivotDisplacementClipIndex = 1;
+
+        model = Keyed<MDL::ModelDef>("hero");
+        model->Geometry = {{Symbol("main"), geometry}};
+        model->Animation = {{Symbol("Walk"), walk}};
+        model->HotPoints = hotPoints;
+        model->DefaultGeometry = Symbol("main");
+        model->DefaultClip = Symbol("Walk");
+
+        for (MDL::ArchiveItem* item : std::initializer_list<MDL::ArchiveItem*>{
+                 model, geometry, skeleton, skin, body, cape, hotPoints, keys, posture, pivot, triggers, walk})
+            archive.Insert(item);
+    }
+
+    MDL::Skeleton* skeleton;
+    MDL::Skin* skin;
+    MDL::SGGeometry* body;
+    MDL::SGGeometry* cape;
+    MDL::Geometry* geometry;
+    MDL::HotPoints* hotPoints;
+    MDL::PostureClipDef* keys;
+    MDL::PostureClip* posture;
+    MDL::PivotDisplacementClip* pivot;
+    MDL::TriggerClip* triggers;
+    MDL::CompositeClip* walk;
+    MDL::ModelDef* model;
+    DataArchive archive;
+};
+
+template <class T> T* Item(const DataArchive& archive, const char* key)
+{
+    return dynamic_cast<T*>(archive.Find(Symbol(key)));
+}
+
+void ExpectSameMatrix(const SPM::Mtx4& expected, const SPM::Mtx4& actual, const std::string& what)
+{
+    EXPECT_TRUE(expected.rot == actual.rot && expected.pos == actual.pos) << what;
+}
+
+void ExpectCharacter(const DataArchive& loaded, const std::string& form)
+{
+    SCOPED_TRACE(form);
+    auto* model = Item<MDL::ModelDef>(loaded, "hero");
+    ASSERT_NE(nullptr, model);
+    auto* geometry = Item<MDL::Geometry>(loaded, "hero/Geometry");
+    ASSERT_NE(nullptr, geometry);
+    EXPECT_EQ(geometry, model->GetDefaultGeometry()) << "defaults resolve after loading";
+    ASSERT_EQ(1u, model->Animation.size());
+    EXPECT_EQ(model->Animation.begin()->second, model->GetDefaultClip());
+    EXPECT_EQ(Item<MDL::HotPoints>(loaded, "hero/HotPoints"), model->HotPoints);
+    EXPECT_TRUE(model->Shading.empty());
+
+    auto* skeleton = Item<MDL::Skeleton>(loaded, "hero/Skeleton");
+    ASSERT_NE(nullptr, skeleton);
+    EXPECT_EQ(skeleton, geometry->Skeleton);
+    ASSERT_EQ(2u, skeleton->Bones.size());
+    EXPECT_EQ(Symbol("arm"), skeleton->Bones[1].Name);
+    EXPECT_EQ(Symbol("root"), skeleton->Bones[1].AttachTo);
+    EXPECT_EQ(0, skeleton->Bones[1].ParentIndex);
+    EXPECT_EQ(-1, skeleton->Bones[0].ParentIndex);
+    EXPECT_EQ(std::vector<int32_t>{1}, skeleton->Bones[0].ChildrenIndexes);
+    ExpectSameMatrix(SPM::Mtx4::GetIdentity(), skeleton->Bones[0].ObjectToBoneMatrix, "bind transform");
+    EXPECT_EQ((SPM::V3d{1, 2, 3}), skeleton->Bones[1].Matrix.pos);
+    EXPECT_EQ(1, skeleton->IndexMap.at(Symbol("arm")));
+
+    ASSERT_EQ(2u, geometry->SubGeometries.size());
+    EXPECT_EQ(Symbol("body"), geometry->SubGeometries[0].first);
+    MDL::SGGeometry* body = geometry->SubGeometries[0].second;
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, body->Skin);
+    EXPECT_EQ(nullptr, geometry->SubGeometries[1].second->Skin);
+    const auto& influence = body->Skin->VertexBoneInfluence;
+    ASSERT_EQ(2u, influence.size());
+    EXPECT_EQ(0.75f, influence[1].BoneWeight[1]);
+    EXPECT_EQ(255, influence[1].BoneIndex[1]);
+    auto* sphere = dynamic_cast<CLN::Sphere*>(geometry->BV);
+    ASSERT_NE(nullptr, sphere);
+    EXPECT_EQ(2.0f, sphere->Radius);
+
+    auto* walk = dynamic_cast<MDL::CompositeClip*>(model->Animation.at(Symbol("Walk")));
+    ASSERT_NE(nullptr, walk);
+    ASSERT_EQ(3u, walk->Children.size());
+    EXPECT_EQ(0, walk->PostureClipIndex);
+    EXPECT_EQ(1, walk->PivotDisplacementClipIndex);
+    auto* posture = dynamic_cast<MDL::PostureClip*>(walk->Children[0]);
+    ASSERT_NE(nullptr, posture);
+    ASSERT_NE(nullptr, posture->Definition);
+    const MDL::PostureClipDef& keys = *posture->Definition;
+    ASSERT_EQ(1u, keys.Tracks.size());
+    EXPECT_EQ(Symbol("arm"), keys.Tracks[0].first);
+    ASSERT_EQ(2u, keys.Tracks[0].second.Keys.size());
+    EXPECT_EQ(0.5f, keys.Tracks[0].second.Keys[1].Time);
+    EXPECT_EQ((SPM::V3d{0, 0, 1}), keys.Tracks[0].second.Keys[1].Value.Position);
+    EXPECT_EQ(200u, keys.TimeToSwitch);
+    EXPECT_TRUE(keys.IsLoop && keys.CanSync);
+    auto* pivot = dynamic_cast<MDL::PivotDisplacementClip*>(walk->Children[1]);
+    ASSERT_NE(nullptr, pivot);
+    ASSERT_NE(nullptr, pivot->Definition) << "a loaded pivot clip has an (empty) track to play";
+    EXPECT_EQ(0.0f, pivot->GetDuration());
+    auto* triggers = dynamic_cast<MDL::TriggerClip*>(walk->Children[2]);
+    ASSERT_NE(nullptr, triggers);
+    ASSERT_EQ(2u, triggers->Triggers.size());
+    EXPECT_EQ(0.125f, triggers->Triggers[0]->Delay);
+    auto* effect = dynamic_cast<MDL::TriggerVisualEffectElt*>(triggers->Triggers[1]);
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(Symbol("dust"), effect->FX);
+    EXPECT_EQ(Symbol("hand"), effect->HookName);
+    EXPECT_TRUE(triggers->Loop);
+
+    auto* hotPoints = Item<MDL::HotPoints>(loaded, "hero/HotPoints");
+    ASSERT_EQ(1u, hotPoints->hotPoints.size());
+    EXPECT_EQ(Symbol("arm"), hotPoints->hotPoints[0].AttachTo);
+}
+
+const struct
+{
+    DataArchive::Form form;
+    const char* name;
+} kForms[] = {{DataArchive::Form::Binary, "binary"}, {DataArchive::Form::Xml, "XML"}};
+} // namespace
+
+TEST_F(ModelFiles, EveryItemClassRoundTripsInBothForms)
+{
+    for (const auto& form : kForms)
+    {
+        Character character;
+        ASSERT_TRUE(character.archive.Save("hero.bin", form.form)) << form.name;
+        EXPECT_EQ(form.form == DataArchive::Form::Xml, ReadBytes("hero.bin").rfind("<?xml", 0) == 0) << form.name;
+        MDL::Indexer indexer;
+        DataArchive loaded;
+        ASSERT_TRUE(loaded.Load("hero.bin", indexer)) << form.name;
+        EXPECT_EQ(character.archive.Size(), loaded.Size()) << form.name;
+        ExpectCharacter(loaded, form.name);
+        EXPECT_EQ(loaded.Find(Symbol("hero")), indexer.Get(Symbol("hero"))) << "read items are the indexer's";
+    }
+}
+
+TEST_F(ModelFiles, SavingPutsEveryItemAfterWhatItRefersToAndRepeatsItsBytes)
+{
+    Character character;
+    const std::vector<MDL::ArchiveItem*> order = character.archive.SortForSaving();
+    ASSERT_EQ(character.archive.Size(), order.size());
+    const auto position = [&order](const MDL::ArchiveItem* item) {
+        return std::find(order.begin(), order.end(), item) - order.begin();
+    };
+    EXPECT_LT(position(character.skin), position(character.body));
+    EXPECT_LT(position(character.skeleton), position(character.geometry));
+    EXPECT_LT(position(character.body), position(character.geometry));
+    EXPECT_LT(position(character.keys), position(character.posture));
+    EXPECT_LT(position(character.walk), position(character.model));
+    EXPECT_EQ(character.model, order.back());
+
+    for (const auto& form : kForms)
+    {
+        ASSERT_TRUE(character.archive.Save("first", form.form));
+        ASSERT_TRUE(character.archive.Save("second", form.form));
+        EXPECT_EQ(ReadBytes("first"), ReadBytes("second")) << form.name;
+    }
+}
+
+TEST_F(ModelFiles, AbsentPartsWriteOnlyTheirFlagOrCount)
+{
+    DataArchive archive;
+    archive.Insert(Keyed<MDL::ModelDef>("empty"));
+    auto* rigid = Keyed<MDL::Geometry>("rigid");
+    rigid->SubGeometries = {{Symbol("plain"), Keyed<MDL::SGGeometry>("plain")}};
+    archive.Insert(rigid);
+    archive.Insert(rigid->SubGeometries[0].second);
+    ASSERT_TRUE(archive.Save("parts.xml", DataArchive::Form::Xml));
+    const std::string xml = ReadBytes("parts.xml");
+
+    const struct
+    {
+        const char* text;
+        bool present;
+    } cases[] = {
+        {"<HasSkeleton>0</HasSkeleton>", true},  {"<Skeleton>", false},
+        {"<HasSkin>0</HasSkin>", true},          {"<Skin>", false},
+        {"<HasHotPoints>0</HasHotPoints>", true}, {"<HotPoints>", false},
+        {"<GeometryCount>0</GeometryCount>", true}, {"<GeometryResource>", false},
+        {"<BV class_id=\"-1\"></BV>", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.present, xml.find(c.text) != std::string::npos) << c.text;
+}
