@@ -1,6 +1,7 @@
 #include "model/DataArchive.h"
 #include "model/ModelArchive.h"
 
+#include "ModelFilesFixture.h"
 #include "math/CLN/Sphere.h"
 #include "support/LogCapture.h"
 
@@ -13,49 +14,9 @@
 
 namespace
 {
+using namespace ZephTest;
 using MDL::DataArchive;
 using SYS::Symbol;
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-template <class T> T* Keyed(const char* key)
-{
-    T* item = new T;
-    item->Key = Symbol(key);
-    return item;
-}
-
-// Each test works in a folder of its own, the data folder paths resolve in.
-class ModelFiles : public ::testing::Test
-{
-protected:
-    ModelFiles()
-    {
-        char pattern[] = "/tmp/zeph-mdl-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        saved_ = ::getcwd(nullptr, 0);
-        EXPECT_EQ(::chdir(folder_.c_str()), 0);
-    }
-    ~ModelFiles() override
-    {
-        EXPECT_EQ(::chdir(saved_), 0);
-        std::free(saved_);
-        std::system(("rm -rf " + folder_).c_str());
-    }
-
-private:
-    std::string folder_;
-    char* saved_ = nullptr;
-};
 
 // A skinned character: skeleton, skin, two sub-geometries, a geometry with a volume, hot
 // points, a posture clip on its key frames, a pivot clip, triggers and a composite of them.
@@ -307,4 +268,115 @@ TEST_F(ModelFiles, AbsentPartsWriteOnlyTheirFlagOrCount)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.present, xml.find(c.text) != std::string::npos) << c.text;
+}
+
+TEST_F(ModelFiles, ReferencesToMissingItemsOrItemsOfAnotherClass)
+{
+    // A model naming a geometry that is not there, a composite with a missing child, and a
+    // posture clip whose definition key names a skin.
+    DataArchive archive;
+    auto* skin = Keyed<MDL::Skin>("skin");
+    auto* lost = Keyed<MDL::Geometry>("lost");
+    auto* model = Keyed<MDL::ModelDef>("model");
+    model->Geometry = {{Symbol("lost"), lost}};
+    auto* composite = Keyed<MDL::CompositeClip>("composite");
+    auto* missingChild = Keyed<MDL::TriggerClip>("missing child");
+    // Its definition's key is the skin's.
+    auto* posture = new MDL::PostureClip(Keyed<MDL::PostureClipDef>("skin"));
+    posture->Key = Symbol("posture");
+    composite->Children = {missingChild, posture};
+    for (MDL::ArchiveItem* item : std::initializer_list<MDL::ArchiveItem*>{skin, model, composite, posture})
+        archive.Insert(item);
+    ASSERT_TRUE(archive.Save("refs.bin", DataArchive::Form::Binary));
+
+    MDL::Indexer indexer;
+    DataArchive loaded;
+    ASSERT_TRUE(loaded.Load("refs.bin", indexer));
+    EXPECT_TRUE(Item<MDL::ModelDef>(loaded, "model")->Geometry.empty()) << "a map entry that names nothing is dropped";
+    auto* readComposite = Item<MDL::CompositeClip>(loaded, "composite");
+    ASSERT_EQ(2u, readComposite->Children.size()) << "a child that names nothing stays as null";
+    EXPECT_EQ(nullptr, readComposite->Children[0]);
+    EXPECT_EQ(Item<MDL::PostureClip>(loaded, "posture"), readComposite->Children[1]);
+    EXPECT_EQ(nullptr, Item<MDL::PostureClip>(loaded, "posture")->Definition) << "a key of another class is absent";
+    composite->Children.clear();
+    model->Geometry.clear();
+}
+
+TEST_F(ModelFiles, SmallItemXmlText)
+{
+    DataArchive archive;
+    auto* skin = Keyed<MDL::Skin>("s");
+    skin->VertexBoneInfluence.resize(1);
+    skin->VertexBoneInfluence[0].BoneWeight[0] = 0.5f;
+    skin->VertexBoneInfluence[0].BoneIndex[0] = 200;
+    archive.Insert(skin);
+    ASSERT_TRUE(archive.Save("skin.xml", DataArchive::Form::Xml));
+    // Boost's XML conventions: a pointer's class id and export key on first use, the object's
+    // tracking id, collections as count, item version and items.
+    const std::string expected = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+<!DOCTYPE boost_serialization>
+<boost_serialization signature="serialization::archive" version="18">
+<Datas class_id="0" tracking_level="0" version="0">
+	<count>1</count>
+	<item class_id="2" class_name="Skin" tracking_level="1" version="0" object_id="_0">
+		<ArchiveItem class_id="1" tracking_level="1" version="0" object_id="_1">
+			<Key class_id="3" tracking_level="0" version="0">
+				<Symbol>s</Symbol>
+			</Key>
+		</ArchiveItem>
+		<VertexBoneInfluence class_id="4" tracking_level="0" version="0">
+			<count>1</count>
+			<item_version>0</item_version>
+			<item class_id="5" tracking_level="0" version="0">
+				<BoneWeight>
+					<count>4</count>
+					<item>5.000000000e-01</item>
+					<item>0.000000000e+00</item>
+					<item>0.000000000e+00</item>
+					<item>0.000000000e+00</item>
+				</BoneWeight>
+				<BoneIndex>
+					<count>4</count>
+					<item>200</item>
+					<item>0</item>
+					<item>0</item>
+					<item>0</item>
+				</BoneIndex>
+			</item>
+		</VertexBoneInfluence>
+	</item>
+</Datas>
+</boost_serialization>
+
+)";
+    EXPECT_EQ(expected, ReadBytes("skin.xml"));
+}
+
+TEST_F(ModelFiles, UnreadableArchivesAreReportedAndFail)
+{
+    Character character;
+    ASSERT_TRUE(character.archive.Save("whole.bin", DataArchive::Form::Binary));
+    ASSERT_TRUE(character.archive.Save("whole.xml", DataArchive::Form::Xml));
+    const std::string binary = ReadBytes("whole.bin"), xml = ReadBytes("whole.xml");
+    const struct
+    {
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"", "empty"},
+        {"<?xml but nothing else", "XML by its first bytes, not well formed"},
+        {"<?xml version=\"1.0\"?><other/>", "XML of another root"},
+        {binary.substr(0, binary.size() / 2), "binary cut in half"},
+        {xml.substr(0, xml.size() / 2), "XML cut in half"},
+        {std::string("\x17\0\0\0", 4) + binary.substr(4), "binary with a broken header"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteBytes("bad.bin", c.bytes);
+        ZephTest::LogCapture log(SYS::Error);
+        MDL::Indexer indexer;
+        DataArchive loaded;
+        EXPECT_FALSE(loaded.Load("bad.bin", indexer)) << c.why;
+        EXPECT_EQ(1u, log.lines.size()) << c.why;
+    }
 }
