@@ -7,7 +7,6 @@ namespace MDL
 
 namespace
 {
-constexpr uint32_t kTriggerSlotBytes = 34;
 constexpr uint32_t kDisplacementKeyBytes = 36;
 constexpr uint32_t kTrackKeyBytes = 32;
 } // namespace
@@ -27,49 +26,36 @@ bool AnimFile::OpenData()
 {
     if (!file_.CloseChunk() || !file_.OpenChunk())
         return false;
-    end_ = file_.GetStream()->Tell() + file_.GetCurrentSize();
+    data_.BoundToOpenChunk();
     return true;
-}
-
-uint32_t AnimFile::Remaining()
-{
-    const uint32_t position = file_.GetStream()->Tell();
-    return position < end_ ? end_ - position : 0;
-}
-
-bool AnimFile::ReadBytes(void* buffer, uint32_t size)
-{
-    return size <= Remaining() && file_.GetStream()->Read(buffer, size) == size;
-}
-
-bool AnimFile::Skip(uint32_t size)
-{
-    if (size > Remaining())
-        return false;
-    file_.GetStream()->Seek(int32_t(size), SYS_File::kCurrent);
-    return true;
-}
-
-bool AnimFile::ReadCount(int32_t& count, uint32_t bytesEach)
-{
-    return ReadBytes(&count, sizeof count) && count >= 0 && uint64_t(count) * bytesEach <= Remaining();
 }
 
 bool AnimFile::ReadHeader(Header& header)
 {
-    return ReadBytes(&header.TimeToSwitch, 4) && Skip(4) && ReadBytes(&header.Flags, 4) && Skip(kTriggerSlotBytes);
+    if (!data_.Read(header.TimeToSwitch) || !data_.Skip(4) || !data_.Read(header.Flags))
+        return false;
+    for (TriggerSlot& slot : header.Triggers)
+        if (!data_.Read(slot.EffectIndex))
+            return false;
+    for (TriggerSlot& slot : header.Triggers)
+        if (!data_.Read(slot.HookIndex))
+            return false;
+    for (TriggerSlot& slot : header.Triggers)
+        if (!data_.Read(slot.DelayMs))
+            return false;
+    return data_.Skip(2);
 }
 
 bool AnimFile::ReadDisplacementKeys(std::vector<DisplacementKey>& keys)
 {
     int32_t count = 0;
-    if (!ReadCount(count, kDisplacementKeyBytes))
+    if (!data_.ReadCount(count, kDisplacementKeyBytes))
         return false;
     keys.resize(count);
     for (DisplacementKey& key : keys)
     {
         float e[8];
-        if (!ReadBytes(e, sizeof e) || !Skip(4))
+        if (!data_.ReadBytes(e, sizeof e) || !data_.Skip(4))
             return false;
         key.Position = {e[0], e[1], e[2]};
         key.Rotation = {e[3], e[4], e[5], e[6]};
@@ -81,14 +67,14 @@ bool AnimFile::ReadDisplacementKeys(std::vector<DisplacementKey>& keys)
 bool AnimFile::ReadTrackBlock(std::vector<BoneTrack>& tracks)
 {
     int32_t displacementCount = 0;
-    if (!ReadCount(displacementCount, kDisplacementKeyBytes) ||
-        !Skip(uint32_t(displacementCount) * kDisplacementKeyBytes))
+    if (!data_.ReadCount(displacementCount, kDisplacementKeyBytes) ||
+        !data_.Skip(uint32_t(displacementCount) * kDisplacementKeyBytes))
         return false;
     if (HasTrackCount())
     {
         int32_t trackCount = 0;
         // Each track holds at least its key count.
-        if (!ReadCount(trackCount, 4))
+        if (!data_.ReadCount(trackCount, 4))
             return false;
         tracks.resize(trackCount);
     }
@@ -97,14 +83,14 @@ bool AnimFile::ReadTrackBlock(std::vector<BoneTrack>& tracks)
     {
         SPM::TrackLinear<AnimKey>& track = boneTrack.second;
         int32_t keyCount = 0;
-        if (!ReadCount(keyCount, kTrackKeyBytes) || (hasInterpolation && !ReadBytes(&track.InterpolationType, 4)))
+        if (!data_.ReadCount(keyCount, kTrackKeyBytes) || (hasInterpolation && !data_.ReadBytes(&track.InterpolationType, 4)))
             return false;
         track.Keys.resize(keyCount);
         track.Duration = 0.0f;
         for (auto& key : track.Keys)
         {
             float e[8];
-            if (!ReadBytes(e, sizeof e))
+            if (!data_.ReadBytes(e, sizeof e))
                 return false;
             key.Value.Position = {e[0], e[1], e[2]};
             key.Value.Rotation = {e[3], e[4], e[5], e[6]};

@@ -4,6 +4,7 @@
 #include "core/SYS/Symbol.h"
 #include "math/SPM/Track.h"
 #include "model/AnimKey.h"
+#include "model/ChunkReader.h"
 
 #include <cstdint>
 #include <string>
@@ -21,11 +22,20 @@ using BoneTrack = std::pair<SYS::Symbol, SPM::TrackLinear<AnimKey>>;
 class AnimFile
 {
 public:
+    // One timed effect of the clip; a negative effect index is an empty slot.
+    struct TriggerSlot
+    {
+        int8_t EffectIndex = -1;
+        // Into the model's hot-point names; bit 7 is not part of it.
+        uint8_t HookIndex = 0;
+        uint16_t DelayMs = 0;
+    };
     struct Header
     {
         int32_t TimeToSwitch = 0;
         // Bit 0 can sync, bit 2 loops.
         int32_t Flags = 0;
+        TriggerSlot Triggers[8];
     };
     struct DisplacementKey
     {
@@ -39,7 +49,7 @@ public:
     // Opens the data chunk after the version chunk; false when there is none.
     bool OpenData();
 
-    // The clip header; skips the trigger slots.
+    // The clip header with its trigger slots.
     bool ReadHeader(Header& header);
     // A displacement key count and its keys.
     bool ReadDisplacementKeys(std::vector<DisplacementKey>& keys);
@@ -57,14 +67,9 @@ public:
     bool HasTrackCount() const { return !(version_.major <= 3 && version_.minor <= 7); }
 
 private:
-    bool ReadBytes(void* buffer, uint32_t size);
-    bool Skip(uint32_t size);
-    bool ReadCount(int32_t& count, uint32_t bytesEach);
-    uint32_t Remaining();
-
     SYS_ChunkFile file_;
     SYS::FileVersion version_;
-    uint32_t end_ = 0;
+    ChunkReader data_{file_};
 };
 
 } // namespace MDL

@@ -1,5 +1,7 @@
 #include "model/TriggerClip.h"
 
+#include "model/AnimFile.h"
+#include "model/BodyEffects.h"
 #include "model/EffectPlayer.h"
 #include "model/EffectService.h"
 #include "model/Model.h"
@@ -81,6 +83,34 @@ void TriggerClip::Stop()
 {
     for (TriggerElt* element : Triggers)
         element->Stop();
+}
+
+TriggerClip* TriggerClip::LoadFromAnimFile(const std::string& path, const BodyEffects& effects)
+{
+    AnimFile file;
+    AnimFile::Header header;
+    if (!file.Open(path) || !file.OpenData() || !file.ReadHeader(header))
+        return nullptr;
+    auto* clip = new TriggerClip;
+    for (const AnimFile::TriggerSlot& slot : header.Triggers)
+    {
+        if (slot.EffectIndex < 0)
+            continue;
+        auto* element = new TriggerVisualEffectElt;
+        if (!element->Init(effects.GetEffectName(slot.EffectIndex), effects.GetHotPointName(slot.HookIndex & 0x7f)))
+        {
+            delete element;
+            continue;
+        }
+        element->Delay = slot.DelayMs * 0.001f;
+        clip->AddTrigger(element);
+    }
+    if (clip->Triggers.empty())
+    {
+        delete clip;
+        return nullptr;
+    }
+    return clip;
 }
 
 void TriggerClip::AddTrigger(TriggerElt* element)

@@ -11,6 +11,7 @@ class VFX_EffectDefinition;
 
 namespace MDL
 {
+class BodyEffects;
 class EffectPlayer;
 
 // Something a trigger clip does once its delay is passed.
@@ -77,6 +78,10 @@ public:
     float GetDuration() const override { return Duration; }
     bool IsLoop() const override { return Loop; }
     void Stop() override;
+
+    // The trigger slots of an animation file, each an effect of the model's bodies on one of
+    // their hot points; null when the file cannot be read or no slot makes a trigger.
+    static TriggerClip* LoadFromAnimFile(const std::string& path, const BodyEffects& effects);
 
     // The duration grows to the element's delay.
     void AddTrigger(TriggerElt* element);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Symbol.h"
 
 #include <cstdlib>
@@ -29,7 +30,8 @@ template <class T> T* Keyed(const char* key)
     return item;
 }
 
-// Each test works in a folder of its own, the data folder paths resolve in.
+// Each test works in a folder of its own, the data folder paths resolve in, through the disk
+// file system.
 class ModelFiles : public ::testing::Test
 {
 protected:
@@ -39,9 +41,11 @@ protected:
         folder_ = ::mkdtemp(pattern);
         saved_ = ::getcwd(nullptr, 0);
         EXPECT_EQ(::chdir(folder_.c_str()), 0);
+        SYS::InitializeFileSystem();
     }
     ~ModelFiles() override
     {
+        SYS_DiskFileSystem::Release();
         EXPECT_EQ(::chdir(saved_), 0);
         std::free(saved_);
         std::system(("rm -rf " + folder_).c_str());

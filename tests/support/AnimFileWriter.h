@@ -34,6 +34,14 @@ struct AnimFileContent
     std::string versionText = "test";
     int32_t timeToSwitch = 200;
     int32_t flags = 0;
+    // Trigger slots: effect index (negative: empty), hook index, delay in milliseconds.
+    struct Trigger
+    {
+        int8_t effect = -1;
+        uint8_t hook = 0;
+        uint16_t delay = 0;
+    };
+    Trigger triggers[8];
     Block first;
     Block second;
 };
@@ -53,8 +61,13 @@ public:
         Put(data, content.timeToSwitch);
         Put(data, int32_t(0));
         Put(data, content.flags);
-        data.append(8, char(-1));      // effect slots, all empty
-        data.append(8 + 16 + 2, '\0'); // hooks, delays, two unread bytes
+        for (const auto& trigger : content.triggers)
+            Put(data, trigger.effect);
+        for (const auto& trigger : content.triggers)
+            Put(data, trigger.hook);
+        for (const auto& trigger : content.triggers)
+            Put(data, trigger.delay);
+        data.append(2, '\0'); // two unread bytes
         const bool trackCount = !(content.major <= 3 && content.minor <= 7);
         const bool interpolation = content.major > 3 || (content.major == 3 && content.minor >= 10);
         for (const AnimFileContent::Block* block : {&content.first, &content.second})
