@@ -10,6 +10,8 @@
 namespace MDL
 {
 
+class ChunkReader;
+
 // A named frame hanging under a bone: a bone's definition, or a hot point.
 struct BoneDef
 {
@@ -44,6 +46,10 @@ public:
     void BuildIndexMap();
     // The name mapped to the index (first in key order); the empty symbol when none.
     SYS::Symbol GetBoneName(int index) const;
+    // For each bone in order its parent index (negative for a root, else an earlier bone) and
+    // extra value, then an unused transform. False, with the bones as they were, when the chunk
+    // cannot hold them or a parent is not an earlier bone.
+    bool ReadHierarchy(ChunkReader& data);
     // The index of a bone name, -1 when none.
     int FindBone(SYS::Symbol name) const;
 

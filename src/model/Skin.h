@@ -8,10 +8,15 @@
 namespace MDL
 {
 
+class ChunkReader;
+
 // Up to four bones moving one vertex; entry i of both arrays belongs together.
 struct VertexBoneInfluence
 {
     virtual ~VertexBoneInfluence() = default;
+
+    // Four (float weight, 8-bit bone index) pairs in slot order.
+    bool Read(ChunkReader& data);
 
     float BoneWeight[4] = {};
     uint8_t BoneIndex[4] = {};
@@ -21,6 +26,11 @@ struct VertexBoneInfluence
 class Skin : public ArchiveItem
 {
 public:
+    // A vertex count and one influence per vertex. False, with the influences as they were,
+    // unless there is exactly one per vertex of the mesh and each weighted slot names one of the
+    // skeleton's bones (a slot of zero weight may name bone 0 of none).
+    bool Read(ChunkReader& data, uint32_t vertexCount, size_t boneCount);
+
     std::vector<MDL::VertexBoneInfluence> VertexBoneInfluence;
 };
 
