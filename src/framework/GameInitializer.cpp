@@ -33,9 +33,9 @@
 #include "framework/FrameGate.h"
 #include "framework/IconResource.h"
 #include "framework/ModuleStubs/Gui.h"
-#include "framework/ModuleStubs/Models.h"
 #include "input/DeviceManager.h"
 #include "model/EffectService.h"
+#include "model/ModelManager.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
@@ -185,6 +185,9 @@ void GameInitializer::Shutdown()
     if (sound_)
         SND::SoundManager::Release();
     sound_ = nullptr;
+    if (models_)
+        MDL::ModelManager::Release();
+    models_ = nullptr;
 }
 
 void GameInitializer::DeclareOptions(po::options_description& description)
@@ -626,7 +629,20 @@ bool GameInitializer::StartEffects()
 
 bool GameInitializer::StartModels()
 {
-    ModuleStubs::StartModels(*this);
+    if (!models_)
+        models_ = &MDL::ModelManager::Instance();
+    models_->OptimizeMeshShader = settings_.optimizeMeshShader;
+    models_->SaveOptimization = settings_.saveOptimization;
+    models_->LoadOptimization = settings_.loadOptimization;
+    const std::string& models = settings_.gamePaths["Models"];
+    const std::string& externalRoot = settings_.gamePaths["ExternalRoot"];
+    if (externalRoot.empty())
+        models_->AddIndexer(models);
+    else
+    {
+        models_->AddIndexer((std::filesystem::path(externalRoot) / "Models").string());
+        models_->AddSearchPath(models);
+    }
     return true;
 }
 

@@ -16,6 +16,11 @@ class DPY_Surface;
 class SYS_Option;
 class SYS_Window;
 
+namespace MDL
+{
+class ModelManager;
+}
+
 namespace SND
 {
 class SoundManager;
@@ -185,6 +190,7 @@ private:
     LuaPlus::LuaObject settingsTable_;
     // The sound step's reference to the sound manager, given back at shut-down.
     SND::SoundManager* sound_ = nullptr;
+    MDL::ModelManager* models_ = nullptr;
 };
 
 // A multisample count below 2 means no multisampling: 1.

@@ -7,6 +7,7 @@
 #include <boost/noncopyable.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,26 @@ public:
     static ArchiveItem* Resolve(SYS::Symbol key);
     static Indexer* Resolving() { return resolving_; }
 
+    // False when the object already has an owner in the read under way (the outermost one
+    // with the nested reads it makes).
+    static bool ClaimForRead(const void* owned) { return claimed_.insert(owned).second; }
+
     // Makes the indexer the one that resolves references while it lives; scopes nest.
     class ResolvingScope
     {
     public:
-        explicit ResolvingScope(Indexer& indexer) : previous_(resolving_) { resolving_ = &indexer; }
-        ~ResolvingScope() { resolving_ = previous_; }
+        explicit ResolvingScope(Indexer& indexer) : previous_(resolving_)
+        {
+            if (!previous_)
+                claimed_.clear();
+            resolving_ = &indexer;
+        }
+        ~ResolvingScope()
+        {
+            resolving_ = previous_;
+            if (!previous_)
+                claimed_.clear();
+        }
         ResolvingScope(const ResolvingScope&) = delete;
         ResolvingScope& operator=(const ResolvingScope&) = delete;
 
@@ -85,6 +100,7 @@ private:
     std::vector<std::string> searchPaths_;
 
     static inline Indexer* resolving_ = nullptr;
+    static inline std::set<const void*> claimed_;
 };
 
 } // namespace MDL

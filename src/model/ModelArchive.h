@@ -21,12 +21,15 @@
 #include "model/Skin.h"
 #include "model/TriggerClip.h"
 
+#include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/access.hpp>
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 #include <cstdint>
+#include <type_traits>
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractClip)
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractPostureClip)
@@ -51,6 +54,14 @@ template <class Archive, class T> void OptionalReference(Archive& ar, const char
         Reference(ar, name, item);
     else
         item = nullptr;
+}
+
+// What an owner reads it deletes: a read that gives one object to two owners is refused.
+template <class T> void Claim(T* owned)
+{
+    if (owned && !Indexer::ClaimForRead(owned))
+        throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception,
+                                                "an owned item with two owners");
 }
 
 // A count, then the name and the reference of each entry in key order; an entry whose item
@@ -80,32 +91,15 @@ void ResourceMap(Archive& ar, const std::string& prefix, std::map<SYS::Symbol, T
             T* item = nullptr;
             ar& make_nvp(prefix.c_str(), entry);
             Reference(ar, resourceName.c_str(), item);
-            if (item)
-                map[entry] = item;
+            if (!item)
+                continue;
+            if constexpr (std::is_same_v<T, AbstractClip>)
+                Claim(item);
+            map[entry] = item;
         }
     }
 }
 
-// A count, then the references of a list; a reference that is not found stays as null.
-template <class Archive, class T>
-void ReferenceList(Archive& ar, const char* countName, const char* name, std::vector<T*>& list)
-{
-    uint32_t count = static_cast<uint32_t>(list.size());
-    ar& boost::serialization::make_nvp(countName, count);
-    if constexpr (Archive::is_loading::value)
-    {
-        list.clear();
-        for (uint32_t index = 0; index < count; ++index)
-        {
-            T* item = nullptr;
-            Reference(ar, name, item);
-            list.push_back(item);
-        }
-    }
-    else
-        for (T* item : list)
-            Reference(ar, name, item);
-}
 } // namespace MDL::ModelArchive
 
 namespace boost::serialization
@@ -235,10 +229,45 @@ template <class Archive> void serialize(Archive& ar, MDL::PostureClip& clip, uns
 
 template <class Archive> void serialize(Archive& ar, MDL::CompositeClip& clip, unsigned)
 {
+    using MDL::ModelArchive::Reference;
     ar& make_nvp("AbstractClip", base_object<MDL::AbstractClip>(clip));
-    MDL::ModelArchive::ReferenceList(ar, "NbrChildren", "SubTrack", clip.Children);
-    ar& make_nvp("PostureClipIndex", clip.PostureClipIndex) &
-        make_nvp("PivotDisplacementClipIndex", clip.PivotDisplacementClipIndex);
+    uint32_t count = static_cast<uint32_t>(clip.Children.size());
+    ar& make_nvp("NbrChildren", count);
+    if constexpr (Archive::is_saving::value)
+    {
+        for (MDL::AbstractClip* child : clip.Children)
+            Reference(ar, "SubTrack", child);
+        ar& make_nvp("PostureClipIndex", clip.PostureClipIndex) &
+            make_nvp("PivotDisplacementClipIndex", clip.PivotDisplacementClipIndex);
+    }
+    else
+    {
+        // A child that is not found is dropped (a composite plays every child it lists), and an
+        // index naming it names none.
+        std::vector<int32_t> kept;
+        clip.Children.clear();
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            MDL::AbstractClip* child = nullptr;
+            Reference(ar, "SubTrack", child);
+            MDL::ModelArchive::Claim(child);
+            kept.push_back(child ? static_cast<int32_t>(clip.Children.size()) : -1);
+            if (child)
+                clip.Children.push_back(child);
+        }
+        int32_t posture = -1, pivot = -1;
+        ar& make_nvp("PostureClipIndex", posture) & make_nvp("PivotDisplacementClipIndex", pivot);
+        for (int32_t* index : {&posture, &pivot})
+        {
+            if (*index < -1 || *index >= static_cast<int32_t>(count))
+                throw archive::archive_exception(archive::archive_exception::other_exception,
+                                                 "a composite clip index beyond its children");
+            if (*index >= 0)
+                *index = kept[*index];
+        }
+        clip.PostureClipIndex = posture;
+        clip.PivotDisplacementClipIndex = pivot;
+    }
 }
 
 template <class Archive> void serialize(Archive& ar, MDL::TriggerElt& element, unsigned)
@@ -258,6 +287,10 @@ template <class Archive> void serialize(Archive& ar, MDL::TriggerClip& clip, uns
 {
     ar& make_nvp("Parent", base_object<MDL::AbstractClip>(clip)) & make_nvp("Triggers", clip.Triggers) &
         make_nvp("Duration", clip.Duration) & make_nvp("IsLoop", clip.Loop);
+    // A pointer read again gives the object already read.
+    if constexpr (Archive::is_loading::value)
+        for (MDL::TriggerElt* element : clip.Triggers)
+            MDL::ModelArchive::Claim(element);
 }
 } // namespace boost::serialization
 
@@ -277,3 +310,16 @@ BOOST_CLASS_EXPORT_KEY2(MDL::TriggerElt, "TriggerElt")
 BOOST_CLASS_EXPORT_KEY2(MDL::TriggerVisualEffectElt, "TriggerVFX")
 BOOST_CLASS_EXPORT_KEY2(MDL::CompositeClip, "CompositeClip")
 BOOST_CLASS_EXPORT_KEY2(MDL::AbstractPostureClip, "AbstractPostureClip")
+
+// Boost deletes an object whose read failed part way. An owner read part way gives up the clips
+// it resolved by key first: they belong to the archive being read, not to it.
+template <> inline void boost::serialization::access::destroy(const MDL::ModelDef* definition)
+{
+    const_cast<MDL::ModelDef*>(definition)->Animation.clear();
+    delete definition;
+}
+template <> inline void boost::serialization::access::destroy(const MDL::CompositeClip* clip)
+{
+    const_cast<MDL::CompositeClip*>(clip)->Children.clear();
+    delete clip;
+}

@@ -285,6 +285,8 @@ TEST_F(ModelFiles, ReferencesToMissingItemsOrItemsOfAnotherClass)
     auto* posture = new MDL::PostureClip(Keyed<MDL::PostureClipDef>("skin"));
     posture->Key = Symbol("posture");
     composite->Children = {missingChild, posture};
+    composite->PostureClipIndex = 1;
+    composite->PivotDisplacementClipIndex = 0;
     for (MDL::ArchiveItem* item : std::initializer_list<MDL::ArchiveItem*>{skin, model, composite, posture})
         archive.Insert(item);
     ASSERT_TRUE(archive.Save("refs.bin", DataArchive::Form::Binary));
@@ -294,9 +296,10 @@ TEST_F(ModelFiles, ReferencesToMissingItemsOrItemsOfAnotherClass)
     ASSERT_TRUE(loaded.Load("refs.bin", indexer));
     EXPECT_TRUE(Item<MDL::ModelDef>(loaded, "model")->Geometry.empty()) << "a map entry that names nothing is dropped";
     auto* readComposite = Item<MDL::CompositeClip>(loaded, "composite");
-    ASSERT_EQ(2u, readComposite->Children.size()) << "a child that names nothing stays as null";
-    EXPECT_EQ(nullptr, readComposite->Children[0]);
-    EXPECT_EQ(Item<MDL::PostureClip>(loaded, "posture"), readComposite->Children[1]);
+    ASSERT_EQ(1u, readComposite->Children.size()) << "a child that names nothing is dropped";
+    EXPECT_EQ(Item<MDL::PostureClip>(loaded, "posture"), readComposite->Children[0]);
+    EXPECT_EQ(0, readComposite->PostureClipIndex) << "the index follows its child";
+    EXPECT_EQ(-1, readComposite->PivotDisplacementClipIndex) << "an index of a dropped child names none";
     EXPECT_EQ(nullptr, Item<MDL::PostureClip>(loaded, "posture")->Definition) << "a key of another class is absent";
     composite->Children.clear();
     model->Geometry.clear();
@@ -379,4 +382,53 @@ TEST_F(ModelFiles, UnreadableArchivesAreReportedAndFail)
         EXPECT_FALSE(loaded.Load("bad.bin", indexer)) << c.why;
         EXPECT_EQ(1u, log.lines.size()) << c.why;
     }
+}
+
+TEST_F(ModelFiles, ArchivesGivingAnOwnedObjectTwoOwnersOrBadIndicesAreRefused)
+{
+    const auto shared = [](const char* key) {
+        auto* clip = Keyed<MDL::TriggerClip>(key);
+        clip->Triggers = {new MDL::TriggerElt};
+        return clip;
+    };
+    auto* clip = shared("clip");
+    auto* first = Keyed<MDL::ModelDef>("first");
+    auto* second = Keyed<MDL::ModelDef>("second");
+    first->Animation = {{Symbol("a"), clip}};
+    second->Animation = {{Symbol("b"), clip}};
+    auto* twice = Keyed<MDL::CompositeClip>("twice");
+    auto* child = shared("child");
+    twice->Children = {child, child};
+    auto* triggers = shared("triggers");
+    auto* copy = Keyed<MDL::TriggerClip>("copy");
+    copy->Triggers = triggers->Triggers;
+    auto* beyond = Keyed<MDL::CompositeClip>("beyond");
+    beyond->PostureClipIndex = 3;
+    const struct
+    {
+        std::initializer_list<MDL::ArchiveItem*> items;
+        const char* why;
+    } cases[] = {
+        {{clip, first, second}, "one clip in two models"},
+        {{child, twice}, "one child twice in a composite"},
+        {{triggers, copy}, "one trigger element in two trigger clips"},
+        {{beyond}, "a posture index beyond the children"},
+    };
+    for (const auto& c : cases)
+    {
+        DataArchive archive;
+        for (MDL::ArchiveItem* item : c.items)
+            archive.Insert(item);
+        ASSERT_TRUE(archive.Save("shared.bin", DataArchive::Form::Binary)) << c.why;
+        ZephTest::LogCapture log(SYS::Error);
+        MDL::Indexer indexer;
+        DataArchive loaded;
+        EXPECT_FALSE(loaded.Load("shared.bin", indexer)) << c.why;
+        EXPECT_EQ(1u, log.lines.size()) << c.why;
+    }
+    // The owners written above share what they own: only the writer's copies are let go.
+    for (MDL::ModelDef* model : {first, second})
+        model->Animation.clear();
+    twice->Children.clear();
+    copy->Triggers.clear();
 }
