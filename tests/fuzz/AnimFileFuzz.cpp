@@ -1,53 +1,23 @@
 // Animation files come from the model folders: any bytes must load or be refused without reading
 // outside the data chunk or allocating more than the chunk can hold.
-#include "core/SYS/DiskFileSystem.h"
-#include "core/SYS/Memory.h"
+#include "InputFile.h"
 #include "model/PivotDisplacementClip.h"
 #include "model/PostureClip.h"
 
-#include <boost/filesystem.hpp>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
-namespace
-{
-std::string& InputPath()
-{
-    static std::string path;
-    return path;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SYS::StartRuntime();
-    SYS::InitializeFileSystem();
-    // The loaders read through the file system: the input goes to one file of this process.
-    InputPath() =
-        (boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-anim-fuzz-%%%%%%%%")).string();
-    std::atexit(
-        []
-        {
-            boost::system::error_code error;
-            boost::filesystem::remove(InputPath(), error);
-        });
+    FuzzInput::Initialize("zeph-anim-fuzz-%%%%%%%%");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream file(InputPath(), std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+    FuzzInput::Write(data, size);
     MDL::PostureClipDef definition;
-    definition.LoadAnimFile(InputPath());
+    definition.LoadAnimFile(FuzzInput::Path());
     float duration = 0.0f;
     // The definition is shared data the collector would take; here nothing else holds it.
-    if (MDL::PivotDisplacementClip* pivot = MDL::PivotDisplacementClip::LoadFromAnimFile(InputPath(), duration))
+    if (MDL::PivotDisplacementClip* pivot = MDL::PivotDisplacementClip::LoadFromAnimFile(FuzzInput::Path(), duration))
     {
         delete pivot->Definition;
         delete pivot;
