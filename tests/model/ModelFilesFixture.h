@@ -30,12 +30,12 @@ template <class T> T* Keyed(const char* key)
     return item;
 }
 
-// Each test works in a folder of its own, the data folder paths resolve in, through the disk
-// file system.
-class ModelFiles : public ::testing::Test
+// A temporary folder made the data folder paths resolve in, through the disk file system, for
+// as long as it lives.
+class TemporaryDataFolder
 {
-protected:
-    ModelFiles()
+public:
+    TemporaryDataFolder()
     {
         char pattern[] = "/tmp/zeph-mdl-XXXXXX";
         folder_ = ::mkdtemp(pattern);
@@ -43,17 +43,25 @@ protected:
         EXPECT_EQ(::chdir(folder_.c_str()), 0);
         SYS::InitializeFileSystem();
     }
-    ~ModelFiles() override
+    ~TemporaryDataFolder()
     {
         SYS_DiskFileSystem::Release();
         EXPECT_EQ(::chdir(saved_), 0);
         std::free(saved_);
         std::system(("rm -rf " + folder_).c_str());
     }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
 
 private:
     std::string folder_;
     char* saved_ = nullptr;
+};
+
+class ModelFiles : public ::testing::Test
+{
+private:
+    TemporaryDataFolder folder_;
 };
 
 } // namespace ZephTest
