@@ -30,24 +30,6 @@ bool IsFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A name written in a data file stays inside the folder it is relative to.
-bool StaysInFolder(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        const size_t end = name.find_first_of("/\\", start);
-        const std::string element = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (element == "..")
-            return false;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return true;
-}
 } // namespace
 
 Indexer::Indexer() = default;
@@ -97,7 +79,7 @@ bool Indexer::ReadIndex(const std::string& file)
             const std::string archive = XML::GetChildText(entry, "archive", "");
             if (key.empty() || archive.empty())
                 continue;
-            if (!StaysInFolder(archive))
+            if (!SYS::StaysInsideFolder(archive))
             {
                 SYS::Fail(SYS::Warning, 0, "MDL: index \"%s\": archive \"%s\" of \"%s\" leaves its folder; skipped",
                           file.c_str(), archive.c_str(), key.c_str());
@@ -137,7 +119,7 @@ DataArchive* Indexer::LoadArchive(SYS::Symbol archive)
     if (DataArchive* loaded = FindLoaded(archive))
         return loaded;
     const std::string& name = archive.GetString();
-    if (!StaysInFolder(name))
+    if (name.empty() || !SYS::StaysInsideFolder(name))
     {
         SYS::Fail(SYS::Warning, 0, "MDL: archive \"%s\" leaves its folder; not read", name.c_str());
         return nullptr;

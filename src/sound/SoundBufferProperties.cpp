@@ -1,5 +1,6 @@
 #include "sound/SoundBufferProperties.h"
 
+#include "core/SYS/Paths.h"
 #include "sound/DescriptionElements.h"
 #include "sound/OggStream.h"
 #include "sound/RawAudioBuffer.h"
@@ -37,7 +38,7 @@ SoundBuffer_ABC* SoundBufferProperties::Configure(SoundBuffer_ABC* buffer) const
 
 SoundBuffer_ABC* BasicSoundProperties::CreateBuffer()
 {
-    if (!StaysInsideRoot(GetFile()))
+    if (!SYS::StaysInsideFolder(GetFile()))
         return nullptr;
     const std::string extension = GetExtension(GetFile());
     if (extension == ".wav")

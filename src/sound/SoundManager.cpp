@@ -3,6 +3,7 @@
 #include "core/LUA/LiveObjects.h"
 #include "core/SYS/File.h"
 #include "core/SYS/GlobalSignals.h"
+#include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "math/SPM/V3d.h"
 #include "sound/RawAudioBuffer.h"
@@ -242,7 +243,7 @@ SoundBufferProperties* SoundManager::CreateSoundBuffer(const std::string& name, 
 {
     if (GetDescription(name))
         return nullptr;
-    if (!StaysInsideRoot(root) || !StaysInsideRoot(path))
+    if (!SYS::StaysInsideFolder(root) || !SYS::StaysInsideFolder(path))
     {
         SYS::Report(SYS::Message, 0, " %s: Unable to load sound", name.c_str());
         return nullptr;

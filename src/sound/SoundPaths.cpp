@@ -52,24 +52,6 @@ bool IsNativeSoundPath(const std::string& path)
     return true;
 }
 
-bool StaysInsideRoot(const std::string& path)
-{
-    const bool drive = path.size() >= 2 && path[1] == ':';
-    if (path.empty() || path[0] == '/' || path[0] == '\\' || drive)
-        return path.empty();
-    int depth = 0;
-    for (const std::string& element : SplitElements(path))
-    {
-        if (element == "..")
-            --depth;
-        else if (!element.empty() && element != ".")
-            ++depth;
-        if (depth < 0)
-            return false;
-    }
-    return true;
-}
-
 std::string GetBaseName(const std::string& path)
 {
     const std::string last = LastElement(path);

@@ -9,8 +9,6 @@ namespace SND
 std::string NormalizeSoundPath(const std::string& path);
 // Every element passes the operating system's native name check.
 bool IsNativeSoundPath(const std::string& path);
-// Relative (or empty), and no ".." leads out of the folder it is taken from.
-bool StaysInsideRoot(const std::string& path);
 // The last element without the part from its last "."; "" for an empty path.
 std::string GetBaseName(const std::string& path);
 // From the last "." of the last element on, the dot included; "" without one.

@@ -166,3 +166,18 @@ TEST(PathPrefixTest, LongestMatchingPrefixIsReplacedByTheRoot)
     }
 }
 } // namespace
+
+TEST(StaysInsideFolderTest, RelativeNamesThatNeverClimbOut)
+{
+    const struct
+    {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"", true},          {"a.bin", true},        {"sub/a.bin", true},    {"sub\\..\\a.bin", true},
+        {"./a.bin", true},   {"../a.bin", false},    {"sub/../../a", false}, {"..\\a.bin", false},
+        {"/etc/a", false},   {"\\share\\a", false},  {"C:/a.bin", false},    {"a/./../..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.inside, SYS::StaysInsideFolder(c.path)) << c.path;
+}

@@ -121,6 +121,28 @@ std::string ResolvePath(const std::string& path)
     return resolved;
 }
 
+bool StaysInsideFolder(const std::string& path)
+{
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || drive)
+        return path.empty();
+    int depth = 0;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        const std::string element = path.substr(start, end - start);
+        if (element == "..")
+            --depth;
+        else if (!element.empty() && element != ".")
+            ++depth;
+        if (depth < 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool ResolveDataPath(const std::string& path, std::string& result)
 {
     std::string native = path;

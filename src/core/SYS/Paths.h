@@ -17,6 +17,10 @@ std::string ResolvePath(const std::string& path);
 // refused with a report. True with the resolved path in result.
 bool ResolveDataPath(const std::string& path, std::string& result);
 
+// For names a data file gives relative to its own folder: relative (or empty), and no ".."
+// leads out of that folder; "\" separates like "/".
+bool StaysInsideFolder(const std::string& path);
+
 // $XDG_DATA_HOME/Zeph, else ~/.local/share/Zeph, created when missing, "/"
 // separators; "C:" when no such folder can be had.
 std::string GetUserDataFolder();
