@@ -6,6 +6,7 @@
 // the expected class under it.
 
 #include "math/CLN/VolumeArchive.h"
+#include "display/MeshArchive.h"
 #include "math/SPM/Archive.h"
 #include "model/AnimKeyArchive.h"
 #include "model/CompositeClip.h"
@@ -26,6 +27,7 @@
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/map.hpp>
+#include <boost/serialization/scoped_ptr.hpp>
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 #include <cstdint>
@@ -55,6 +57,9 @@ template <class Archive, class T> void OptionalReference(Archive& ar, const char
     else
         item = nullptr;
 }
+
+// Draw calls stay inside the buffers of their mesh: none without a mesh.
+bool FitsMesh(const DPY_MeshShader& drawCall, const DPY_Mesh* mesh);
 
 // What an owner reads it deletes: a read that gives one object to two owners is refused.
 template <class T> void Claim(T* owned)
@@ -145,10 +150,27 @@ template <class Archive> void serialize(Archive& ar, MDL::HotPoints& hotPoints, 
         make_nvp("hotPoints", hotPoints.hotPoints);
 }
 
+template <class Archive> void serialize(Archive& ar, MDL::MeshBuffers& buffers, unsigned)
+{
+    ar& make_nvp("BaseClass", base_object<MDL::ArchiveItem>(buffers)) & make_nvp("Data", buffers.Data);
+}
+
 template <class Archive> void serialize(Archive& ar, MDL::SGGeometry& geometry, unsigned)
 {
     ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(geometry));
     MDL::ModelArchive::OptionalReference(ar, "HasSkin", "Skin", geometry.Skin);
+    MDL::ModelArchive::Reference(ar, "Buffers", geometry.Buffers);
+    ar& make_nvp("DrawCalls", geometry.DrawCalls);
+    if constexpr (Archive::is_loading::value)
+    {
+        const DPY_Mesh* mesh = geometry.GetMesh();
+        for (const DPY_MeshShader& drawCall : geometry.DrawCalls)
+            if (!MDL::ModelArchive::FitsMesh(drawCall, mesh))
+                throw archive::archive_exception(archive::archive_exception::other_exception,
+                                                 "a draw call outside its mesh");
+        for (DPY_MeshShader& drawCall : geometry.DrawCalls)
+            drawCall.Owner = geometry.GetMesh();
+    }
 }
 
 template <class Archive> void serialize(Archive& ar, MDL::Geometry& geometry, unsigned)
@@ -299,6 +321,7 @@ BOOST_CLASS_EXPORT_KEY2(MDL::AbstractClip, "AbstractClip")
 BOOST_CLASS_EXPORT_KEY2(MDL::PivotDisplacementClip, "PivotDisplacementClip")
 BOOST_CLASS_EXPORT_KEY2(MDL::Geometry, "Geometry")
 BOOST_CLASS_EXPORT_KEY2(MDL::SGGeometry, "SGGeometry")
+BOOST_CLASS_EXPORT_KEY2(MDL::MeshBuffers, "Buffers")
 BOOST_CLASS_EXPORT_KEY2(MDL::ModelDef, "Model")
 BOOST_CLASS_EXPORT_KEY2(MDL::HotPoints, "HotPoints")
 BOOST_CLASS_EXPORT_KEY2(MDL::Skeleton, "Skeleton")
