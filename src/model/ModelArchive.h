@@ -7,6 +7,8 @@
 
 #include "math/CLN/VolumeArchive.h"
 #include "display/MeshArchive.h"
+#include "display/ShaderConstantsArchive.h"
+#include "display/ShaderHandler.h"
 #include "math/SPM/Archive.h"
 #include "model/AnimKeyArchive.h"
 #include "model/CompositeClip.h"
@@ -28,6 +30,8 @@
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/scoped_ptr.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 #include <cstdint>
@@ -148,6 +152,40 @@ template <class Archive> void serialize(Archive& ar, MDL::HotPoints& hotPoints, 
 {
     ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(hotPoints)) &
         make_nvp("hotPoints", hotPoints.hotPoints);
+}
+
+// A material's shader goes by its definition's name and is made again from it by the shader
+// handler; its constants, when it has any, by their own form.
+template <class Archive> void save(Archive& ar, const MDL::Material& material, unsigned)
+{
+    const DPY_Shader* shader = material.GetShader();
+    const std::string name = shader && shader->definition ? shader->definition->name : std::string();
+    const DPY::ShaderConstants* constants = material.FindConstants();
+    ar << make_nvp("ShaderName", name) << make_nvp("Constants", constants);
+}
+
+template <class Archive> void load(Archive& ar, MDL::Material& material, unsigned)
+{
+    std::string name;
+    DPY::ShaderConstants* constants = nullptr;
+    ar >> make_nvp("ShaderName", name) >> make_nvp("Constants", constants);
+    DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer();
+    material.SetShader(handler && !name.empty() ? handler->CreateShader(name.c_str()) : nullptr);
+    if (constants)
+    {
+        material.GetConstants() = *constants;
+        delete constants;
+    }
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::Material& material, unsigned version)
+{
+    split_free(ar, material, version);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::Shading& shading, unsigned)
+{
+    ar& make_nvp("ArchiveItem", base_object<MDL::ArchiveItem>(shading)) & make_nvp("Materials", shading.Materials);
 }
 
 template <class Archive> void serialize(Archive& ar, MDL::MeshBuffers& buffers, unsigned)
@@ -324,6 +362,7 @@ BOOST_CLASS_EXPORT_KEY2(MDL::SGGeometry, "SGGeometry")
 BOOST_CLASS_EXPORT_KEY2(MDL::MeshBuffers, "Buffers")
 BOOST_CLASS_EXPORT_KEY2(MDL::ModelDef, "Model")
 BOOST_CLASS_EXPORT_KEY2(MDL::HotPoints, "HotPoints")
+BOOST_CLASS_EXPORT_KEY2(MDL::Shading, "Shading")
 BOOST_CLASS_EXPORT_KEY2(MDL::Skeleton, "Skeleton")
 BOOST_CLASS_EXPORT_KEY2(MDL::Skin, "Skin")
 BOOST_CLASS_EXPORT_KEY2(MDL::PostureClipDef, "PostureClipDef")

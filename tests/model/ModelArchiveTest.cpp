@@ -2,6 +2,7 @@
 #include "model/ModelArchive.h"
 
 #include "ModelFilesFixture.h"
+#include "display/ShaderConstants.h"
 #include "math/CLN/Sphere.h"
 #include "support/LogCapture.h"
 
@@ -86,7 +87,13 @@ struct Character
         walk->PostureClipIndex = 0;
         walk->PivotDisplacementClipIndex = 1;
 
+        shading = Keyed<MDL::Shading>("hero/Shading/Shading0");
+        shading->Materials[Symbol("body")].GetConstants();
+        shading->Materials[Symbol("cape")];
+
         model = Keyed<MDL::ModelDef>("hero");
+        model->Shading = {{Symbol("Shading0"), shading}};
+        model->DefaultShading = Symbol("Shading0");
         model->Geometry = {{Symbol("main"), geometry}};
         model->Animation = {{Symbol("Walk"), walk}};
         model->HotPoints = hotPoints;
@@ -94,7 +101,7 @@ struct Character
         model->DefaultClip = Symbol("Walk");
 
         for (MDL::ArchiveItem* item : std::initializer_list<MDL::ArchiveItem*>{
-                 model, geometry, skeleton, skin, body, cape, hotPoints, keys, posture, pivot, triggers, walk})
+                 model, geometry, skeleton, skin, body, cape, hotPoints, keys, posture, pivot, triggers, walk, shading})
             archive.Insert(item);
     }
 
@@ -109,6 +116,7 @@ struct Character
     MDL::PivotDisplacementClip* pivot;
     MDL::TriggerClip* triggers;
     MDL::CompositeClip* walk;
+    MDL::Shading* shading;
     MDL::ModelDef* model;
     DataArchive archive;
 };
@@ -134,7 +142,13 @@ void ExpectCharacter(const DataArchive& loaded, const std::string& form)
     ASSERT_EQ(1u, model->Animation.size());
     EXPECT_EQ(model->Animation.begin()->second, model->GetDefaultClip());
     EXPECT_EQ(Item<MDL::HotPoints>(loaded, "hero/HotPoints"), model->HotPoints);
-    EXPECT_TRUE(model->Shading.empty());
+    auto* shading = Item<MDL::Shading>(loaded, "hero/Shading/Shading0");
+    ASSERT_NE(nullptr, shading);
+    EXPECT_EQ(shading, model->GetDefaultShading());
+    ASSERT_EQ(2u, shading->Materials.size());
+    EXPECT_NE(nullptr, shading->Materials.at(Symbol("body")).FindConstants()) << "constants kept";
+    EXPECT_EQ(nullptr, shading->Materials.at(Symbol("cape")).FindConstants()) << "no constants, none made";
+    EXPECT_EQ(nullptr, shading->Materials.at(Symbol("cape")).GetShader());
 
     auto* skeleton = Item<MDL::Skeleton>(loaded, "hero/Skeleton");
     ASSERT_NE(nullptr, skeleton);
