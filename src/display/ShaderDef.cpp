@@ -1,5 +1,7 @@
 #include "display/ShaderDef.h"
 
+#include "display/ProgrammableEffect.h"
+
 #include "core/SYS/Option.h"
 #include "core/SYS/OptionHandle.h"
 #include "display/Driver.h"
@@ -74,6 +76,11 @@ DPY_ShaderDef::DPY_ShaderDef(const std::string& textureName) : DPY_ShaderDef(kPr
     if (DPY::TextureHandler* textures = DPY::TextureHandler::InstancePointer())
         if (DPY::AbstractTexture* texture = textures->Get(textureName))
             constants.SetTexture(0, texture);
+}
+
+DPY_EffectDefDx9_ABC* DPY_ShaderDef::CreateEffectDef() const
+{
+    return new DPY_ProgrammableEffectDefDx9;
 }
 
 std::string DPY_ShaderDef::GetTypeName() const

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+class DPY_EffectDefDx9_ABC;
 class SYS_Option;
 
 // What a drawable surface is drawn with: an effect name, a fixed-function preset, a cull mode
@@ -37,6 +38,8 @@ public:
     explicit DPY_ShaderDef(const std::string& textureName);
     ~DPY_ShaderDef() override = default;
 
+    // A new effect of this definition's kind: a programmable one for the plain definition.
+    virtual DPY_EffectDefDx9_ABC* CreateEffectDef() const;
     // The word written under "type"; empty for the plain definition.
     virtual std::string GetTypeName() const;
     // False without a store or a "Shader" section.

@@ -1,6 +1,7 @@
 #include "display/ShaderHandler.h"
 
 #include "display/Api.h"
+#include "display/D3DXEffect.h"
 #include "display/FixedFunctionEffect.h"
 #include "display/ShaderDefHandler.h"
 
@@ -20,11 +21,14 @@ bool ProgrammableEffectsAllowed(const DPY_EffectCompileContext& context, const s
 
 DPY_ShaderHandler::DPY_ShaderHandler() : context(macros)
 {
-    DPY::ShaderDefHandler::Instance();
+    DPY::ShaderDefHandler::Instance().RegisterFactory(
+        "D3DX_EFFECT", std::make_unique<DPY::ShaderDefNewFactory<DPY::ShaderDef_D3DXEffect>>());
 }
 
 DPY_ShaderHandler::~DPY_ShaderHandler()
 {
+    if (DPY::ShaderDefHandler* definitions = DPY::ShaderDefHandler::InstancePointer())
+        definitions->UnregisterFactory("D3DX_EFFECT");
     DPY::ShaderDefHandler::Release();
     ClearOverrideConstants();
     for (auto& [effectName, effect] : context.effects)
@@ -53,8 +57,14 @@ DPY_Shader* DPY_ShaderHandler::CreateShaderFromDef(DPY_ShaderDef* definition)
 DPY_EffectDefDx9_ABC* DPY_ShaderHandler::GetEffect(const std::string& effectName, const DPY_ShaderDef* definition)
 {
     if (ProgrammableEffectsAllowed(context, effectName))
+    {
         if (const auto cached = context.effects.find(effectName); cached != context.effects.end())
             return cached->second;
+        DPY_EffectDefDx9_ABC* effect = definition ? definition->CreateEffectDef() : nullptr;
+        if (effect && LoadEffect(*effect, effectName) && !effect->name.empty())
+            return context.effects[effectName] = effect;
+        delete effect;
+    }
     return &context.FixedFunctionEffect(definition ? definition->preset : DPY_ShaderDef::kPresetNone);
 }
 

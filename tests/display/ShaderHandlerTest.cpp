@@ -24,7 +24,6 @@ public:
     size_t macroCount = 0;
 };
 
-const int kAnyPool = 1;
 } // namespace
 
 class ShaderHandlerTest : public ShaderDisplayTest
@@ -74,15 +73,17 @@ TEST_F(ShaderHandlerTest, EffectChoiceByLevelNameAndPool)
         {true, 6, "Lake", false},   // nothing cached under the name
     };
     DPY_Api& api = *DPY_Api::InstancePointer();
+    GPU::FragmentBuffer* const pool = handler->context.fragmentPool;
+    ASSERT_NE(pool, nullptr) << "the built-in sources compile";
     for (const Row& row : rows)
     {
-        handler->context.fragmentPool = row.pool ? &kAnyPool : nullptr;
+        handler->context.fragmentPool = row.pool ? pool : nullptr;
         api.SetPixelShaderLevel(row.level);
         DPY_EffectDefDx9_ABC* effect = handler->GetEffect(row.name, &definition);
         EXPECT_EQ(effect, row.programmable ? static_cast<DPY_EffectDefDx9_ABC*>(water) : toon)
             << row.pool << " " << row.level << " " << row.name;
     }
-    handler->context.fragmentPool = nullptr;
+    handler->context.fragmentPool = pool;
     EXPECT_NE(handler->GetEffect("", nullptr), nullptr) << "never null";
 }
 
