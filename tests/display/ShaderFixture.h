@@ -29,6 +29,7 @@ protected:
         std::filesystem::current_path(folder_);
         std::filesystem::create_directories("Textures/Shaders");
         SYS::InitializeFileSystem();
+        ShapeMachine(*machine);
         CreateDisplay();
         DPY_ShaderConstantDictionary::Instance();
         DPY_ShaderGlobalConstantStorage::Instance();
@@ -52,6 +53,9 @@ protected:
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(folder_);
     }
+
+    // The device's capabilities, before the display is made.
+    virtual void ShapeMachine(GPU::Machine&) {}
 
     // A ".sha" file of the texture folder.
     static void WriteShader(const std::string& name, const std::string& text)
