@@ -235,10 +235,10 @@ DPY_FixedFunctionEffectDefDx9::InterfacePickingStateChange::~InterfacePickingSta
 
 DPY_FixedFunctionEffectDefDx9::DPY_FixedFunctionEffectDefDx9(int32_t presetIndex) : preset(presetIndex)
 {
+    // Asked again for every effect: a dictionary made anew numbers its names anew.
     if (DPY_ShaderConstantDictionary* dictionary = DPY_ShaderConstantDictionary::InstancePointer())
         for (EffectConstant& constant : effectConstants)
-            if (constant.index < 0)
-                constant.index = dictionary->GetIndex(constant.name);
+            constant.index = dictionary->GetIndex(constant.name);
 }
 
 const DPY::ConstantDescriptor* DPY_FixedFunctionEffectDefDx9::GetConstantDesc(int32_t index) const
