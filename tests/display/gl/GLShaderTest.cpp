@@ -6,7 +6,9 @@
 #include "display/Im2dPolygon.h"
 #include "display/Image.h"
 #include "display/Immediate2dQuad.h"
+#include "display/D3DXEffect.h"
 #include "display/Mesh.h"
+#include "display/ProgrammableEffect.h"
 #include "display/RenderTarget.h"
 #include "display/ShaderConstants.h"
 #include "display/ShaderDefHandler.h"
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace GPU;
@@ -349,4 +353,109 @@ TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
             return Rgba{0, 0, 0, 1};
         },
         "quads, line and polygon");
+}
+
+namespace
+{
+std::string ReadSampleEffect(const std::string& name)
+{
+    std::ifstream file(std::string(ZEPH_DATA) + "/Shaders/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// Programmable and D3DX effects through the shader handler on the GL device.
+class GLEffectTest : public GLShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        GLShaderTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GE(DPY_Api::InstancePointer()->PixelShaderLevel(), 5) << "the GL device runs ps_2_0";
+        for (const char* file : {"Picking.fx", "Highlight.fx", "DepthShadow.fx", "Material.fx", "Water.fx"})
+            handler->context.sources[file] = ReadSampleEffect(file);
+        handler->context.sources["Empty.fx"] = "#include \"DPY_DX9.fxh\"\n";
+        clipQuad = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, FVF_XYZ, 0);
+        clipQuad->CreateIndexBuffer(6);
+        auto* vertices = static_cast<float*>(clipQuad->VertexBuffer().Lock(0, 0));
+        ASSERT_NE(vertices, nullptr);
+        const float corners[12] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f};
+        std::copy(corners, corners + 12, vertices);
+        clipQuad->VertexBuffer().Unlock();
+        auto* indices = static_cast<uint16_t*>(clipQuad->IndexBuffer()->Lock(0, 0, 0));
+        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+        std::copy(quad, quad + 6, indices);
+        clipQuad->IndexBuffer()->Unlock();
+        clipQuad->MeshShaders()[0].SetSingleRange(4, 2);
+    }
+
+    void TearDown() override
+    {
+        clipQuad.reset();
+        GLShaderTest::TearDown();
+    }
+
+    // The clip-space quad over the whole target drawn with the definition's shader, every transform identity.
+    DPY::Image DrawClipQuad(DPY_ShaderDef& definition)
+    {
+        return Frame(
+            [&]
+            {
+                DPY::Driver::InstancePointer()->SetTransform(TS_WORLD, SPM::Mtx4::GetIdentity());
+                DPY_ShaderGlobalConstantStorage& globals = *DPY_ShaderGlobalConstantStorage::InstancePointer();
+                for (const int32_t matrix : {DPY::g_mWorldViewProjection, DPY::g_mWorldView, DPY::g_mProjection})
+                    globals.SetMatrix(matrix, SPM::Mtx4::GetIdentity());
+                definition.culling = DPY::kCullNone;
+                DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
+                ASSERT_TRUE(clipQuad->Activate());
+                DPY_Shader* shaders[1] = {shader};
+                clipQuad->Render(shaders, nullptr);
+                delete shader;
+            });
+    }
+
+    std::unique_ptr<DPY_Mesh> clipQuad;
+};
+
+TEST_F(GLEffectTest, ErrorTechniqueDrawsTheCheckerboard)
+{
+    DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
+    definition.effect = "Empty:Error";
+    const DPY::Image image = DrawClipQuad(definition);
+    ExpectImage(
+        image, [](uint32_t x, uint32_t y) { return (x / 16 + y / 16) % 2 == 0 ? Rgba{1, 0, 0, 1} : Rgba{0, 1, 0, 1}; },
+        "16-pixel squares, red at the top left");
+    EXPECT_NE(dynamic_cast<DPY_ProgrammableEffectDefDx9*>(handler->context.effects.at("Empty:Error")), nullptr);
+}
+
+TEST_F(GLEffectTest, PickingEffectDrawsTheConstantColour)
+{
+    SetConstColor(0xFF4080C0);
+    DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
+    definition.effect = "Picking";
+    const DPY::Image image = DrawClipQuad(definition);
+    ExpectImage(
+        image, [](uint32_t, uint32_t) { return FromArgb(0xFF4080C0); }, "g_cConstColor everywhere");
+}
+
+TEST_F(GLEffectTest, EverySampleEffectLoadsWithoutFallback)
+{
+    for (const char* name : {"Picking", "Highlight", "DepthShadow", "DepthShadow:DepthShadowReceiver", "Material"})
+    {
+        DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
+        definition.effect = name;
+        DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_NE(dynamic_cast<DPY_ProgrammableEffectDefDx9*>(shader->effect), nullptr) << name;
+        delete shader;
+    }
+    DPY::ShaderDef_D3DXEffect water;
+    water.effect = "Water";
+    water.techniques.resize(1);
+    water.techniques[0].passes.resize(2);
+    DPY_Shader* shader = handler->CreateShaderFromDef(&water);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->effect->IsD3DXEffect()) << "Water";
+    delete shader;
 }
