@@ -14,9 +14,9 @@ DPY_IndexBuffer::DPY_IndexBuffer(uint32_t indexCount, uint32_t usageFlags)
         SYS::Report(SYS::Warning, 0, "Too many indices in index buffer for old 3D cards");
 }
 
-bool DPY_IndexBuffer::CreateBuffer(uint32_t indexCount)
+bool DPY_IndexBuffer::CreateBuffer(uint32_t indexCount, uint32_t usageFlags)
 {
-    if (indexCount > INT32_MAX || !Create(static_cast<int32_t>(indexCount), 0))
+    if (indexCount > INT32_MAX || !Create(static_cast<int32_t>(indexCount), usageFlags))
         return SYS::Fail(SYS::Error, 0, "Unable to create index buffer");
     indexCount_ = indexCount;
     return true;

@@ -19,8 +19,8 @@ public:
     DPY_IndexBuffer(const DPY_IndexBuffer& other) = default;
     DPY_IndexBuffer& operator=(const DPY_IndexBuffer&) = delete;
 
-    // Makes the device buffer, with no usage flags, and takes the count.
-    bool CreateBuffer(uint32_t indexCount);
+    // Makes the device buffer with the usage flags and takes the count.
+    bool CreateBuffer(uint32_t indexCount, uint32_t usageFlags = 0);
 
     bool WriteChunk(SYS_ChunkFile& file);
     // Refuses a count whose indices the chunk does not hold.

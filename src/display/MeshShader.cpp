@@ -6,7 +6,10 @@
 #include "display/ChunkValues.h"
 #include "display/Mesh.h"
 #include "display/MeshShaderStrategy.h"
+#include "display/OptimizeMeshShaderStrategy.h"
+#include "display/EffectDef.h"
 #include "display/Shader.h"
+#include "display/ShaderDef.h"
 #include "display/ShaderHandler.h"
 #include "platform/gpu/Device.h"
 
@@ -80,6 +83,26 @@ void DPY_MeshShader::Render(uint32_t fvf, DPY_Shader* shader, const DPY::ShaderC
     }
     DPY::MeshShaderStrategy strategy(*this);
     shader->Render(strategy, fvf, constants);
+}
+
+bool DPY_MeshShader::Optimize(DPY_Shader* shader, uint32_t fvf, const DPY::ShaderConstants* constants)
+{
+    DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer();
+    if (!shader || !shader->effect || !shader->effect->IsD3DXEffect() || !handler || !shader->definition ||
+        !Owner || !Owner->IndexBuffer())
+        return false;
+    const std::string effectName = shader->definition->effect;
+    handler->macros["OPTIMIZE_MESHSHADER"] = "1";
+    handler->ReloadEffect(effectName, effectName);
+    bool processed = false;
+    {
+        DPY::OptimizeMeshShaderStrategy strategy(*this);
+        shader->Render(strategy, fvf, constants);
+        handler->macros.erase("OPTIMIZE_MESHSHADER");
+        handler->ReloadEffect(effectName, effectName);
+        processed = strategy.Processed();
+    }
+    return processed;
 }
 
 bool DPY_MeshShader::RenderPrimitive(const DPY::IndexBufferRange& range) const

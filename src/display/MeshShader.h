@@ -33,6 +33,9 @@ public:
     // Draws with the override shader when one is set, else the given one; without any, the first range
     // with the states as they are. Nothing when every range is empty.
     void Render(uint32_t fvf, DPY_Shader* shader, const DPY::ShaderConstants* constants);
+    // Splits the index ranges by pass with the shader's D3DX effect compiled for it: false when the
+    // effect is not a D3DX effect or nothing was processed.
+    bool Optimize(DPY_Shader* shader, uint32_t fvf, const DPY::ShaderConstants* constants);
     // An empty range draws nothing; a failed draw is reported.
     bool RenderPrimitive(const DPY::IndexBufferRange& range) const;
     // The range of the pass, the last one beyond them; null without ranges.
