@@ -185,9 +185,9 @@ const ConstantDescriptor* D3DXEffect::GetConstantDesc(int32_t) const
 
 const std::array<float, 4>& D3DXEffect::MaskRow(uint32_t pass)
 {
-    static const std::array<float, 4> kRows[kMaskRows] = {
-        {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {2, 0, 0, 0}, {0, 2, 0, 0},
-        {0, 0, 2, 0}, {0, 0, 0, 2}, {3, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 3}};
+    static const std::array<float, 4> kRows[kMaskRows] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1},
+                                                          {2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 2},
+                                                          {3, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 3}};
     return kRows[pass % kMaskRows];
 }
 
@@ -249,7 +249,8 @@ void D3DXEffect::Render(RenderStrategy& strategy, uint32_t, const DPY_ShaderDef*
 {
     if (!effect_)
         return;
-    if (const DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer(); handler && handler->extraTextureStage >= 0)
+    if (const DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer();
+        handler && handler->extraTextureStage >= 0)
         SetStageTexture(handler->extraTexture, uint32_t(handler->extraTextureStage));
     uint32_t passCount = 0;
     if (effect_->Begin(&passCount, 0) != GPU::S_OK)

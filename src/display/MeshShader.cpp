@@ -4,10 +4,10 @@
 #include "core/SYS/Report.h"
 #include "display/Api.h"
 #include "display/ChunkValues.h"
+#include "display/EffectDef.h"
 #include "display/Mesh.h"
 #include "display/MeshShaderStrategy.h"
 #include "display/OptimizeMeshShaderStrategy.h"
-#include "display/EffectDef.h"
 #include "display/Shader.h"
 #include "display/ShaderDef.h"
 #include "display/ShaderHandler.h"
@@ -88,8 +88,8 @@ void DPY_MeshShader::Render(uint32_t fvf, DPY_Shader* shader, const DPY::ShaderC
 bool DPY_MeshShader::Optimize(DPY_Shader* shader, uint32_t fvf, const DPY::ShaderConstants* constants)
 {
     DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer();
-    if (!shader || !shader->effect || !shader->effect->IsD3DXEffect() || !handler || !shader->definition ||
-        !Owner || !Owner->IndexBuffer())
+    if (!shader || !shader->effect || !shader->effect->IsD3DXEffect() || !handler || !shader->definition || !Owner ||
+        !Owner->IndexBuffer())
         return false;
     const std::string effectName = shader->definition->effect;
     handler->macros["OPTIMIZE_MESHSHADER"] = "1";
@@ -112,10 +112,9 @@ bool DPY_MeshShader::RenderPrimitive(const DPY::IndexBufferRange& range) const
         return true;
     const auto type = GPU::PrimitiveType(Owner->primitiveType);
     const GPU::HRESULT result =
-        Owner->IndexBuffer()
-            ? device->DrawIndexedPrimitive(type, BaseVertexIndex, 0, uint32_t(NbrVertices), uint32_t(range.StartIndex),
-                                           uint32_t(range.PrimitiveCount))
-            : device->DrawPrimitive(type, uint32_t(BaseVertexIndex), uint32_t(range.PrimitiveCount));
+        Owner->IndexBuffer() ? device->DrawIndexedPrimitive(type, BaseVertexIndex, 0, uint32_t(NbrVertices),
+                                                            uint32_t(range.StartIndex), uint32_t(range.PrimitiveCount))
+                             : device->DrawPrimitive(type, uint32_t(BaseVertexIndex), uint32_t(range.PrimitiveCount));
     if (GPU::Failed(result))
         return SYS::Fail(SYS::Error, 0, "MeshShader's RenderPrimitive failed");
     return true;

@@ -34,8 +34,8 @@ public:
 
     // Each pass's triangles whose values sum above 0; from the last pass down, a triangle whose
     // values reach 3 clears its values in the passes below those already processed.
-    static std::vector<std::vector<uint16_t>> Eliminate(std::vector<std::vector<float>> values,
-                                                        const uint16_t* indices, uint32_t indexCount);
+    static std::vector<std::vector<uint16_t>> Eliminate(std::vector<std::vector<float>> values, const uint16_t* indices,
+                                                        uint32_t indexCount);
 
 private:
     void Rewrite(const std::vector<std::vector<uint16_t>>& triangles);

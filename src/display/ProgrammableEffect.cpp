@@ -54,8 +54,8 @@ void DPY_ProgrammableShaderDefDx9_ABC::ReadConstantTable(const GPU::ShaderCode& 
         const uint32_t end = constant.registerIndex + constant.registerCount;
         if (table.size() < end)
             table.resize(end, kEmptyRegister);
-        const int32_t key = constant.set == GPU::REGSET_SAMPLER ? int32_t(constant.registerIndex)
-                                                                : dictionary.GetIndex(constant.name);
+        const int32_t key =
+            constant.set == GPU::REGSET_SAMPLER ? int32_t(constant.registerIndex) : dictionary.GetIndex(constant.name);
         table[constant.registerIndex] = {int32_t(constant.set), key, int32_t(constant.registerCount)};
         if (constant.set == GPU::REGSET_FLOAT4 && key < DPY::kGlobalConstantCount)
             globalBindings.push_back({key, int32_t(constant.registerIndex)});
@@ -130,8 +130,7 @@ bool DPY_ProgrammableEffectDefDx9::Source::Open(DPY_EffectCompileContext& contex
 }
 
 bool DPY_ProgrammableEffectDefDx9::Source::LinkFragments(const std::vector<std::string>& names,
-                                                         const std::string& profile,
-                                                         std::vector<uint8_t>& code) const
+                                                         const std::string& profile, std::vector<uint8_t>& code) const
 {
     std::vector<GPU::FragmentHandle> handles;
     for (const std::string& fragment : names)
@@ -341,8 +340,8 @@ void DPY_ProgrammableEffectDefDx9::WriteMaterial(const DPY::ShaderConstants& con
     }
 }
 
-void DPY_ProgrammableEffectDefDx9::Render(DPY::RenderStrategy& strategy, uint32_t fvf,
-                                          const DPY_ShaderDef* definition, const DPY::ShaderConstants* constants)
+void DPY_ProgrammableEffectDefDx9::Render(DPY::RenderStrategy& strategy, uint32_t fvf, const DPY_ShaderDef* definition,
+                                          const DPY::ShaderConstants* constants)
 {
     GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device)
@@ -374,7 +373,8 @@ void DPY_ProgrammableEffectDefDx9::Render(DPY::RenderStrategy& strategy, uint32_
         WriteMaterial(definition->constants, VertexColumn(boneCount));
     if (constants)
         WriteMaterial(*constants, VertexColumn(boneCount));
-    if (const DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer(); handler && handler->extraTextureStage >= 0)
+    if (const DPY_ShaderHandler* handler = DPY_ShaderHandler::InstancePointer();
+        handler && handler->extraTextureStage >= 0)
         DPY::SetStageTexture(handler->extraTexture, uint32_t(handler->extraTextureStage));
 
     if (pixelUploads_.size() >= 4)

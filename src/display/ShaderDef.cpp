@@ -1,10 +1,9 @@
 #include "display/ShaderDef.h"
 
-#include "display/ProgrammableEffect.h"
-
 #include "core/SYS/Option.h"
 #include "core/SYS/OptionHandle.h"
 #include "display/Driver.h"
+#include "display/ProgrammableEffect.h"
 #include "display/TextureHandler.h"
 
 #include <algorithm>

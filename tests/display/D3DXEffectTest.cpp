@@ -1,6 +1,7 @@
+#include "display/D3DXEffect.h"
+
 #include "ShaderFixture.h"
 #include "core/SYS/Option.h"
-#include "display/D3DXEffect.h"
 #include "display/FixedFunctionEffect.h"
 #include "platform/gpu/Effect.h"
 

@@ -1,6 +1,7 @@
+#include "display/ProgrammableEffect.h"
+
 #include "ShaderFixture.h"
 #include "display/FixedFunctionEffect.h"
-#include "display/ProgrammableEffect.h"
 #include "platform/gpu/Machine.h"
 #include "platform/gpu/Shader.h"
 

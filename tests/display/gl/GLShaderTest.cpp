@@ -2,11 +2,11 @@
 // with the stage formulas worked here on the CPU over the same texels.
 #include "GLDisplayFixture.h"
 #include "display/Api.h"
+#include "display/D3DXEffect.h"
 #include "display/Driver.h"
 #include "display/Im2dPolygon.h"
 #include "display/Image.h"
 #include "display/Immediate2dQuad.h"
-#include "display/D3DXEffect.h"
 #include "display/Mesh.h"
 #include "display/ProgrammableEffect.h"
 #include "display/RenderTarget.h"
@@ -21,8 +21,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace GPU;
 
@@ -424,7 +424,10 @@ TEST_F(GLEffectTest, ErrorTechniqueDrawsTheCheckerboard)
     definition.effect = "Empty:Error";
     const DPY::Image image = DrawClipQuad(definition);
     ExpectImage(
-        image, [](uint32_t x, uint32_t y) { return (x / 16 + y / 16) % 2 == 0 ? Rgba{1, 0, 0, 1} : Rgba{0, 1, 0, 1}; },
+        image,
+        [](uint32_t x, uint32_t y) {
+            return (x / 16 + y / 16) % 2 == 0 ? Rgba{1, 0, 0, 1} : Rgba{0, 1, 0, 1};
+        },
         "16-pixel squares, red at the top left");
     EXPECT_NE(dynamic_cast<DPY_ProgrammableEffectDefDx9*>(handler->context.effects.at("Empty:Error")), nullptr);
 }
