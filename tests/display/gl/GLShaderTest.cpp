@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,21 +100,30 @@ protected:
         handler = DPY_ShaderHandler::InstancePointer();
         checker = MakeTexture(CheckerTexel);
         ramp = MakeTexture(RampTexel);
-        mesh = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, kQuadFvf, 0);
-        mesh->CreateIndexBuffer(6);
-        auto* vertices = static_cast<QuadVertex*>(mesh->VertexBuffer().Lock(0, 0));
-        ASSERT_NE(vertices, nullptr);
         const float low = -0.5f, high = float(kSize) - 0.5f;
-        vertices[0] = {low, low, 0.5f, 1.0f, kVertexColor, 0.0f, 0.0f};
-        vertices[1] = {high, low, 0.5f, 1.0f, kVertexColor, 1.0f, 0.0f};
-        vertices[2] = {low, high, 0.5f, 1.0f, kVertexColor, 0.0f, 1.0f};
-        vertices[3] = {high, high, 0.5f, 1.0f, kVertexColor, 1.0f, 1.0f};
-        mesh->VertexBuffer().Unlock();
-        auto* indices = static_cast<uint16_t*>(mesh->IndexBuffer()->Lock(0, 0, 0));
+        const QuadVertex corners[4] = {{low, low, 0.5f, 1.0f, kVertexColor, 0.0f, 0.0f},
+                                       {high, low, 0.5f, 1.0f, kVertexColor, 1.0f, 0.0f},
+                                       {low, high, 0.5f, 1.0f, kVertexColor, 0.0f, 1.0f},
+                                       {high, high, 0.5f, 1.0f, kVertexColor, 1.0f, 1.0f}};
+        mesh = MakeQuadMesh(kQuadFvf, corners, sizeof corners);
+    }
+
+    // Four vertices drawn as two triangles, (0, 1, 2) and (2, 1, 3).
+    static std::unique_ptr<DPY_Mesh> MakeQuadMesh(uint32_t fvf, const void* corners, size_t bytes)
+    {
+        auto quadMesh = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, fvf, 0);
+        quadMesh->CreateIndexBuffer(6);
+        void* vertices = quadMesh->VertexBuffer().Lock(0, 0);
+        EXPECT_NE(vertices, nullptr);
+        if (vertices)
+            std::memcpy(vertices, corners, bytes);
+        quadMesh->VertexBuffer().Unlock();
+        auto* indices = static_cast<uint16_t*>(quadMesh->IndexBuffer()->Lock(0, 0, 0));
         const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
         std::copy(quad, quad + 6, indices);
-        mesh->IndexBuffer()->Unlock();
-        mesh->MeshShaders()[0].SetSingleRange(4, 2);
+        quadMesh->IndexBuffer()->Unlock();
+        quadMesh->MeshShaders()[0].SetSingleRange(4, 2);
+        return quadMesh;
     }
 
     void TearDown() override
@@ -376,18 +386,8 @@ protected:
         for (const char* file : {"Picking.fx", "Highlight.fx", "DepthShadow.fx", "Material.fx", "Water.fx"})
             handler->context.sources[file] = ReadSampleEffect(file);
         handler->context.sources["Empty.fx"] = "#include \"DPY_DX9.fxh\"\n";
-        clipQuad = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 4, FVF_XYZ, 0);
-        clipQuad->CreateIndexBuffer(6);
-        auto* vertices = static_cast<float*>(clipQuad->VertexBuffer().Lock(0, 0));
-        ASSERT_NE(vertices, nullptr);
         const float corners[12] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f};
-        std::copy(corners, corners + 12, vertices);
-        clipQuad->VertexBuffer().Unlock();
-        auto* indices = static_cast<uint16_t*>(clipQuad->IndexBuffer()->Lock(0, 0, 0));
-        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
-        std::copy(quad, quad + 6, indices);
-        clipQuad->IndexBuffer()->Unlock();
-        clipQuad->MeshShaders()[0].SetSingleRange(4, 2);
+        clipQuad = MakeQuadMesh(FVF_XYZ, corners, sizeof corners);
     }
 
     void TearDown() override
