@@ -204,6 +204,12 @@ std::vector<uint8_t> DPY_ProgrammableEffectDefDx9::Source::CompileVertexShader(i
     return {};
 }
 
+DPY_ProgrammableEffectDefDx9::DPY_ProgrammableEffectDefDx9() : pixel_(new DPY_PixelShaderDefDx9)
+{
+    for (auto& vertex : vertex_)
+        vertex.reset(new DPY_VertexShaderDefDx9);
+}
+
 DPY_ProgrammableEffectDefDx9::~DPY_ProgrammableEffectDefDx9() = default;
 
 const char* DPY_ProgrammableEffectDefDx9::PixelProfile(int32_t level)
@@ -237,9 +243,9 @@ const DPY::ConstantDescriptor* DPY_ProgrammableEffectDefDx9::GetConstantDesc(int
 void DPY_ProgrammableEffectDefDx9::Reset()
 {
     name.clear();
-    pixel_.ReleaseShader();
-    for (DPY_VertexShaderDefDx9& vertex : vertex_)
-        vertex.ReleaseShader();
+    pixel_->ReleaseShader();
+    for (auto& vertex : vertex_)
+        vertex->ReleaseShader();
     for (auto& set : merged_)
         set.clear();
     slots_.fill(0);
@@ -255,9 +261,9 @@ bool DPY_ProgrammableEffectDefDx9::Load(DPY_EffectCompileContext& context, const
     if (!source_.Open(context, file, technique))
         return false;
     const std::vector<uint8_t> pixelCode = source_.CompilePixelShader();
-    if (!pixelCode.empty() && pixel_.Create(pixelCode))
-        Merge(pixel_, kPixelColumn);
-    if (!LinkVertexShader(0) || !pixel_.shader)
+    if (!pixelCode.empty() && pixel_->Create(pixelCode))
+        Merge(*pixel_, kPixelColumn);
+    if (!LinkVertexShader(0) || !pixel_->shader)
         return false;
     name = effectName;
     return true;
@@ -266,7 +272,7 @@ bool DPY_ProgrammableEffectDefDx9::Load(DPY_EffectCompileContext& context, const
 bool DPY_ProgrammableEffectDefDx9::LinkVertexShader(int32_t boneCount)
 {
     const std::vector<uint8_t> code = source_.CompileVertexShader(boneCount);
-    DPY_VertexShaderDefDx9& vertex = vertex_[size_t(boneCount)];
+    DPY_VertexShaderDefDx9& vertex = *vertex_[size_t(boneCount)];
     if (code.empty() || !vertex.Create(code))
         return false;
     Merge(vertex, VertexColumn(boneCount));
@@ -346,10 +352,10 @@ void DPY_ProgrammableEffectDefDx9::Render(DPY::RenderStrategy& strategy, uint32_
     GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device)
         return;
-    device->SetPixelShader(pixel_.shader);
+    device->SetPixelShader(pixel_->shader);
     pixelUploads_.clear();
-    if (pixel_.shader)
-        FillUploads(pixel_, pixelUploads_);
+    if (pixel_->shader)
+        FillUploads(*pixel_, pixelUploads_);
 
     const int32_t boneCount = int32_t(DPY_VertexBuffer::GetBlendMatrixCount(fvf));
     vertexUploads_.clear();
@@ -362,7 +368,7 @@ void DPY_ProgrammableEffectDefDx9::Render(DPY::RenderStrategy& strategy, uint32_
         device->SetPixelShader(nullptr);
         return;
     }
-    DPY_VertexShaderDefDx9& vertex = vertex_[size_t(boneCount)];
+    DPY_VertexShaderDefDx9& vertex = *vertex_[size_t(boneCount)];
     if (!vertex.shader)
         LinkVertexShader(boneCount);
     device->SetVertexShader(vertex.shader);

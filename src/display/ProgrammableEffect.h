@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ public:
         MergedEntry() { positions.fill(-1); }
     };
 
+    DPY_ProgrammableEffectDefDx9();
     ~DPY_ProgrammableEffectDefDx9() override;
 
     const DPY::ConstantDescriptor* GetConstantDesc(int32_t index) const override;
@@ -124,8 +126,8 @@ public:
     static const char* VertexProfile(int32_t level);
     static const char* TransformName(int32_t boneCount);
 
-    const DPY_PixelShaderDefDx9& PixelShader() const { return pixel_; }
-    const DPY_VertexShaderDefDx9& VertexShader(int32_t boneCount) const { return vertex_[size_t(boneCount)]; }
+    const DPY_PixelShaderDefDx9& PixelShader() const { return *pixel_; }
+    const DPY_VertexShaderDefDx9& VertexShader(int32_t boneCount) const { return *vertex_[size_t(boneCount)]; }
     const std::map<int32_t, MergedEntry>& Merged(int32_t registerSet) const { return merged_[size_t(registerSet)]; }
     const std::vector<float>& PixelUploads() const { return pixelUploads_; }
     const std::vector<float>& VertexUploads() const { return vertexUploads_; }
@@ -139,8 +141,9 @@ private:
     void WriteMaterial(const DPY::ShaderConstants& constants, int32_t vertexColumn);
 
     Source source_;
-    std::array<DPY_VertexShaderDefDx9, kMaxBones + 1> vertex_;
-    DPY_PixelShaderDefDx9 pixel_;
+    // Allocated apart: a collectable object embedded in another would take over its finalizer.
+    std::array<std::unique_ptr<DPY_VertexShaderDefDx9>, kMaxBones + 1> vertex_;
+    std::unique_ptr<DPY_PixelShaderDefDx9> pixel_;
     std::array<std::map<int32_t, MergedEntry>, DPY_ProgrammableShaderDefDx9_ABC::kRegisterSets> merged_;
     std::array<int32_t, DPY_ProgrammableShaderDefDx9_ABC::kRegisterSets> slots_{};
     std::vector<float> pixelUploads_;
