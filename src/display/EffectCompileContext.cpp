@@ -11,8 +11,18 @@
 
 #include <memory>
 
+namespace
+{
+// Compiled shaders are kept in the home folder; without one nothing is kept.
+std::string ShaderCacheFolder()
+{
+    const std::string home = SYS::GetUserDataFolder();
+    return home == "C:" ? std::string() : home + "/ShaderCache";
+}
+} // namespace
+
 DPY_EffectCompileContext::DPY_EffectCompileContext(const std::map<std::string, std::string>& macros)
-    : cache_(SYS::GetUserDataFolder() + "/ShaderCache"), compiler_(&cache_), macroSource_(macros)
+    : cache_(ShaderCacheFolder()), compiler_(&cache_), macroSource_(macros)
 {
     BuildFragmentPool();
 }
