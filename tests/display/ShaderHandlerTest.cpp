@@ -1,5 +1,7 @@
 #include "ShaderFixture.h"
 #include "display/FixedFunctionEffect.h"
+#include "platform/gpu/Effect.h"
+#include "platform/gpu/FragmentLinker.h"
 
 namespace
 {
@@ -211,4 +213,40 @@ TEST_F(ShaderHandlerTest, ShaderRenderHandsTheDriverOnlyItsCullModes)
     RecordingStrategy strategy;
     EXPECT_FALSE(empty.Render(strategy, 0, nullptr));
     EXPECT_TRUE(strategy.passes.empty());
+}
+
+TEST_F(ShaderHandlerTest, FragmentLinkersTakeInMemorySourcesFirstThenFilesInsideTheDataFolders)
+{
+    const std::string pixel = "#include \"DPY_DX9.fxh\"\nfloat4 P() : COLOR { return 1; }\n"
+                              "pixelfragment Own_ps_2_0 = compile_fragment ps_2_0 P();\n";
+    handler->context.sources["Memory.fx"] = pixel;
+    std::ofstream("Disk.fx") << pixel;
+    std::ofstream("Memory.fx") << "not an effect";
+    struct Row
+    {
+        const char* file;
+        bool made;
+        const char* why;
+    };
+    const Row rows[] = {{"Memory.fx", true, "the in-memory text, not the file of that name"},
+                        {"Disk.fx", true, "a file of the current folder"},
+                        {"Missing.fx", false, "no such file"},
+                        {"../Disk.fx", false, "leaves the data folders"}};
+    for (const Row& row : rows)
+    {
+        GPU::FragmentLinker* linker = handler->context.CreateFragmentLinker(row.file);
+        EXPECT_EQ(linker != nullptr, row.made) << row.why;
+        if (!linker)
+            continue;
+        EXPECT_NE(linker->GetFragmentHandleByName("Own_ps_2_0"), nullptr) << row.why;
+        EXPECT_NE(linker->GetFragmentHandleByName("Error_vs_1_1_ps_2_0"), nullptr) << "the built-in pool follows";
+        linker->Release();
+    }
+    GPU::FragmentBuffer* const pool = handler->context.fragmentPool;
+    handler->context.fragmentPool = nullptr;
+    EXPECT_EQ(handler->context.CreateFragmentLinker("Disk.fx"), nullptr) << "nothing without the pool";
+    handler->context.fragmentPool = pool;
+    GPU::Effect* effect = nullptr;
+    EXPECT_FALSE(handler->context.CreateD3DXEffect("Missing.fx", &effect));
+    EXPECT_EQ(effect, nullptr);
 }
