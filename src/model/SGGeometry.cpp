@@ -2,7 +2,9 @@
 
 #include "display/Api.h"
 #include "display/Driver.h"
+#include "display/EffectDef.h"
 #include "display/Mesh.h"
+#include "display/Shader.h"
 #include "model/Material.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Types.h"
@@ -112,6 +114,17 @@ void SGGeometry::VisitReferences(const Visitor& pre, const Visitor& post)
         Skin->Visit(pre, post);
     if (Buffers)
         Buffers->Visit(pre, post);
+}
+
+bool SGGeometry::OptimizeMeshShader(const Material& material)
+{
+    DPY_Shader* shader = material.GetShader();
+    if (Skin || !shader || !shader->effect || !shader->effect->IsD3DXEffect() || DrawCalls.empty() || !Activate())
+        return false;
+    DPY_Mesh* mesh = GetMesh();
+    const bool optimized = DrawCalls.front().Optimize(shader, mesh->VertexBuffer().Fvf(), material.FindConstants());
+    mesh->Deactivate();
+    return optimized;
 }
 
 } // namespace MDL

@@ -50,6 +50,10 @@ public:
     bool Activate();
     // Renders every draw call with the material's shader and constants (either may be null).
     void Draw(const Material& material);
+    // Lets the optimiser drop what each pass of the material's D3DX effect would hide, on the
+    // first draw call; false for a skinned sub-geometry, a material without such an effect, or
+    // when nothing changed.
+    bool OptimizeMeshShader(const Material& material);
 
     MDL::Skin* Skin = nullptr;
     // Shared with the other sub-geometries of the mesh; null without mesh.

@@ -1,7 +1,10 @@
 // Materials with shaders and sub-geometries drawn with them, over the null device.
 #include "ModelDisplayFixture.h"
+#include "display/EffectDef.h"
+#include "display/OptimizeMeshShaderStrategy.h"
 #include "display/ShaderDef.h"
 #include "display/ShaderFixture.h"
+#include "display/VertexBuffer.h"
 #include "model/Material.h"
 
 using ZephTest::DrawCall;
@@ -51,4 +54,49 @@ TEST_F(MaterialShaderTest, SubGeometriesDrawTheirRangesWithTheirMaterial)
     }
     MDL::SGGeometry empty;
     empty.Draw(material);
+}
+
+// Two passes of one D3DX effect: the optimiser gives each pass a range of its own.
+TEST_F(MaterialShaderTest, OnlyUnskinnedSubGeometriesWithAD3DXEffectAreOptimised)
+{
+    handler->context.sources["TwoPasses.fx"] = R"(#include "DPY_DX9.fxh"
+float4 PassVS(float4 position : POSITION) : POSITION { return mul(position, g_mWorldViewProjection); }
+float4 PassPS() : COLOR { return g_MultipassMask; }
+technique Two
+{
+    pass A { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); }
+    pass B { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); }
+}
+)";
+    WriteShader("TwoPasses", "[TECHNIQUE0]\n[TECHNIQUE0/PASS0]\n[TECHNIQUE0/PASS1]\n[Shader]\ntype = D3DX_EFFECT\n"
+                             "effect = TwoPasses\n");
+    WriteShader("Plain", "[Shader]\npreset = diffuse\n");
+    // The null device leaves the processed positions as filled here: all in front.
+    DPY_VertexBuffer& positions = DPY::OptimizeMeshShaderStrategy::PositionBuffer();
+    auto* floats = static_cast<float*>(positions.Lock(0, 0));
+    ASSERT_NE(floats, nullptr);
+    for (uint32_t i = 0; i < 4; ++i)
+        floats[i * 3] = 1.0f;
+    positions.Unlock();
+
+    DPY_Mesh* mesh = MakeMesh(DPY_Mesh::kTriangleList, Row(4), {0, 1, 2, 2, 1, 3});
+    ZephTest::SharedMeshGeometry shared(mesh, {DrawCall(mesh, "TwoPasses", 0, 0, 2, 4)});
+    MDL::SGGeometry& subGeometry = shared[0];
+    MDL::Material twoPasses;
+    twoPasses.SetShader(handler->CreateShaderFromString("TwoPasses"));
+    ASSERT_TRUE(twoPasses.GetShader() && twoPasses.GetShader()->effect->IsD3DXEffect());
+    MDL::Material plain;
+    plain.SetShader(handler->CreateShaderFromString("Plain"));
+
+    EXPECT_FALSE(subGeometry.OptimizeMeshShader(MDL::Material())) << "no shader";
+    EXPECT_FALSE(subGeometry.OptimizeMeshShader(plain)) << "a preset is no D3DX effect";
+    MDL::Skin skin;
+    subGeometry.Skin = &skin;
+    EXPECT_FALSE(subGeometry.OptimizeMeshShader(twoPasses)) << "skinned";
+    subGeometry.Skin = nullptr;
+    EXPECT_EQ(subGeometry.DrawCalls.front().Ranges.size(), 1u) << "refusals change nothing";
+    EXPECT_FALSE(MDL::SGGeometry().OptimizeMeshShader(twoPasses)) << "no mesh";
+
+    ASSERT_TRUE(subGeometry.OptimizeMeshShader(twoPasses));
+    EXPECT_EQ(subGeometry.DrawCalls.front().Ranges.size(), 2u) << "a range for each pass";
 }
