@@ -1,11 +1,31 @@
 #include "PHY/ContactInfo.h"
 
+#include "PHY/DebugDrawing.h"
 #include "PHY/Geoms/Geom.h"
 #include "PHY/MaterialDef.h"
 
 namespace PHY
 {
 ContactInfo::ContactInfo() : contact{} {}
+
+void ContactInfo::DrawShape()
+{
+    constexpr float kRadius = 30.0f;
+    const SPM::V3d normal = GetNormal();
+    // A normal along z keeps the identity: the up hint would be parallel to it.
+    SPM::Mtx3 rotation = SPM::Mtx3::GetIdentity();
+    if (normal.x != 0.0f || normal.y != 0.0f)
+        rotation.SetDirAtAndUp(normal, {0.0f, 0.0f, 1.0f});
+    SetDebugWorldTransform(SPM::Mtx4(rotation, GetPosition()));
+    DrawCircle({}, {kRadius, 0.0f, 0.0f}, {0.0f, kRadius, 0.0f});
+    AddScaledLine({}, {0.0f, 0.0f, 10.0f}, *this);
+}
+
+void ContactInfo::RenderAll(std::vector<ContactInfo>& contacts)
+{
+    for (ContactInfo& contact : contacts)
+        contact.Render();
+}
 
 Geoms::Geom* ContactInfo::GetGeom1() const
 {

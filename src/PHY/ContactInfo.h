@@ -20,6 +20,11 @@ class ContactInfo : public Renderable
 public:
     ContactInfo();
 
+    // A circle of radius 30 across the normal at the position, and a line 40 along it.
+    void DrawShape() override;
+    // The one drawing of recorded contacts.
+    static void RenderAll(std::vector<ContactInfo>& contacts);
+
     // The geoms of the contact's two ODE geoms; null when one has none (or was destroyed).
     Geoms::Geom* GetGeom1() const;
     Geoms::Geom* GetGeom2() const;

@@ -4,7 +4,7 @@
 #include "PHY/Geoms/Geom.h"
 #include "PHY/Guards.h"
 #include "PHY/OdeReports.h"
-#include "PHY/Renderable.h"
+#include "PHY/DebugDrawing.h"
 #include "PHY/Space.h"
 #include "core/LUA/Binding.h"
 #include "core/SYS/Report.h"
@@ -36,6 +36,7 @@ void StartOde()
 PhysicManager::~PhysicManager()
 {
     LUA::LiveObjects::Remove(this);
+    ReleaseDebugBatches();
     delete space_;
     delete contacts_;
     if (world_)
@@ -50,6 +51,7 @@ void PhysicManager::Initialize()
     world_ = dWorldCreate();
     contacts_ = new ContactGroup(world_);
     CreateSpace();
+    CreateDebugBatches();
     dWorldSetGravity(world_, 0.0, -900.8f, 0.0);
 }
 

@@ -30,8 +30,9 @@ public:
     PhysicManager() = default;
     ~PhysicManager() override;
 
-    // Starts ODE (once per process), then creates the world, the contact group and a
-    // plain space, and sets the gravity. Runs once: later calls find the world made.
+    // Starts ODE (once per process), then creates the world, the contact group, a plain
+    // space and the debug-drawing batches, and sets the gravity. Runs once: later calls
+    // find the world made.
     void Initialize() override;
 
     // The global table "PHY", only when that global is nil.

@@ -6,22 +6,6 @@
 
 namespace PHY
 {
-// Where debug lines go. The display installs one; without it nothing is drawn.
-class LineBatch
-{
-public:
-    virtual ~LineBatch() = default;
-    virtual void Begin() = 0;
-    virtual void AddLine(const SPM::V3d& from, const SPM::V3d& to, uint32_t colour) = 0;
-    virtual void Flush() = 0;
-};
-void SetLineBatch(LineBatch* batch);
-
-// The two debug-drawing switches, both off at start and flipped together.
-bool IsLineRenderOn();
-bool IsTriangleRenderOn();
-void SwitchRender();
-
 // Base of everything that draws debug lines in its own colour (ARGB).
 class Renderable
 {
@@ -33,15 +17,23 @@ public:
 
     // When the line switch is on: the shape in one batch, then the recorded contacts.
     virtual void Render();
+    // Sets the world transform to the shape's, then adds its lines in local coordinates.
     virtual void DrawShape() {}
     virtual void AddLine(const SPM::V3d& from, const SPM::V3d& to);
-    // Circles of the radius in the XY, XZ and YZ planes, ten segments each.
+    // Circles of the radius in the XY, XZ and YZ planes.
     virtual void DrawCircles(const SPM::V3d& centre, float radius);
     virtual void RenderContacts() {}
 
     uint32_t GetColour() const { return colour_; }
 
+protected:
+    // A closed circle of ten straight segments, from centre + first axis towards the second.
+    void DrawCircle(const SPM::V3d& centre, const SPM::V3d& firstAxis, const SPM::V3d& secondAxis);
+
 private:
     uint32_t colour_;
 };
+
+// The renderable's line from start along four times the direction.
+void AddScaledLine(const SPM::V3d& start, const SPM::V3d& direction, Renderable& renderable);
 } // namespace PHY

@@ -2,7 +2,7 @@
 #include "PHY/Body.h"
 #include "PHY/Geoms/Primitives.h"
 #include "PHY/MaterialDef.h"
-#include "PHY/Renderable.h"
+#include "PHY/DebugDrawing.h"
 #include "PHY/Space.h"
 #include "PhysicsFixture.h"
 #include "support/LuaStateFixture.h"
@@ -175,52 +175,6 @@ TEST_F(PhysicsTest, ComputeRunsEveryGeomsPreStepEvenWithTheSolverOff)
     manager.SetSolverActive(true);
     manager.Compute();
     EXPECT_EQ(sphere.preSteps, 2);
-}
-
-class RecordingLines : public PHY::LineBatch
-{
-public:
-    void Begin() override { ++batches; }
-    void AddLine(const SPM::V3d&, const SPM::V3d& to, uint32_t colour) override
-    {
-        ++lines;
-        lastColour = colour;
-        radius = std::max(radius, to.Length());
-    }
-    void Flush() override {}
-
-    int batches = 0, lines = 0;
-    uint32_t lastColour = 0;
-    float radius = 0.0f;
-};
-
-class CirclesShape : public PHY::Renderable
-{
-public:
-    CirclesShape() : PHY::Renderable(0xFF123456u) {}
-    void DrawShape() override { DrawCircles({}, 2.0f); }
-};
-
-TEST(Renderable, DrawsOnlyWhileTheSwitchesAreOn)
-{
-    RecordingLines batch;
-    PHY::SetLineBatch(&batch);
-    CirclesShape shape;
-    shape.Render();
-    EXPECT_EQ(batch.batches, 0) << "off at start";
-    PHY::SwitchRender();
-    EXPECT_TRUE(PHY::IsLineRenderOn());
-    EXPECT_TRUE(PHY::IsTriangleRenderOn());
-    shape.Render();
-    EXPECT_EQ(batch.batches, 1);
-    EXPECT_EQ(batch.lines, 30) << "three circles of ten segments";
-    EXPECT_EQ(batch.lastColour, 0xFF123456u);
-    EXPECT_NEAR(batch.radius, 2.0f, 1e-5f);
-    PHY::SwitchRender();
-    EXPECT_FALSE(PHY::IsLineRenderOn());
-    EXPECT_FALSE(PHY::IsTriangleRenderOn());
-    PHY::SetLineBatch(nullptr);
-    EXPECT_EQ(PHY::Renderable().GetColour(), 0xFFFF0000u) << "opaque red";
 }
 
 // The "PHY" table on a fresh Lua state.

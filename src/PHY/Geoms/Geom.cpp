@@ -43,8 +43,7 @@ void Geom::DestroyGeom()
 
 void Geom::RenderContacts()
 {
-    for (ContactInfo& contact : contacts_)
-        contact.Render();
+    ContactInfo::RenderAll(contacts_);
 }
 
 void Geom::ClearContacts()

@@ -1,5 +1,6 @@
 #include "PHY/Geoms/Primitives.h"
 
+#include "PHY/DebugDrawing.h"
 #include "PHY/Geoms/GeomDef.h"
 #include "PHY/Guards.h"
 #include "core/SYS/Report.h"
@@ -19,6 +20,12 @@ constexpr uint32_t kRayColour = 0xFFFF0000u;
 
 Sphere::Sphere(float radius) : Geom(kSphereColour, dCreateSphere(nullptr, radius)) {}
 
+void Sphere::DrawShape()
+{
+    SetDebugWorldTransform(GetWorldMatrix());
+    DrawCircles({}, float(dGeomSphereGetRadius(GetOdeGeom())));
+}
+
 float Sphere::PointDepth(float x, float y, float z) const
 {
     return float(dGeomSpherePointDepth(GetOdeGeom(), x, y, z));
@@ -26,6 +33,22 @@ float Sphere::PointDepth(float x, float y, float z) const
 
 Box::Box(float lengthX, float lengthY, float lengthZ) : Geom(kBoxColour, dCreateBox(nullptr, lengthX, lengthY, lengthZ))
 {
+}
+
+void Box::DrawShape()
+{
+    SetDebugWorldTransform(GetWorldMatrix());
+    dVector3 lengths;
+    dGeomBoxGetLengths(GetOdeGeom(), lengths);
+    const SPM::V3d half = VectorFromOde(lengths) * 0.5f;
+    // Corner i has bit 0, 1, 2 set for +x, +y, +z; an edge joins corners one bit apart.
+    const auto corner = [&half](int i) {
+        return SPM::V3d(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+    };
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit))
+                AddLine(corner(i), corner(i | bit));
 }
 
 float Box::PointDepth(float x, float y, float z) const
@@ -36,6 +59,17 @@ float Box::PointDepth(float x, float y, float z) const
 CappedCylinder::CappedCylinder(float radius, float length)
     : Geom(kCapsuleColour, dCreateCapsule(nullptr, radius, length))
 {
+}
+
+void CappedCylinder::DrawShape()
+{
+    SetDebugWorldTransform(GetWorldMatrix());
+    dReal radius = 0.0, length = 0.0;
+    dGeomCapsuleGetParams(GetOdeGeom(), &radius, &length);
+    const SPM::V3d bottom(0.0f, 0.0f, float(-length / 2)), top(0.0f, 0.0f, float(length / 2));
+    DrawCircles(bottom, float(radius));
+    DrawCircles(top, float(radius));
+    AddLine(bottom, top);
 }
 
 float CappedCylinder::PointDepth(float x, float y, float z) const
@@ -66,6 +100,12 @@ void Ray::SetDefinition(GeomDef* definition)
         SetDirection(ray->Direction.x, ray->Direction.y, ray->Direction.z);
         SetLength(ray->Length);
     }
+}
+
+void Ray::DrawShape()
+{
+    SetDebugWorldTransform(GetWorldMatrix());
+    AddLine({}, {0.0f, 0.0f, float(dGeomRayGetLength(GetOdeGeom()))});
 }
 
 void Ray::Get(SPM::V3d& origin, SPM::V3d& direction) const

@@ -11,6 +11,7 @@ class Sphere : public Geom
 {
 public:
     explicit Sphere(float radius);
+    void DrawShape() override;
     float PointDepth(float x, float y, float z) const override;
 };
 
@@ -18,6 +19,8 @@ class Box : public Geom
 {
 public:
     Box(float lengthX, float lengthY, float lengthZ);
+    // The twelve edges.
+    void DrawShape() override;
     float PointDepth(float x, float y, float z) const override;
 };
 
@@ -26,6 +29,8 @@ class CappedCylinder : public Geom
 {
 public:
     CappedCylinder(float radius, float length);
+    // Circles around both cap centres and the axis between them.
+    void DrawShape() override;
     float PointDepth(float x, float y, float z) const override;
 };
 
@@ -46,6 +51,8 @@ public:
     explicit Ray(float length);
     // A ray definition also sets the origin, the direction and the length.
     void SetDefinition(GeomDef* definition) override;
+    // Its length along the local z axis.
+    void DrawShape() override;
     // Origin and the rotation taking +z onto the direction.
     SPM::Mtx4 GetWorldMatrix() const override;
     void SetWorldMatrix(const SPM::Mtx4&) override {}

@@ -41,6 +41,12 @@ void Transform::DropGeom()
     geom_ = nullptr;
 }
 
+void Transform::DrawShape()
+{
+    if (geom_)
+        geom_->DrawShape();
+}
+
 void Transform::RenderContacts()
 {
     if (geom_)

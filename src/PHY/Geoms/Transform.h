@@ -11,6 +11,8 @@ public:
     Transform();
     ~Transform() override;
 
+    // The held geom's shape, in its own colour and world transform.
+    void DrawShape() override;
     void RenderContacts() override;
     void ClearContacts() override;
     // The held geom's contacts; its own list when it holds none.

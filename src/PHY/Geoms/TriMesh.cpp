@@ -1,5 +1,6 @@
 #include "PHY/Geoms/TriMesh.h"
 
+#include "PHY/DebugDrawing.h"
 #include "PHY/Geoms/GeomDef.h"
 
 namespace PHY::Geoms
@@ -34,6 +35,21 @@ TriMesh::~TriMesh()
     // The ODE geom goes before the data it reads.
     DestroyGeom();
     dGeomTriMeshDataDestroy(data_);
+}
+
+void TriMesh::DrawShape()
+{
+    SetDebugWorldTransform(GetWorldMatrix());
+    const std::vector<double>& v = meshDefinition_->VerticesVector;
+    const std::vector<int>& indices = meshDefinition_->IndicesVector;
+    const auto vertex = [&v](int i) { return SPM::V3d(float(v[3 * i]), float(v[3 * i + 1]), float(v[3 * i + 2])); };
+    for (size_t t = 0; t + 2 < indices.size(); t += 3)
+    {
+        const SPM::V3d a = vertex(indices[t]), b = vertex(indices[t + 1]), c = vertex(indices[t + 2]);
+        AddLine(a, b);
+        AddLine(b, c);
+        AddLine(c, a);
+    }
 }
 
 void TriMesh::PreStep()

@@ -14,6 +14,8 @@ public:
     explicit TriMesh(TriMeshDef& definition);
     ~TriMesh() override;
 
+    // The edges of every triangle of the definition.
+    void DrawShape() override;
     float PointDepth(float, float, float) const override { return -1.0f; }
     // Keeps the current world transform as ODE's last transform, for temporal coherence.
     void PreStep() override;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "math/SPM/V3d.h"
+
+#include <cstdint>
+#include <vector>
+
+class DPY_IndexBufferApi;
+class DPY_VertexBufferApi;
+
+namespace PHY
+{
+// The debug triangles of one Render call: coloured vertices and 16-bit indices written into
+// buffers locked in full, drawn as one indexed triangle list with the identity world.
+class TriangleBatch
+{
+public:
+    static constexpr uint32_t kVertexCount = 65535;
+    static constexpr uint32_t kIndexCount = 65535;
+    // The largest index array one call may pass, in bytes.
+    static constexpr size_t kMaxIndexBytes = 0x3FFFF;
+
+    TriangleBatch();
+    ~TriangleBatch();
+    TriangleBatch(const TriangleBatch&) = delete;
+    TriangleBatch& operator=(const TriangleBatch&) = delete;
+
+    void Begin();
+    // Three indices a triangle, each naming one of the call's vertices; one colour a vertex.
+    // A call that does not fit an empty batch is ignored; one that does not fit this batch
+    // has it drawn first.
+    void AddTriangles(const std::vector<uint32_t>& indices, const std::vector<SPM::V3d>& vertices,
+                      const std::vector<uint32_t>& colours);
+    void Flush();
+
+private:
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+
+    bool IsAcceptable(const std::vector<uint32_t>& indices, const std::vector<SPM::V3d>& vertices,
+                      const std::vector<uint32_t>& colours) const;
+    void Draw();
+
+    DPY_VertexBufferApi* vertices_ = nullptr;
+    DPY_IndexBufferApi* indices_ = nullptr;
+    Vertex* vertexWrite_ = nullptr;
+    uint16_t* indexWrite_ = nullptr;
+    uint32_t vertexCount_ = 0;
+    uint32_t indexCount_ = 0;
+};
+} // namespace PHY
