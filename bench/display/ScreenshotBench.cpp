@@ -8,6 +8,7 @@
 #include "display/Screen.h"
 #include "display/Startup.h"
 #include "display/Surface.h"
+#include "support/GLReference.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -57,13 +58,7 @@ void OurScreenshot(benchmark::State& state)
 
 void ReferenceScreenshot(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window =
-        SDL_CreateWindow("screenshot bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = BenchGL::CreateReferenceWindow("screenshot bench", kWidth, kHeight);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context)
     {

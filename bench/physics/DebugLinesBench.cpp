@@ -9,10 +9,10 @@
 #include "display/Driver.h"
 #include "display/Screen.h"
 #include "display/Startup.h"
+#include "support/GLReference.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdlib>
 #include <epoxy/gl.h>
 #include <vector>
@@ -79,14 +79,6 @@ void OurLines(benchmark::State& state)
     DPY::ShutdownDisplay();
 }
 
-GLuint Shader(GLenum stage, const char* source)
-{
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 struct Vertex
 {
     float x, y, z;
@@ -95,51 +87,23 @@ struct Vertex
 
 void ReferenceLines(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("lines bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = BenchGL::CreateReferenceWindow("lines bench", kSize, kSize);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context)
     {
         state.SkipWithError("no GL context");
         return;
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, "#version 330 core\n"
-                                                     "layout(location = 0) in vec3 aPosition;\n"
-                                                     "layout(location = 4) in vec4 aDiffuse;\n"
-                                                     "out vec4 vDiffuse;\n"
-                                                     "void main() {\n"
-                                                     "    gl_Position = vec4(aPosition, 1.0);\n"
-                                                     "    vDiffuse = aDiffuse;\n"
-                                                     "}\n"));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, "#version 330 core\n"
-                                                       "in vec4 vDiffuse;\n"
-                                                       "out vec4 fragColor;\n"
-                                                       "void main() { fragColor = vDiffuse; }\n"));
-    glLinkProgram(program);
-    glUseProgram(program);
-    GLuint vao = 0, vbo = 0, framebuffer = 0, colour = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    BenchGL::UseColourProgram("#version 330 core\n"
+                              "layout(location = 0) in vec3 aPosition;\n"
+                              "layout(location = 4) in vec4 aDiffuse;\n"
+                              "out vec4 vDiffuse;\n"
+                              "void main() {\n"
+                              "    gl_Position = vec4(aPosition, 1.0);\n"
+                              "    vDiffuse = aDiffuse;\n"
+                              "}\n");
+    BenchGL::BindColouredVertices(sizeof(Vertex), offsetof(Vertex, colour));
+    BenchGL::BindColourTarget(kSize);
     std::vector<Vertex> vertices(2 * kLines);
     for (auto _ : state)
     {

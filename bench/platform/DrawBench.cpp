@@ -5,6 +5,7 @@
 #include "platform/gpu/Object.h"
 #include "platform/gpu/Shader.h"
 #include "platform/gpu/ShaderCompiler.h"
+#include "support/GLReference.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -39,14 +40,7 @@ GPU::Matrix Placement(int draw)
 
 SDL_Window* Window()
 {
-    static SDL_Window* window = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        return SDL_CreateWindow("draw bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    }();
+    static SDL_Window* window = BenchGL::CreateReferenceWindow("draw bench", kSize, kSize);
     return window;
 }
 
@@ -106,51 +100,13 @@ void OurDraws(benchmark::State& state)
     object->Release();
 }
 
-GLuint Shader(GLenum stage, const char* source)
-{
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-// The vertex shader with the pass-through of the diffuse colour, in use.
-GLuint UseReferenceProgram(const char* vertexSource)
-{
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Shader(GL_VERTEX_SHADER, vertexSource));
-    glAttachShader(program, Shader(GL_FRAGMENT_SHADER, "#version 330 core\n"
-                                                       "in vec4 vDiffuse;\n"
-                                                       "out vec4 fragColor;\n"
-                                                       "void main() { fragColor = vDiffuse; }\n"));
-    glLinkProgram(program);
-    glUseProgram(program);
-    return program;
-}
-
 // The quad's buffer and attributes, and a colour target of the benchmark's size, as the
 // hand-written loops draw them.
 void BindQuadAndTarget()
 {
-    GLuint vao = 0, vbo = 0, framebuffer = 0, color = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    BenchGL::BindColouredVertices(sizeof(Vertex), offsetof(Vertex, diffuse));
     glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, diffuse)));
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    BenchGL::BindColourTarget(kSize);
 }
 
 void ReferenceDraws(benchmark::State& state)
@@ -162,7 +118,7 @@ void ReferenceDraws(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    const GLuint program = UseReferenceProgram("#version 330 core\n"
+    const GLuint program = BenchGL::UseColourProgram("#version 330 core\n"
                                                      "layout(location = 0) in vec3 aPosition;\n"
                                                      "layout(location = 4) in vec4 aDiffuse;\n"
                                                      "uniform mat4 uWorld;\n"
@@ -272,7 +228,7 @@ void ReferenceShaderDraws(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    const GLuint program = UseReferenceProgram("#version 330 core\n"
+    const GLuint program = BenchGL::UseColourProgram("#version 330 core\n"
                                                      "layout(location = 0) in vec3 aPosition;\n"
                                                      "layout(location = 4) in vec4 aDiffuse;\n"
                                                      "uniform vec4 uRegisters[4];\n"
