@@ -15,13 +15,13 @@ bool lineSwitch = false;
 bool triangleSwitch = false;
 std::unique_ptr<LineBatch> lineBatch;
 std::unique_ptr<TriangleBatch> triangleBatch;
+} // namespace
 
-GPU::Device* CurrentDevice()
+GPU::Device* GetDisplayDevice()
 {
     DPY_Api* api = DPY_Api::InstancePointer();
     return api ? api->Device() : nullptr;
 }
-} // namespace
 
 bool IsLineRenderOn()
 {
@@ -41,7 +41,7 @@ void SwitchRender()
 
 void CreateDebugBatches()
 {
-    if (!CurrentDevice())
+    if (!GetDisplayDevice())
         return;
     lineBatch = std::make_unique<LineBatch>();
     triangleBatch = std::make_unique<TriangleBatch>();
@@ -75,7 +75,7 @@ VertexColourScope::VertexColourScope()
     lighting_ = driver ? driver->GetLighting() : true;
     if (driver)
         driver->SetLighting(false);
-    if (GPU::Device* device = CurrentDevice())
+    if (GPU::Device* device = GetDisplayDevice())
     {
         device->GetTextureStageState(0, GPU::TSS_COLOROP, &colourOp_);
         device->SetTexture(0, nullptr);
@@ -85,7 +85,7 @@ VertexColourScope::VertexColourScope()
 
 VertexColourScope::~VertexColourScope()
 {
-    if (GPU::Device* device = CurrentDevice())
+    if (GPU::Device* device = GetDisplayDevice())
         device->SetTextureStageState(0, GPU::TSS_COLOROP, colourOp_);
     if (DPY::Driver* driver = DPY::Driver::InstancePointer())
         driver->SetLighting(lighting_);

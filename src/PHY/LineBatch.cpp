@@ -2,7 +2,7 @@
 
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
-#include "display/Api.h"
+#include "platform/gpu/Device.h"
 #include "display/Driver.h"
 #include "display/VertexBufferApi.h"
 #include "platform/gpu/Formats.h"
@@ -65,7 +65,7 @@ void LineBatch::Flush()
         write_ = nullptr;
         buffer_->Unlock();
     }
-    GPU::Device* device = DPY_Api::InstancePointer() ? DPY_Api::InstancePointer()->Device() : nullptr;
+    GPU::Device* device = GetDisplayDevice();
     if (device && fvf_ && buffer_->Buffer() && lines_ > 0)
     {
         const VertexColourScope vertexColours;

@@ -2,7 +2,7 @@
 
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
-#include "display/Api.h"
+#include "platform/gpu/Device.h"
 #include "display/IndexBufferApi.h"
 #include "display/VertexBufferApi.h"
 #include "platform/gpu/Formats.h"
@@ -103,7 +103,7 @@ void TriangleBatch::Flush()
 
 void TriangleBatch::Draw()
 {
-    GPU::Device* device = DPY_Api::InstancePointer() ? DPY_Api::InstancePointer()->Device() : nullptr;
+    GPU::Device* device = GetDisplayDevice();
     if (!device || !vertices_->Buffer() || !indices_->Buffer())
         return;
     const VertexColourScope vertexColours;
