@@ -2,10 +2,8 @@
 
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
-#include "platform/gpu/Device.h"
 #include "display/Driver.h"
-#include "display/VertexBufferApi.h"
-#include "platform/gpu/Formats.h"
+#include "platform/gpu/Device.h"
 
 namespace PHY
 {
@@ -20,28 +18,24 @@ void SetDepthBias(float bias)
 }
 } // namespace
 
-LineBatch::LineBatch() : buffer_(new DPY_VertexBufferApi)
+LineBatch::LineBatch()
 {
-    const uint32_t vertexSize = GPU::VertexSize(kLineFvf);
     static_assert(sizeof(Vertex) == 16, "the buffer's vertices are written in place");
-    const uint32_t caps = DPY_VertexBufferApi::CapabilityWord(DPY_VertexBufferApi::kDynamic, vertexSize);
-    if (vertexSize == sizeof(Vertex) && buffer_->Create(caps, kVertexCount, kLineFvf))
-        fvf_ = kLineFvf;
-    else
+    const uint32_t caps = DPY_VertexBufferApi::kDynamic;
+    if (!buffer_.Create(kVertexCount, kLineFvf, caps))
         SYS::Fail(SYS::Error, 0, "PHY: the debug line buffer could not be created; no debug line is drawn");
 }
 
 LineBatch::~LineBatch()
 {
     if (write_)
-        buffer_->Unlock();
-    delete buffer_;
+        buffer_.Unlock();
 }
 
 void LineBatch::Begin()
 {
-    if (fvf_ && buffer_->Buffer() && !write_)
-        write_ = static_cast<Vertex*>(buffer_->Lock(GPU::LOCK_DISCARD, 0, 0));
+    if (buffer_.Fvf() && buffer_.VertexCount() == kVertexCount && buffer_.Api().Buffer() && !write_)
+        write_ = static_cast<Vertex*>(buffer_.Lock(0, 0, GPU::LOCK_DISCARD));
     lines_ = 0;
     SetDepthBias(kDepthBias);
 }
@@ -63,15 +57,13 @@ void LineBatch::Flush()
     if (write_)
     {
         write_ = nullptr;
-        buffer_->Unlock();
+        buffer_.Unlock();
     }
-    GPU::Device* device = GetDisplayDevice();
-    if (device && fvf_ && buffer_->Buffer() && lines_ > 0)
+    if (GetDisplayDevice() && buffer_.Fvf() && lines_ > 0)
     {
         const VertexColourScope vertexColours;
-        device->SetFVF(fvf_);
-        device->SetStreamSource(0, buffer_->Buffer(), 0, sizeof(Vertex));
-        device->DrawPrimitive(GPU::PT_LINELIST, 0, lines_);
+        if (buffer_.Activate())
+            GetDisplayDevice()->DrawPrimitive(GPU::PT_LINELIST, 0, lines_);
     }
     lines_ = 0;
     SetDepthBias(0.0f);

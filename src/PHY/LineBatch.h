@@ -1,10 +1,9 @@
 #pragma once
 
+#include "display/VertexBuffer.h"
 #include "math/SPM/V3d.h"
 
 #include <cstdint>
-
-class DPY_VertexBufferApi;
 
 namespace PHY
 {
@@ -29,7 +28,7 @@ public:
     void AddLine(const SPM::V3d& from, const SPM::V3d& to, uint32_t colour);
     void Flush();
 
-    uint32_t GetFvf() const { return fvf_; }
+    uint32_t GetFvf() const { return buffer_.Fvf(); }
 
 private:
     struct Vertex
@@ -38,8 +37,7 @@ private:
         uint32_t colour;
     };
 
-    DPY_VertexBufferApi* buffer_ = nullptr;
-    uint32_t fvf_ = 0;
+    DPY_VertexBuffer buffer_;
     Vertex* write_ = nullptr;
     uint32_t lines_ = 0;
 };

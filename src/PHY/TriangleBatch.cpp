@@ -3,9 +3,6 @@
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
 #include "platform/gpu/Device.h"
-#include "display/IndexBufferApi.h"
-#include "display/VertexBufferApi.h"
-#include "platform/gpu/Formats.h"
 
 #include <algorithm>
 
@@ -16,35 +13,32 @@ namespace
 // Position, colour and one pair of texture coordinates.
 constexpr uint32_t kTriangleFvf = GPU::FVF_XYZ | GPU::FVF_DIFFUSE | 1u << GPU::FVF_TEXCOUNT_SHIFT;
 // The mesh's capability: a dynamic buffer, rewritten for every batch.
-constexpr uint32_t kCaps = GPU::USAGE_DYNAMIC;
+constexpr uint32_t kCaps = DPY_VertexBufferApi::kDynamic;
 } // namespace
 
-TriangleBatch::TriangleBatch() : vertices_(new DPY_VertexBufferApi), indices_(new DPY_IndexBufferApi)
+TriangleBatch::TriangleBatch()
 {
     static_assert(sizeof(Vertex) == 24, "the buffer's vertices are written in place");
-    const uint32_t vertexSize = GPU::VertexSize(kTriangleFvf);
-    if (vertexSize != sizeof(Vertex) ||
-        !vertices_->Create(DPY_VertexBufferApi::CapabilityWord(kCaps, vertexSize), kVertexCount, kTriangleFvf) ||
-        !indices_->Create(kIndexCount, kCaps))
+    mesh_.Create(DPY_Mesh::kTriangleList, kVertexCount, kTriangleFvf, kCaps);
+    mesh_.CreateIndexBuffer(kIndexCount);
+    if (!mesh_.VertexBuffer().Fvf() || !mesh_.IndexBuffer()->Buffer())
         SYS::Fail(SYS::Error, 0, "PHY: the debug triangle buffers could not be created; no debug triangle is drawn");
 }
 
 TriangleBatch::~TriangleBatch()
 {
     if (vertexWrite_)
-        vertices_->Unlock();
+        mesh_.VertexBuffer().Unlock();
     if (indexWrite_)
-        indices_->Unlock();
-    delete vertices_;
-    delete indices_;
+        mesh_.IndexBuffer()->Unlock();
 }
 
 void TriangleBatch::Begin()
 {
-    if (vertices_->Buffer() && !vertexWrite_)
-        vertexWrite_ = static_cast<Vertex*>(vertices_->Lock(GPU::LOCK_DISCARD, 0, 0));
-    if (indices_->Buffer() && !indexWrite_)
-        indexWrite_ = static_cast<uint16_t*>(indices_->Lock(GPU::LOCK_DISCARD, 0, 0));
+    if (mesh_.VertexBuffer().Api().Buffer() && !vertexWrite_)
+        vertexWrite_ = static_cast<Vertex*>(mesh_.VertexBuffer().Lock(0, 0, GPU::LOCK_DISCARD));
+    if (mesh_.IndexBuffer()->Buffer() && !indexWrite_)
+        indexWrite_ = static_cast<uint16_t*>(mesh_.IndexBuffer()->Lock(0, 0, 0));
     vertexCount_ = indexCount_ = 0;
 }
 
@@ -90,12 +84,12 @@ void TriangleBatch::Flush()
     if (vertexWrite_)
     {
         vertexWrite_ = nullptr;
-        vertices_->Unlock();
+        mesh_.VertexBuffer().Unlock();
     }
     if (indexWrite_)
     {
         indexWrite_ = nullptr;
-        indices_->Unlock();
+        mesh_.IndexBuffer()->Unlock();
     }
     if (indexCount_ > 0)
         Draw();
@@ -104,12 +98,14 @@ void TriangleBatch::Flush()
 void TriangleBatch::Draw()
 {
     GPU::Device* device = GetDisplayDevice();
-    if (!device || !vertices_->Buffer() || !indices_->Buffer())
+    DPY_MeshShader& range = mesh_.MeshShaders().front();
+    range.SetSingleRange(int32_t(vertexCount_), int32_t(indexCount_ / 3));
+    if (!device || !mesh_.VertexBuffer().Fvf() || !mesh_.IndexBuffer()->Buffer())
         return;
     const VertexColourScope vertexColours;
-    device->SetFVF(kTriangleFvf);
-    device->SetStreamSource(0, vertices_->Buffer(), 0, sizeof(Vertex));
-    device->SetIndices(indices_->Buffer());
-    device->DrawIndexedPrimitive(GPU::PT_TRIANGLELIST, 0, 0, vertexCount_, 0, indexCount_ / 3);
+    if (mesh_.Activate())
+        device->DrawIndexedPrimitive(GPU::PT_TRIANGLELIST, range.BaseVertexIndex, 0, uint32_t(range.NbrVertices),
+                                     uint32_t(range.Ranges.front().StartIndex),
+                                     uint32_t(range.Ranges.front().PrimitiveCount));
 }
 } // namespace PHY

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "display/Mesh.h"
 #include "math/SPM/V3d.h"
 
 #include <cstdint>
 #include <vector>
 
-class DPY_IndexBufferApi;
-class DPY_VertexBufferApi;
-
 namespace PHY
 {
 // The debug triangles of one Render call: coloured vertices and 16-bit indices written into
-// buffers locked in full, drawn as one indexed triangle list with the identity world.
+// the buffers of a triangle-list mesh, locked in full, drawn as one range with the identity world.
 class TriangleBatch
 {
 public:
@@ -45,8 +43,7 @@ private:
                       const std::vector<uint32_t>& colours) const;
     void Draw();
 
-    DPY_VertexBufferApi* vertices_ = nullptr;
-    DPY_IndexBufferApi* indices_ = nullptr;
+    DPY_Mesh mesh_;
     Vertex* vertexWrite_ = nullptr;
     uint16_t* indexWrite_ = nullptr;
     uint32_t vertexCount_ = 0;
