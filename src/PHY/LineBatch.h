@@ -28,8 +28,6 @@ public:
     void AddLine(const SPM::V3d& from, const SPM::V3d& to, uint32_t colour);
     void Flush();
 
-    uint32_t GetFvf() const { return buffer_.Fvf(); }
-
 private:
     struct Vertex
     {
