@@ -7,6 +7,7 @@
 #include "effects/BillboardElt.h"
 #include "effects/FlowElt.h"
 #include "effects/FlowTrailElt.h"
+#include "effects/ModelElt.h"
 #include "effects/TrailElt.h"
 
 #include <boost/algorithm/string/find.hpp>
@@ -280,9 +281,7 @@ bool VFX_ModelDefinition::Write(SYS_Option& option, int32_t index) const
     return true;
 }
 
-// Effect models play once the model manager is part of the engine; until then the
-// component is skipped by its effect element like any component that cannot be made.
 VFX_ComponentElt* VFX_ModelDefinition::CreateElement()
 {
-    return nullptr;
+    return new VFX_ComponentElt_Model(this);
 }
