@@ -17,12 +17,6 @@ std::unique_ptr<LineBatch> lineBatch;
 std::unique_ptr<TriangleBatch> triangleBatch;
 } // namespace
 
-GPU::Device* GetDisplayDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-
 bool IsLineRenderOn()
 {
     return lineSwitch;
@@ -41,7 +35,7 @@ void SwitchRender()
 
 void CreateDebugBatches()
 {
-    if (!GetDisplayDevice())
+    if (!DPY_Api::CurrentDevice())
         return;
     lineBatch = std::make_unique<LineBatch>();
     triangleBatch = std::make_unique<TriangleBatch>();
@@ -75,7 +69,7 @@ VertexColourScope::VertexColourScope()
     lighting_ = driver ? driver->GetLighting() : true;
     if (driver)
         driver->SetLighting(false);
-    if (GPU::Device* device = GetDisplayDevice())
+    if (GPU::Device* device = DPY_Api::CurrentDevice())
     {
         device->GetTextureStageState(0, GPU::TSS_COLOROP, &colourOp_);
         device->SetTexture(0, nullptr);
@@ -85,7 +79,7 @@ VertexColourScope::VertexColourScope()
 
 VertexColourScope::~VertexColourScope()
 {
-    if (GPU::Device* device = GetDisplayDevice())
+    if (GPU::Device* device = DPY_Api::CurrentDevice())
         device->SetTextureStageState(0, GPU::TSS_COLOROP, colourOp_);
     if (DPY::Driver* driver = DPY::Driver::InstancePointer())
         driver->SetLighting(lighting_);

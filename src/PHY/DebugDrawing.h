@@ -4,11 +4,6 @@
 
 #include <cstdint>
 
-namespace GPU
-{
-class Device;
-} // namespace GPU
-
 namespace PHY
 {
 class LineBatch;
@@ -26,8 +21,6 @@ void ReleaseDebugBatches();
 LineBatch* GetLineBatch();
 TriangleBatch* GetTriangleBatch();
 
-// The display's device; null without one.
-GPU::Device* GetDisplayDevice();
 // The device's world transform for the lines that follow.
 void SetDebugWorldTransform(const SPM::Mtx4& world);
 

@@ -2,6 +2,7 @@
 
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
+#include "display/Api.h"
 #include "display/Driver.h"
 #include "platform/gpu/Device.h"
 
@@ -59,11 +60,11 @@ void LineBatch::Flush()
         write_ = nullptr;
         buffer_.Unlock();
     }
-    if (GetDisplayDevice() && buffer_.Fvf() && lines_ > 0)
+    if (DPY_Api::CurrentDevice() && buffer_.Fvf() && lines_ > 0)
     {
         const VertexColourScope vertexColours;
         if (buffer_.Activate())
-            GetDisplayDevice()->DrawPrimitive(GPU::PT_LINELIST, 0, lines_);
+            DPY_Api::CurrentDevice()->DrawPrimitive(GPU::PT_LINELIST, 0, lines_);
     }
     lines_ = 0;
     SetDepthBias(0.0f);

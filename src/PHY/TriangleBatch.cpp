@@ -2,6 +2,7 @@
 
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
+#include "display/Api.h"
 #include "platform/gpu/Device.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void TriangleBatch::Flush()
 
 void TriangleBatch::Draw()
 {
-    GPU::Device* device = GetDisplayDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     DPY_MeshShader& range = mesh_.MeshShaders().front();
     range.SetSingleRange(int32_t(vertexCount_), int32_t(indexCount_ / 3));
     if (!device || !mesh_.VertexBuffer().Fvf() || !mesh_.IndexBuffer()->Buffer())

@@ -80,8 +80,7 @@ bool SGGeometry::Activate()
     if (!mesh || !mesh->Activate())
         return false;
     DPY::Driver* driver = DPY::Driver::InstancePointer();
-    const DPY_Api* api = DPY_Api::InstancePointer();
-    GPU::Device* device = api ? api->Device() : nullptr;
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (driver && device)
     {
         if (driver->lightingResetPending)
