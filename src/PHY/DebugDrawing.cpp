@@ -4,6 +4,8 @@
 #include "PHY/TriangleBatch.h"
 #include "display/Api.h"
 #include "display/Driver.h"
+#include "display/FixedFunctionEffect.h"
+#include "display/Texture.h"
 
 #include <memory>
 
@@ -15,6 +17,8 @@ bool lineSwitch = false;
 bool triangleSwitch = false;
 std::unique_ptr<LineBatch> lineBatch;
 std::unique_ptr<TriangleBatch> triangleBatch;
+// Opaque white: the texture stages modulate by no colour.
+constexpr uint32_t kNoTint = 0xFFFFFFFFu;
 } // namespace
 
 bool IsLineRenderOn()
@@ -63,25 +67,28 @@ void SetDebugWorldTransform(const SPM::Mtx4& world)
         driver->SetTransform(GPU::TS_WORLD, world);
 }
 
-VertexColourScope::VertexColourScope()
+UnlitScope::UnlitScope()
 {
     DPY::Driver* driver = DPY::Driver::InstancePointer();
     lighting_ = driver ? driver->GetLighting() : true;
     if (driver)
         driver->SetLighting(false);
-    if (GPU::Device* device = DPY_Api::CurrentDevice())
-    {
-        device->GetTextureStageState(0, GPU::TSS_COLOROP, &colourOp_);
-        device->SetTexture(0, nullptr);
-        device->SetTextureStageState(0, GPU::TSS_COLOROP, GPU::TOP_DISABLE);
-    }
+}
+
+UnlitScope::~UnlitScope()
+{
+    if (DPY::Driver* driver = DPY::Driver::InstancePointer())
+        driver->SetLighting(lighting_);
+}
+
+VertexColourScope::VertexColourScope()
+{
+    DPY_FixedFunctionEffectDefDx9::ApplyDiffuseStages();
+    DPY::SetStageTexture(nullptr, 0);
 }
 
 VertexColourScope::~VertexColourScope()
 {
-    if (GPU::Device* device = DPY_Api::CurrentDevice())
-        device->SetTextureStageState(0, GPU::TSS_COLOROP, colourOp_);
-    if (DPY::Driver* driver = DPY::Driver::InstancePointer())
-        driver->SetLighting(lighting_);
+    DPY_FixedFunctionEffectDefDx9::ApplyTextureStages(nullptr, kNoTint, true);
 }
 } // namespace PHY

@@ -2,8 +2,6 @@
 
 #include "math/SPM/Mtx4.h"
 
-#include <cstdint>
-
 namespace PHY
 {
 class LineBatch;
@@ -24,9 +22,21 @@ TriangleBatch* GetTriangleBatch();
 // The device's world transform for the lines that follow.
 void SetDebugWorldTransform(const SPM::Mtx4& world);
 
-// Stage 0 without texture or colour operation and lighting off, so that what is drawn shows
-// its vertex colours; the scope puts the stage's colour operation and the lighting back,
-// the stage staying without texture.
+// Lighting off for the scope and back as it was after: debug vertices carry colours, no normals.
+class UnlitScope
+{
+public:
+    UnlitScope();
+    ~UnlitScope();
+    UnlitScope(const UnlitScope&) = delete;
+    UnlitScope& operator=(const UnlitScope&) = delete;
+
+private:
+    bool lighting_ = true;
+};
+
+// Unlit vertex colours alone, stage 0 without texture or colour operation; the scope then leaves
+// the stages in their usual untextured set-up.
 class VertexColourScope
 {
 public:
@@ -36,7 +46,6 @@ public:
     VertexColourScope& operator=(const VertexColourScope&) = delete;
 
 private:
-    uint32_t colourOp_ = 0;
-    bool lighting_ = true;
+    UnlitScope unlit_;
 };
 } // namespace PHY

@@ -3,6 +3,9 @@
 #include "PHY/DebugDrawing.h"
 #include "core/SYS/Report.h"
 #include "display/Api.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
+#include "display/TextureHandler.h"
 #include "platform/gpu/Device.h"
 
 #include <algorithm>
@@ -15,12 +18,49 @@ namespace
 constexpr uint32_t kTriangleFvf = GPU::FVF_XYZ | GPU::FVF_DIFFUSE | 1u << GPU::FVF_TEXCOUNT_SHIFT;
 // The mesh's capability: a dynamic buffer, rewritten for every batch.
 constexpr uint32_t kCaps = DPY_VertexBufferApi::kDynamic;
+
+// The shader's definition and texture are looked for in the models' texture folder, searched
+// for this creation only; a folder searched already stays where it is in the list.
+std::unique_ptr<DPY_Shader> CreateSnowShader()
+{
+    DPY_ShaderHandler* shaders = DPY_ShaderHandler::InstancePointer();
+    if (!shaders)
+    {
+        SYS::Report(SYS::Warning, 0, "PHY: no shader handler for \"%s\"; debug triangles show their vertex colours",
+                    TriangleBatch::kShaderName);
+        return nullptr;
+    }
+    DPY::TextureHandler* textures = DPY::TextureHandler::InstancePointer();
+    const std::string folder = TriangleBatch::kShaderFolder;
+    bool added = false;
+    if (textures)
+    {
+        const std::vector<std::string>& searched = textures->Directories();
+        if (std::find(searched.begin(), searched.end(), folder) == searched.end())
+        {
+            const size_t before = searched.size();
+            textures->AddDirectory(folder);
+            added = searched.size() > before;
+        }
+    }
+    std::unique_ptr<DPY_Shader> shader(shaders->CreateShader(TriangleBatch::kShaderName));
+    const DPY::ShaderDefHandler* definitions = DPY::ShaderDefHandler::InstancePointer();
+    if (!definitions || definitions->FindShaderFile(TriangleBatch::kShaderName).empty())
+        SYS::Report(
+            SYS::Warning, 0,
+            "PHY: no \"%s\" shader definition in the texture folders; debug triangles show their vertex colours",
+            TriangleBatch::kShaderName);
+    if (added)
+        textures->RemoveDirectoryNormalized(folder);
+    return shader;
+}
 } // namespace
 
 TriangleBatch::TriangleBatch()
 {
     static_assert(sizeof(Vertex) == 24, "the buffer's vertices are written in place");
     mesh_.Create(DPY_Mesh::kTriangleList, kVertexCount, kTriangleFvf, kCaps);
+    shader_ = CreateSnowShader();
     mesh_.CreateIndexBuffer(kIndexCount);
     if (!mesh_.VertexBuffer().Fvf() || !mesh_.IndexBuffer()->Buffer())
         SYS::Fail(SYS::Error, 0, "PHY: the debug triangle buffers could not be created; no debug triangle is drawn");
@@ -103,10 +143,16 @@ void TriangleBatch::Draw()
     range.SetSingleRange(int32_t(vertexCount_), int32_t(indexCount_ / 3));
     if (!device || !mesh_.VertexBuffer().Fvf() || !mesh_.IndexBuffer()->Buffer())
         return;
-    const VertexColourScope vertexColours;
+    if (!shader_)
+    {
+        const VertexColourScope vertexColours;
+        if (mesh_.Activate())
+            mesh_.Render(nullptr, nullptr);
+        return;
+    }
+    const UnlitScope unlit;
+    DPY_Shader* shaders[1] = {shader_.get()};
     if (mesh_.Activate())
-        device->DrawIndexedPrimitive(GPU::PT_TRIANGLELIST, range.BaseVertexIndex, 0, uint32_t(range.NbrVertices),
-                                     uint32_t(range.Ranges.front().StartIndex),
-                                     uint32_t(range.Ranges.front().PrimitiveCount));
+        mesh_.Render(shaders, shader_->definition ? &shader_->definition->constants : nullptr);
 }
 } // namespace PHY

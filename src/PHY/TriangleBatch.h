@@ -1,15 +1,18 @@
 #pragma once
 
 #include "display/Mesh.h"
+#include "display/Shader.h"
 #include "math/SPM/V3d.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace PHY
 {
 // The debug triangles of one Render call: coloured vertices and 16-bit indices written into
-// the buffers of a triangle-list mesh, locked in full, drawn as one range with the identity world.
+// the buffers of a triangle-list mesh, locked in full, drawn as one range with the identity world
+// through the "DebugSnow" shader.
 class TriangleBatch
 {
 public:
@@ -17,6 +20,9 @@ public:
     static constexpr uint32_t kIndexCount = 65535;
     // The largest index array one call may pass, in bytes.
     static constexpr size_t kMaxIndexBytes = 0x3FFFF;
+    static constexpr const char* kShaderName = "DebugSnow";
+    // Where the shader's definition and texture are found.
+    static constexpr const char* kShaderFolder = "Models/Textures";
 
     TriangleBatch();
     ~TriangleBatch();
@@ -44,6 +50,8 @@ private:
     void Draw();
 
     DPY_Mesh mesh_;
+    // Null without a shader handler: the triangles then show their vertex colours alone.
+    std::unique_ptr<DPY_Shader> shader_;
     Vertex* vertexWrite_ = nullptr;
     uint16_t* indexWrite_ = nullptr;
     uint32_t vertexCount_ = 0;

@@ -202,6 +202,7 @@ TEST_F(ShaderDefTest, SampleGameDefinitionsRead)
         {"DepthShadow", DPY_ShaderDef::kPresetDepthShadow, 0, 0},
         {"Rock", DPY_ShaderDef::kPresetDiffuse, 1, 1},
         {"RockGlass", DPY_ShaderDef::kPresetModulate2Textures, 1, 2},
+        {"DebugSnow", DPY_ShaderDef::kPresetDiffuse, 0, 1},
     };
     for (const Row& row : rows)
     {

@@ -452,6 +452,7 @@ TEST_F(TextureTest, SampleGameTexturesLoadWithinTheirListedSizes)
         {"ground", 256, 128, FMT_R5G6B5, false},   {"rock", 512, 128, FMT_R5G6B5, false},
         {"glass", 64, 32, FMT_A8R8G8B8, false},    {"sun_HI_", 128, 128, FMT_A8R8G8B8, false},
         {"crate", 64, 64, FMT_DXT1, false},        {"sky", 16, 16, FMT_R5G6B5, true},
+        {"snow", 32, 16, FMT_R5G6B5, false},
     };
     for (const Case& c : cases)
     {

@@ -405,7 +405,8 @@ void MakeTruncated()
     }
 }
 // The sample game's textures: a pattern per file, sized to exercise the loader (a
-// power-of-two resize, a size listed in "_texture_sizes.txt", "_HI_", DXT mips, a cube map).
+// power-of-two resize, a size listed in "_texture_sizes.txt", "_HI_", DXT mips, a cube map)
+// or made for one use (the physics debug triangles' snow).
 uint8_t Channel(int value)
 {
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
@@ -455,6 +456,21 @@ void MakeDataTextures(const std::string& folder)
             sun.samples.insert(sun.samples.end(), {255, 230, Channel(120 - distance), Channel(255 - 3 * distance)});
         }
     WriteFile(folder + "/sun_HI_.png", EncodePng(sun));
+
+    // Snow 32x32 under the physics debug triangles: white flakes on a pale blue-grey. Every debug
+    // vertex samples (0, 0), whose colour must show unchanged: the corners are white blocks of 8x8,
+    // so that the corner texel stays white through the largest size reduction (to 4x4).
+    PngLayout snow{32, 32, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, {}};
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+        {
+            const bool corner = (x < 8 || x >= 24) && (y < 8 || y >= 24);
+            const bool flake = corner || (x * 7 + y * 13) % 17 == 0 || (x * 11 + y * 5) % 23 == 0;
+            const int shade = static_cast<int>((x + 3 * y) % 9);
+            snow.samples.insert(snow.samples.end(), {Channel(flake ? 255 : 214 + shade),
+                                                     Channel(flake ? 255 : 224 + shade), Channel(flake ? 255 : 238)});
+        }
+    WriteFile(folder + "/snow.png", EncodePng(snow));
 
     // Crate: DXT1 64x64 with its 7 levels, each level one brown darker than the last.
     Bytes crate = DdsHeader({64, 64, 7, FourCC("DXT1"), 16 * 16 * 8, false});

@@ -12,12 +12,13 @@
 #include "PHY/PhysicsFixture.h"
 #include "PHY/TriangleBatch.h"
 #include "PHY/TriangleRenderable.h"
-#include "display/NullDisplayFixture.h"
+#include "display/ShaderFixture.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -164,15 +165,26 @@ private:
     std::function<void(Triangles&)> draw_;
 };
 
-// The physics manager over a null display with its driver; both switches off after each test.
-class DebugDrawingTest : public NullDisplayTest
+// The sample game's snow shader and texture, or a part of them, in the data folder the test works in.
+void CopySnowData(bool definition, bool texture)
+{
+    std::filesystem::create_directories("Models/Textures/Shaders");
+    if (definition)
+        std::filesystem::copy_file(ZEPH_DATA "/Models/Textures/Shaders/DebugSnow.sha",
+                                   "Models/Textures/Shaders/DebugSnow.sha");
+    if (texture)
+        std::filesystem::copy_file(ZEPH_DATA "/Models/Textures/snow.png", "Models/Textures/snow.png");
+}
+
+// The physics manager over a null display with its driver and shaders, the sample game's snow at
+// hand; both switches off after each test.
+class DebugDrawingTest : public ShaderDisplayTest
 {
 protected:
     void SetUp() override
     {
-        NullDisplayTest::SetUp();
-        CreateDisplay();
-        DPY::Driver::Instance();
+        ShaderDisplayTest::SetUp();
+        CopySnowData(true, true);
         manager = &PHY::PhysicManager::Instance();
         manager->Initialize();
         Log().clear();
@@ -184,7 +196,19 @@ protected:
             PHY::SwitchRender();
         EXPECT_EQ(PHY::GetOdeErrorText(), "");
         PHY::PhysicManager::Release();
-        NullDisplayTest::TearDown();
+        ShaderDisplayTest::TearDown();
+    }
+
+    // The manager made again over the data as it now is, its reports kept.
+    std::vector<std::string> InitializeAgain()
+    {
+        PHY::PhysicManager::Release();
+        if (DPY::ShaderDefHandler* definitions = DPY::ShaderDefHandler::InstancePointer())
+            definitions->Clear();
+        ZephTest::LogCapture reports(SYS::Error | SYS::Warning | SYS::Message);
+        manager = &PHY::PhysicManager::Instance();
+        manager->Initialize();
+        return reports.lines;
     }
 
     GPU::Device& Device() { return *DPY_Api::InstancePointer()->Device(); }
@@ -252,20 +276,44 @@ TEST_F(DebugDrawingTest, SwitchRenderFlipsBothSwitchesAndTwiceTurnsDrawingOffAga
 TEST_F(DebugDrawingTest, ABatchIsALineListUnderADepthBiasWithVertexColoursOnly)
 {
     DPY::Driver::Instance().SetLighting(true);
-    Device().SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
     Log().clear();
     PHY::SwitchRender();
     Shape([](Shape& s) { s.AddLine({1, 2, 3}, {4, 5, 6}); }).Render();
+    const auto stage = [](uint32_t index, TextureStageState type, uint32_t value) {
+        return Call{"SetTextureStageState", {index, type, value}};
+    };
     const std::vector<Call> expected = {
         {"VertexBuffer::Lock", {0, 0, LOCK_DISCARD}},
         State(RS_DEPTHBIAS, Bits(0.2f)),
         State(RS_LIGHTING, 0),
+        // The vertex colour alone: stage 0 selects it, stage 1 is off.
+        stage(0, TSS_COLOROP, TOP_SELECTARG1),
+        stage(0, TSS_COLORARG1, TA_DIFFUSE),
+        stage(0, TSS_COLORARG2, TA_DIFFUSE),
+        stage(0, TSS_ALPHAOP, TOP_DISABLE),
+        stage(1, TSS_COLOROP, TOP_DISABLE),
+        // Then no texture on stage 0 and its colour operation disabled.
         {"SetTexture", {0, 0}},
-        {"SetTextureStageState", {0, TSS_COLOROP, TOP_DISABLE}},
+        stage(0, TSS_COLOROP, TOP_DISABLE),
         {"SetFVF", {FVF_XYZ | FVF_DIFFUSE}},
         {"SetStreamSource", {0, 65535 * 16, 0, 16}},
         {"DrawPrimitive", {PT_LINELIST, 0, 1}},
-        {"SetTextureStageState", {0, TSS_COLOROP, TOP_MODULATE}},
+        // The usual untextured stages again: stage 0 modulating its (absent) texture by the
+        // vertex colour with plain coordinates, stage 1 without texture and off.
+        {"SetTexture", {0, 0}},
+        stage(0, TSS_COLOROP, TOP_DISABLE),
+        stage(0, TSS_COLOROP, TOP_MODULATE),
+        stage(0, TSS_COLORARG1, TA_TEXTURE),
+        stage(0, TSS_COLORARG2, TA_DIFFUSE),
+        stage(0, TSS_ALPHAOP, TOP_MODULATE),
+        stage(0, TSS_ALPHAARG1, TA_TEXTURE),
+        stage(0, TSS_ALPHAARG2, TA_DIFFUSE),
+        stage(0, TSS_TEXCOORDINDEX, 0),
+        stage(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE),
+        {"SetTexture", {1, 0}},
+        stage(1, TSS_COLOROP, TOP_DISABLE),
+        stage(1, TSS_COLOROP, TOP_DISABLE),
+        stage(1, TSS_ALPHAOP, TOP_DISABLE),
         State(RS_LIGHTING, 1),
         State(RS_DEPTHBIAS, 0),
     };
@@ -460,6 +508,106 @@ TEST_F(DebugDrawingTest, TrianglesAppendWithOffsetIndicesAndDrawAsOneListWithThe
     EXPECT_TRUE(Near({vertices[6].x, vertices[6].y, vertices[6].z}, {6, 1, 0}));
     EXPECT_EQ(vertices[6].colour, 4u);
     EXPECT_EQ(std::tie(vertices[6].u, vertices[6].v), std::make_tuple(0.0f, 0.0f));
+}
+
+// The snow's corner is what every debug vertex samples.
+TEST_F(DebugDrawingTest, TrianglesDrawThroughTheSnowShaderUnlitWithItsClampedTexture)
+{
+    DPY::Driver::Instance().SetLighting(true);
+    Triangles triangles([](Triangles& t) { t.AddTriangles({0, 1, 2}, {{}, {1, 0, 0}, {0, 1, 0}}, {1, 2, 3}); });
+    PHY::SwitchRender();
+    Log().clear();
+    triangles.Render();
+    ASSERT_EQ(CallsNamed("DrawIndexedPrimitive").size(), 1u);
+    GPU::Texture* snow = Device().StageTexture(0);
+    ASSERT_NE(snow, nullptr) << "the snow on stage 0";
+    SurfaceDesc level;
+    snow->GetLevelDesc(0, &level);
+    EXPECT_EQ(std::tie(level.Width, level.Height), std::make_tuple(32u, 32u));
+    EXPECT_EQ(Device().Sampler(0, SAMP_ADDRESSU), uint32_t(TADDRESS_CLAMP));
+    EXPECT_EQ(Device().Sampler(0, SAMP_ADDRESSV), uint32_t(TADDRESS_CLAMP));
+    EXPECT_EQ(std::make_tuple(Device().StageState(0, TSS_COLOROP), Device().StageState(0, TSS_COLORARG1),
+                              Device().StageState(0, TSS_COLORARG2)),
+              std::make_tuple(uint32_t(TOP_MODULATE), uint32_t(TA_TEXTURE), uint32_t(TA_DIFFUSE)))
+        << "the vertex colour modulated by the snow";
+    const std::vector<Call> lighting = [&] {
+        std::vector<Call> states;
+        for (const Call& call : CallsNamed("SetRenderState"))
+            if (call.args[0] == RS_LIGHTING)
+                states.push_back(call);
+        return states;
+    }();
+    EXPECT_EQ(lighting, (std::vector<Call>{State(RS_LIGHTING, 0), State(RS_LIGHTING, 1)})) << "unlit, then lit again";
+    const auto draw = std::find(Log().begin(), Log().end(), CallsNamed("DrawIndexedPrimitive").front());
+    const auto cull = std::find_if(std::make_reverse_iterator(draw), Log().rend(),
+                                   [](const Call& call) { return call.name == "SetRenderState" && call.args[0] == RS_CULLMODE; });
+    ASSERT_NE(cull, Log().rend());
+    EXPECT_EQ(cull->args[1], uint32_t(CULL_NONE)) << "seen from both sides";
+}
+
+TEST_F(DebugDrawingTest, TheSnowIsLookedForInTheModelTexturesWhichAreSearchedOnlyForIt)
+{
+    DPY::TextureHandler& textures = DPY::TextureHandler::Instance();
+    struct Case
+    {
+        const char* name;
+        bool definition, texture;
+        std::vector<std::string> searched; // before and after the set-up
+        bool snow;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"the sample game's snow", true, true, {"Textures"}, true, 0},
+        {"a folder searched already keeps its place", true, true, {"Models/Textures", "Textures"}, true, 0},
+        {"no texture: the vertex colours, no report (the definition names it)", true, false, {"Textures"}, false, 0},
+        {"no definition: the vertex colours and a report", false, true, {"Textures"}, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        while (!textures.Directories().empty())
+            textures.RemoveDirectory(textures.Directories().front());
+        std::filesystem::remove_all("Models");
+        CopySnowData(c.definition, c.texture);
+        textures.Remove("snow");
+        for (const std::string& folder : c.searched)
+            textures.AddDirectory(folder);
+        const std::vector<std::string> reports = InitializeAgain();
+        EXPECT_EQ(textures.Directories(), c.searched) << c.name;
+        EXPECT_EQ(reports.size(), c.reports) << c.name;
+        PHY::SwitchRender();
+        Triangles([](Triangles& t) { t.AddTriangles({0, 1, 2}, {{}, {1, 0, 0}, {0, 1, 0}}, {1, 2, 3}); }).Render();
+        PHY::SwitchRender();
+        EXPECT_EQ(CallsNamed("DrawIndexedPrimitive").size(), 1u) << c.name;
+        EXPECT_EQ(Device().StageTexture(0) != nullptr, c.snow) << c.name;
+        Log().clear();
+    }
+}
+
+TEST_F(DebugDrawingTest, WithoutTheModelTexturesOrAShaderHandlerTrianglesShowTheirVertexColours)
+{
+    std::filesystem::remove_all("Models");
+    const auto draw = [this] {
+        PHY::SwitchRender();
+        Log().clear();
+        Triangles([](Triangles& t) { t.AddTriangles({0, 1, 2}, {{}, {1, 0, 0}, {0, 1, 0}}, {1, 2, 3}); }).Render();
+        PHY::SwitchRender();
+        EXPECT_EQ(CallsNamed("DrawIndexedPrimitive").size(), 1u);
+        EXPECT_EQ(Device().StageTexture(0), nullptr);
+    };
+    std::vector<std::string> reports = InitializeAgain();
+    ASSERT_EQ(reports.size(), 2u) << "the missing folder, then the missing definition";
+    EXPECT_NE(reports[0].find("Models/Textures"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[1].find("DebugSnow"), std::string::npos) << reports[1];
+    draw();
+
+    DPY_ShaderHandler::Release();
+    reports = InitializeAgain();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("DebugSnow"), std::string::npos) << reports[0];
+    draw();
+    EXPECT_NE(std::find(Log().begin(), Log().end(), Call{"SetTextureStageState", {0, TSS_COLOROP, TOP_SELECTARG1}}),
+              Log().end())
+        << "the vertex colour selected";
 }
 
 TEST_F(DebugDrawingTest, TrianglesBeyondOneBatchAreIgnoredAndACallThatOverflowsFlushesFirst)

@@ -1,21 +1,31 @@
 // Debug drawing through the GL device into a 64x64 back buffer, read back and compared
 // with pictures worked out here from the same shapes: an orthographic view down z at half
-// a pixel per unit, pixel centres on integer coordinates, y down.
+// a pixel per unit, pixel centres on integer coordinates, y down. The triangles' snow shader
+// is found in the models' texture folder of a data folder made for each test.
 #include "PHY/ContactInfo.h"
 #include "PHY/DebugDrawing.h"
 #include "PHY/Geoms/Primitives.h"
 #include "PHY/PhysicManager.h"
 #include "PHY/TriangleRenderable.h"
+#include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Window.h"
 #include "display/Api.h"
 #include "display/Driver.h"
+#include "display/Image.h"
+#include "display/PngCodec.h"
 #include "display/Screen.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
+#include "display/TextureHandler.h"
 #include "support/OffscreenVideo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -61,6 +71,16 @@ class DebugDrawingGL : public ::testing::Test
 protected:
     void SetUp() override
     {
+        char pattern[] = "/tmp/zeph_physics_gl_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        saved = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        std::filesystem::create_directories("Models/Textures/Shaders");
+        std::filesystem::copy_file(ZEPH_DATA "/Models/Textures/Shaders/DebugSnow.sha",
+                                   "Models/Textures/Shaders/DebugSnow.sha");
+        std::filesystem::copy_file(ZEPH_DATA "/Models/Textures/snow.png", "Models/Textures/snow.png");
+        SYS::InitializeFileSystem();
         UseOffscreenVideo();
         GPU::UseNullMachine(nullptr);
         DPY::Screen = DPY_Screen();
@@ -82,6 +102,13 @@ protected:
         device->SetTransform(TS_VIEW, Matrix::Identity());
         device->SetTransform(TS_PROJECTION, projection);
         device->Clear(0, nullptr, CLEAR_TARGET, kBackground, 1.0f, 0);
+        DPY::TextureHandler::Instance();
+        DPY_ShaderHandler::Instance();
+    }
+
+    // The physics set-up, its snow shader made from the data folder as it now is.
+    void StartPhysics()
+    {
         PHY::PhysicManager::Instance().Initialize();
         PHY::SwitchRender();
     }
@@ -91,11 +118,22 @@ protected:
         if (PHY::IsLineRenderOn())
             PHY::SwitchRender();
         PHY::PhysicManager::Release();
+        while (DPY_ShaderHandler::InstancePointer())
+            DPY_ShaderHandler::Release();
+        while (DPY::ShaderDefHandler::InstancePointer())
+            DPY::ShaderDefHandler::Release();
+        while (DPY::TextureHandler::InstancePointer())
+            DPY::TextureHandler::Release();
         DPY::Driver::Release();
         while (DPY_Api::InstancePointer())
             DPY_Api::Release();
         window.reset();
+        std::filesystem::current_path(saved);
+        std::filesystem::remove_all(folder);
     }
+
+    // Draws triangles and compares them with the vertex colours modulated by the texel sampled.
+    void DrawTriangleBatch(uint32_t cornerTexel);
 
     std::vector<uint32_t> ReadBack()
     {
@@ -120,6 +158,8 @@ protected:
 
     std::unique_ptr<SYS_Window> window;
     GPU::Device* device = nullptr;
+    std::filesystem::path folder;
+    std::filesystem::path saved;
 };
 
 // A box turned 30 degrees about z, white, with two red contacts: one facing -z (a circle of
@@ -127,6 +167,7 @@ protected:
 // on, a vertical stroke, and its line 40 units along +x).
 TEST_F(DebugDrawingGL, ABoxWireframeWithItsContacts)
 {
+    StartPhysics();
     const V3d size(40, 24, 10), boxAt(4, -2, 0);
     const float turn = 30.0f * float(M_PI) / 180.0f;
     PHY::Geoms::Box box(size.x, size.y, size.z);
@@ -207,8 +248,9 @@ TEST_F(DebugDrawingGL, ABoxWireframeWithItsContacts)
     box.ClearContacts();
 }
 
-// Triangles from two calls in one batch: flat ones and one whose colours blend across it.
-TEST_F(DebugDrawingGL, ATriangleBatch)
+// Triangles from two calls in one batch, flat ones and one whose colours blend across it, drawn
+// through the snow shader: every vertex samples the snow's corner, which modulates its colour.
+void DebugDrawingGL::DrawTriangleBatch(uint32_t cornerTexel)
 {
     struct Triangle
     {
@@ -270,8 +312,11 @@ TEST_F(DebugDrawingGL, ATriangleBatch)
                     continue;
                 covered = true;
                 for (int channel = 0; channel < 3; ++channel)
+                {
+                    const double texel = double(cornerTexel >> (16 - 8 * channel) & 0xFF) / 255.0;
                     for (int i = 0; i < 3; ++i)
-                        expected[channel] += w[i] * double(t.colours[i] >> (16 - 8 * channel) & 0xFF);
+                        expected[channel] += w[i] * double(t.colours[i] >> (16 - 8 * channel) & 0xFF) * texel;
+                }
             }
             if (onEdge)
                 continue;
@@ -286,5 +331,23 @@ TEST_F(DebugDrawingGL, ATriangleBatch)
                     << "channel " << channel << " at " << x << ", " << y;
         }
     EXPECT_GT(inside, 1000) << "most of the picture is covered";
+}
+
+TEST_F(DebugDrawingGL, ATriangleBatchInTheSampleGameSnowShowsItsVertexColours)
+{
+    StartPhysics();
+    DrawTriangleBatch(0xFFFFFFFFu);
+}
+
+TEST_F(DebugDrawingGL, ATriangleBatchInATintedSnowIsModulatedByIt)
+{
+    DPY::Image tint;
+    ASSERT_TRUE(tint.Create(DPY::kFormat8888, 4, 4));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            tint.SetPixel(x, y, 0x8080FF40u);
+    ASSERT_TRUE(DPY::WritePNG("Models/Textures/snow.png", tint));
+    StartPhysics();
+    DrawTriangleBatch(0x8080FF40u);
 }
 } // namespace
