@@ -14,6 +14,17 @@
 #include <fstream>
 #include <unistd.h>
 
+// The shader and texture singletons released, however many references are held.
+inline void ReleaseShaderSingletons()
+{
+    while (DPY_ShaderHandler::InstancePointer())
+        DPY_ShaderHandler::Release();
+    while (DPY::ShaderDefHandler::InstancePointer())
+        DPY::ShaderDefHandler::Release();
+    while (DPY::TextureHandler::InstancePointer())
+        DPY::TextureHandler::Release();
+}
+
 // The display over the null device with the shader singletons, working in a fresh data folder whose
 // texture folder "Textures" the texture handler searches.
 class ShaderDisplayTest : public NullDisplayTest
@@ -41,12 +52,7 @@ protected:
 
     void TearDown() override
     {
-        while (DPY_ShaderHandler::InstancePointer())
-            DPY_ShaderHandler::Release();
-        while (DPY::ShaderDefHandler::InstancePointer())
-            DPY::ShaderDefHandler::Release();
-        while (DPY::TextureHandler::InstancePointer())
-            DPY::TextureHandler::Release();
+        ReleaseShaderSingletons();
         while (DPY_ShaderConstantDictionary::InstancePointer())
             DPY_ShaderConstantDictionary::Release();
         NullDisplayTest::TearDown();

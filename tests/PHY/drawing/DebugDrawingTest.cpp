@@ -231,6 +231,16 @@ protected:
         return lines;
     }
 
+    // The settings of one render state, in order.
+    std::vector<Call> SettingsOf(RenderState state)
+    {
+        std::vector<Call> settings;
+        for (const Call& call : CallsNamed("SetRenderState"))
+            if (call.args[0] == state)
+                settings.push_back(call);
+        return settings;
+    }
+
     SPM::Mtx4 DeviceWorld()
     {
         const GPU::Matrix& m = Device().World(0);
@@ -341,14 +351,7 @@ TEST_F(DebugDrawingTest, FortyThousandLinesAreDrawnAs32767And7233)
     ASSERT_EQ(last.size(), 7233u);
     EXPECT_TRUE(Near(last.front().from, {32767, 0, 0})) << "the second batch goes on where the first stopped";
     EXPECT_TRUE(Near(last.back().to, {39999, 1, 0}));
-    const std::vector<Call> biases = [&] {
-        std::vector<Call> states;
-        for (const Call& call : CallsNamed("SetRenderState"))
-            if (call.args[0] == RS_DEPTHBIAS)
-                states.push_back(call);
-        return states;
-    }();
-    EXPECT_EQ(biases, (std::vector<Call>{State(RS_DEPTHBIAS, Bits(0.2f)), State(RS_DEPTHBIAS, 0),
+    EXPECT_EQ(SettingsOf(RS_DEPTHBIAS), (std::vector<Call>{State(RS_DEPTHBIAS, Bits(0.2f)), State(RS_DEPTHBIAS, 0),
                                          State(RS_DEPTHBIAS, Bits(0.2f)), State(RS_DEPTHBIAS, 0)}));
 }
 
@@ -530,14 +533,7 @@ TEST_F(DebugDrawingTest, TrianglesDrawThroughTheSnowShaderUnlitWithItsClampedTex
                               Device().StageState(0, TSS_COLORARG2)),
               std::make_tuple(uint32_t(TOP_MODULATE), uint32_t(TA_TEXTURE), uint32_t(TA_DIFFUSE)))
         << "the vertex colour modulated by the snow";
-    const std::vector<Call> lighting = [&] {
-        std::vector<Call> states;
-        for (const Call& call : CallsNamed("SetRenderState"))
-            if (call.args[0] == RS_LIGHTING)
-                states.push_back(call);
-        return states;
-    }();
-    EXPECT_EQ(lighting, (std::vector<Call>{State(RS_LIGHTING, 0), State(RS_LIGHTING, 1)})) << "unlit, then lit again";
+    EXPECT_EQ(SettingsOf(RS_LIGHTING), (std::vector<Call>{State(RS_LIGHTING, 0), State(RS_LIGHTING, 1)})) << "unlit, then lit again";
     const auto draw = std::find(Log().begin(), Log().end(), CallsNamed("DrawIndexedPrimitive").front());
     const auto cull = std::find_if(std::make_reverse_iterator(draw), Log().rend(),
                                    [](const Call& call) { return call.name == "SetRenderState" && call.args[0] == RS_CULLMODE; });

@@ -7,25 +7,21 @@
 #include "PHY/Geoms/Primitives.h"
 #include "PHY/PhysicManager.h"
 #include "PHY/TriangleRenderable.h"
-#include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Window.h"
 #include "display/Api.h"
 #include "display/Driver.h"
 #include "display/Image.h"
 #include "display/PngCodec.h"
 #include "display/Screen.h"
-#include "display/ShaderDefHandler.h"
-#include "display/ShaderHandler.h"
-#include "display/TextureHandler.h"
+#include "display/ShaderFixture.h"
 #include "support/OffscreenVideo.h"
+#include "support/TemporaryDataFolder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -71,16 +67,11 @@ class DebugDrawingGL : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zeph_physics_gl_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        data = std::make_unique<ZephTest::TemporaryDataFolder>();
         std::filesystem::create_directories("Models/Textures/Shaders");
         std::filesystem::copy_file(ZEPH_DATA "/Models/Textures/Shaders/DebugSnow.sha",
                                    "Models/Textures/Shaders/DebugSnow.sha");
         std::filesystem::copy_file(ZEPH_DATA "/Models/Textures/snow.png", "Models/Textures/snow.png");
-        SYS::InitializeFileSystem();
         UseOffscreenVideo();
         GPU::UseNullMachine(nullptr);
         DPY::Screen = DPY_Screen();
@@ -118,18 +109,12 @@ protected:
         if (PHY::IsLineRenderOn())
             PHY::SwitchRender();
         PHY::PhysicManager::Release();
-        while (DPY_ShaderHandler::InstancePointer())
-            DPY_ShaderHandler::Release();
-        while (DPY::ShaderDefHandler::InstancePointer())
-            DPY::ShaderDefHandler::Release();
-        while (DPY::TextureHandler::InstancePointer())
-            DPY::TextureHandler::Release();
+        ReleaseShaderSingletons();
         DPY::Driver::Release();
         while (DPY_Api::InstancePointer())
             DPY_Api::Release();
         window.reset();
-        std::filesystem::current_path(saved);
-        std::filesystem::remove_all(folder);
+        data.reset();
     }
 
     // Draws triangles and compares them with the vertex colours modulated by the texel sampled.
@@ -158,8 +143,7 @@ protected:
 
     std::unique_ptr<SYS_Window> window;
     GPU::Device* device = nullptr;
-    std::filesystem::path folder;
-    std::filesystem::path saved;
+    std::unique_ptr<ZephTest::TemporaryDataFolder> data;
 };
 
 // A box turned 30 degrees about z, white, with two red contacts: one facing -z (a circle of
