@@ -1,9 +1,8 @@
+#include "effects/ModelElt.h"
+
+#include "EffectModelFiles.h"
 #include "EffectTestSupport.h"
 #include "effects/ComponentDefinitions.h"
-#include "effects/ModelElt.h"
-#include "math/CLN/Sphere.h"
-#include "model/DataArchive.h"
-#include "model/Geometry.h"
 #include "model/Indexer.h"
 #include "model/Model.h"
 #include "model/ModelManager.h"
@@ -22,8 +21,8 @@ protected:
     void SetUp() override
     {
         EffectFiles::SetUp();
-        WriteModel("Models/fx", "spark");
-        WriteModel("Models", "torch");
+        EffectTest::WriteEffectModel(root + "/Models/fx", "spark");
+        EffectTest::WriteEffectModel(root + "/Models", "torch");
         fs::create_directories(root + "/Base");
         handler().AddModelsDirectory(root + "/Models");
         MDL::ModelManager::Instance().AddIndexer(base());
@@ -36,25 +35,6 @@ protected:
     }
 
     std::string base() const { return root + "/Base"; }
-
-    void WriteModel(const std::string& folder, const std::string& name)
-    {
-        fs::create_directories(root + "/" + folder + "/bin");
-        auto* geometry = new MDL::Geometry;
-        geometry->Key = Symbol(name + "/Geometry");
-        geometry->BV = new CLN::Sphere(SPM::V3d(0.0f, 1.0f, 0.0f), 3.0f);
-        auto* model = new MDL::ModelDef;
-        model->Key = Symbol(name);
-        model->Geometry = {{Symbol("main"), geometry}};
-        MDL::DataArchive archive;
-        archive.Insert(geometry);
-        archive.Insert(model);
-        ASSERT_TRUE(archive.Save(root + "/" + folder + "/bin/" + name + ".bin", MDL::DataArchive::Form::Binary));
-        Write(folder + "/index.xml",
-              "<?xml version=\"1.0\"?>\n<assets><entry><key>" + name + "</key><archive>" + name +
-                  ".bin</archive></entry><entry><key>" + name + "/Geometry</key><archive>" + name +
-                  ".bin</archive></entry></assets>");
-    }
 
     std::unique_ptr<VFX_ComponentElt_Model> Make(const std::string& fileName)
     {
