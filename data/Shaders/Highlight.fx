@@ -18,3 +18,6 @@ float4 HighlightPS(float4 rim : COLOR0) : COLOR
 
 vertexfragment Highlight_vs_1_1_ps_2_0 = compile_fragment vs_1_1 HighlightVS();
 pixelfragment Highlight_ps_2_0 = compile_fragment ps_2_0 HighlightPS();
+// The glow is drawn over the shadowed scene as it is.
+vertexfragment HighlightShadows_vs_1_1_ps_2_0 = compile_fragment vs_1_1 HighlightVS();
+pixelfragment HighlightShadows_ps_2_0 = compile_fragment ps_2_0 HighlightPS();

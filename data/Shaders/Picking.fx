@@ -13,3 +13,6 @@ float4 PickingPS() : COLOR
 
 vertexfragment Picking_vs_1_1_ps_2_0 = compile_fragment vs_1_1 PickingVS();
 pixelfragment Picking_ps_2_0 = compile_fragment ps_2_0 PickingPS();
+// Shadows do not change the colour that names the object.
+vertexfragment PickingShadows_vs_1_1_ps_2_0 = compile_fragment vs_1_1 PickingVS();
+pixelfragment PickingShadows_ps_2_0 = compile_fragment ps_2_0 PickingPS();

@@ -45,15 +45,27 @@ std::string D3DXIncludeDx9::RelativeCandidate(const std::string& name) const
 
 std::string D3DXIncludeDx9::SearchCandidate(const std::string& name) const
 {
-    const TextureHandler* textures = TextureHandler::InstancePointer();
-    if (!textures)
+    if (const TextureHandler* textures = TextureHandler::InstancePointer())
+        for (const std::string& directory : textures->Directories())
+        {
+            const std::string candidate = Join(directory, "Shaders/" + name);
+            std::string resolved;
+            if (Existing(candidate, resolved))
+                return candidate;
+        }
+    return FindInShaderFolders(name);
+}
+
+std::string D3DXIncludeDx9::FindInShaderFolders(const std::string& name)
+{
+    if (!SYS::StaysInsideFolder(name))
         return {};
-    for (const std::string& directory : textures->Directories())
+    const std::string home = SYS::GetUserDataFolder();
+    for (const std::string& folder : {std::string("Shaders"), home == "C:" ? std::string() : home + "/Shaders"})
     {
-        const std::string candidate = Join(directory, "Shaders/" + name);
         std::string resolved;
-        if (Existing(candidate, resolved))
-            return candidate;
+        if (!folder.empty() && Existing(Join(folder, name), resolved))
+            return resolved;
     }
     return {};
 }

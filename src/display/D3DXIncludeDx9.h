@@ -11,8 +11,8 @@ namespace DPY
 // The include handler of every effect compilation: "DPY_DX9.fxh" is the
 // generated header of the global constants, never a file; other names are read
 // from the data folders, a quoted name first beside the file opened last, then
-// in "Shaders/" of the texture folders. Includes nest strictly: Close takes the
-// file opened last.
+// in "Shaders/" of the texture folders, then beside the effect files. Includes
+// nest strictly: Close takes the file opened last.
 class D3DXIncludeDx9 final : public GPU::IncludeHandler
 {
 public:
@@ -23,6 +23,9 @@ public:
                       uint32_t* bytes) override;
     GPU::HRESULT Close(const void* data) override;
 
+    // The path of the effect file (or include) name in the "Shaders" folder of the data folder, else
+    // of the home folder; empty when neither has it or the name is absolute or climbs out.
+    static std::string FindInShaderFolders(const std::string& name);
     // The text of "DPY_DX9.fxh".
     static std::string BuildHeader();
     const std::string& Header() const { return header_; }
@@ -38,7 +41,8 @@ private:
 
     // The name beside the file opened last, or as it stands when none is open.
     std::string RelativeCandidate(const std::string& name) const;
-    // "Shaders/" + name in the first texture folder that has it; empty for none.
+    // "Shaders/" + name in the first texture folder that has it, else in the effect files' folders;
+    // empty for none.
     std::string SearchCandidate(const std::string& name) const;
     bool Read(const std::string& path, std::vector<char>& text) const;
 

@@ -88,8 +88,11 @@ bool DPY_EffectCompileContext::ReadEffectText(const std::string& file, std::stri
         text = source->second;
         return true;
     }
-    std::string path;
-    if (!SYS::ResolveDataPath(file, path) || !SYS::FileExists(path) || !SYS::CurrentFileSystem)
+    if (!SYS::StaysInsideFolder(file))
+        return SYS::Fail(SYS::Error, 404, "DPY: effect file '%s' leaves the shader folders", file.c_str());
+    // Bare effect names keep the technique families built from them words.
+    const std::string path = DPY::D3DXIncludeDx9::FindInShaderFolders(file);
+    if (path.empty() || !SYS::CurrentFileSystem)
         return SYS::Fail(SYS::Error, 404, "DPY: effect file '%s' not found", file.c_str());
     const std::unique_ptr<SYS_File> opened(SYS::CurrentFileSystem->Open(path, SYS_File::kRead));
     if (!opened)

@@ -46,8 +46,9 @@ public:
     // The macros as the compiler takes them, rebuilt first.
     std::vector<GPU::Macro> CompilerMacros();
 
-    // The effect file's text: the in-memory source of that name, else the file, which must lie
-    // inside the data and home folders. False with a report when there is none.
+    // The effect file's text: the in-memory source of that name, else the file of that name in the
+    // "Shaders" folder of the data folder, then of the home folder; a name climbing out of them or
+    // absolute is refused. False with a report when there is none.
     bool ReadEffectText(const std::string& file, std::string& text) const;
     // A D3DX effect of the file on the current device; false when it does not compile.
     bool CreateD3DXEffect(const std::string& file, GPU::Effect** effect);

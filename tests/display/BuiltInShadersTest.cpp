@@ -1,11 +1,14 @@
 #include "BuiltInShaderPool.h"
+#include "core/SYS/DiskFileSystem.h"
 #include "platform/gpu/Effect.h"
 #include "platform/gpu/FragmentLinker.h"
 #include "platform/gpu/Shader.h"
 #include "platform/gpu/NullDeviceHolder.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,19 @@ TEST(BuiltInShaders, ErrorShadersLinkBehindTheTransform)
 
 namespace
 {
+// The sample game's folder is the current one while it lives.
+struct InDataFolder
+{
+    InDataFolder()
+    {
+        std::filesystem::current_path(ZEPH_DATA);
+        SYS::InitializeFileSystem();
+    }
+    ~InDataFolder() { std::filesystem::current_path(saved); }
+
+    const std::filesystem::path saved = std::filesystem::current_path();
+};
+
 std::string ReadData(const std::string& name)
 {
     std::ifstream file(std::string(ZEPH_DATA) + "/Shaders/" + name, std::ios::binary);
@@ -81,21 +97,26 @@ std::string ReadData(const std::string& name)
 }
 } // namespace
 
-// The sample game's programmable effects: every fragment links behind the vs_1_1 transform.
+// The sample game's programmable effects, read from the data folder as the game reads them (their
+// includes beside them): every fragment links behind the vs_1_1 transform, and each file K has the
+// families K and KShadows that switching techniques names.
 TEST(BuiltInShaders, SampleEffectFragmentsLinkWithThePool)
 {
+    const InDataFolder data;
     BuiltInShaderPool pool;
     ASSERT_EQ(pool.Load(), "");
-    for (const char* file : {"Picking.fx", "Highlight.fx", "DepthShadow.fx", "Material.fx"})
+    for (const std::string family : {"Picking", "Highlight", "DepthShadow", "Material", "Glass"})
     {
+        const std::string file = family + ".fx";
         const std::string text = ReadData(file);
         ASSERT_FALSE(text.empty()) << file;
         GPU::EffectDescription effect;
         std::string errors;
         ASSERT_TRUE(pool.compiler.ReadEffect(text, {}, &pool.include, effect, errors)) << file << ": " << errors;
-        ASSERT_FALSE(effect.fragments.empty()) << file;
+        std::set<std::string> names;
         for (const GPU::EffectFragment& fragment : effect.fragments)
         {
+            names.insert(fragment.name);
             GPU::ShaderCode code;
             const GPU::EffectDescription* transform = nullptr;
             const GPU::EffectFragment* base = pool.Find("VertexTransform_vs_1_1", &transform);
@@ -113,6 +134,9 @@ TEST(BuiltInShaders, SampleEffectFragmentsLinkWithThePool)
                 EXPECT_TRUE(code.Writes("POSITION0")) << fragment.name;
             }
         }
+        for (const std::string& technique : {family, family + "Shadows"})
+            for (const std::string& name : {technique + "_vs_1_1_ps_2_0", technique + "_ps_2_0"})
+                EXPECT_EQ(names.count(name), 1u) << file << " lacks " << name;
     }
     GPU::EffectDescription picking;
     std::string errors;
@@ -171,7 +195,7 @@ TEST(BuiltInShaders, FragmentLinkerLinksTheErrorShadersFromThePool)
     linker->AddFragments(*builtIn);
     picking->Release();
     builtIn->Release();
-    EXPECT_EQ(linker->GetNumberOfFragments(), 20u);
+    EXPECT_EQ(linker->GetNumberOfFragments(), 22u) << "Picking and PickingShadows";
     EXPECT_EQ(linker->GetFragmentHandleByName("Error_ps_3_0"), nullptr);
 
     std::vector<uint8_t> code;

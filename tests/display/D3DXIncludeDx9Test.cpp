@@ -130,3 +130,39 @@ TEST_F(D3DXIncludeDx9Test, EffectsCompileThroughTheHandler)
     EXPECT_NE(code.FindConstant("g_cLightAmbient"), nullptr);
     EXPECT_EQ(include.Depth(), 0u) << "every include closed";
 }
+
+// Effect files live in "Shaders" of the data folder, else of the home folder: their includes are found there
+// after the texture folders.
+TEST_F(D3DXIncludeDx9Test, NamesTheTextureFoldersLackResolveBesideTheEffectFiles)
+{
+    const fs::path saved = fs::current_path();
+    const char* savedHome = std::getenv("XDG_DATA_HOME");
+    const std::string home = savedHome ? savedHome : "";
+    fs::current_path(root);
+    setenv("XDG_DATA_HOME", (fs::current_path() / "xdg").c_str(), 1);
+    fs::create_directories("Shaders");
+    fs::create_directories("xdg/Zeph/Shaders");
+    DPY::TextureHandler::Instance().AddDirectory("maps");
+    std::ofstream("maps/Shaders/all.fxh") << "maps";
+    std::ofstream("Shaders/all.fxh") << "data";
+    std::ofstream("Shaders/data.fxh") << "data";
+    std::ofstream("xdg/Zeph/Shaders/data.fxh") << "home";
+    std::ofstream("xdg/Zeph/Shaders/home.fxh") << "home";
+    DPY::D3DXIncludeDx9 include;
+    for (const GPU::IncludeType type : {GPU::INCLUDE_LOCAL, GPU::INCLUDE_SYSTEM})
+    {
+        const void* data = nullptr;
+        EXPECT_EQ(Open(include, type, "all.fxh", &data), "maps") << "the texture folders first";
+        include.Close(data);
+        EXPECT_EQ(Open(include, type, "data.fxh", &data), "data") << "then the data folder's Shaders";
+        include.Close(data);
+        EXPECT_EQ(Open(include, type, "home.fxh", &data), "home") << "then the home folder's";
+        include.Close(data);
+    }
+    EXPECT_EQ(DPY::D3DXIncludeDx9::FindInShaderFolders("../Shaders/data.fxh"), "") << "climbing out";
+    if (savedHome)
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    fs::current_path(saved);
+}

@@ -1,4 +1,5 @@
 #include "ShaderFixture.h"
+#include "core/SYS/Paths.h"
 #include "display/FixedFunctionEffect.h"
 #include "platform/gpu/Effect.h"
 #include "platform/gpu/FragmentLinker.h"
@@ -215,23 +216,40 @@ TEST_F(ShaderHandlerTest, ShaderRenderHandsTheDriverOnlyItsCullModes)
     EXPECT_TRUE(strategy.passes.empty());
 }
 
-TEST_F(ShaderHandlerTest, FragmentLinkersTakeInMemorySourcesFirstThenFilesInsideTheDataFolders)
+TEST_F(ShaderHandlerTest, FragmentLinkersTakeInMemorySourcesFirstThenTheShaderFoldersOfDataAndHome)
 {
-    const std::string pixel = "#include \"DPY_DX9.fxh\"\nfloat4 P() : COLOR { return 1; }\n"
-                              "pixelfragment Own_ps_2_0 = compile_fragment ps_2_0 P();\n";
-    handler->context.sources["Memory.fx"] = pixel;
-    std::ofstream("Disk.fx") << pixel;
-    std::ofstream("Memory.fx") << "not an effect";
+    // The home folder follows XDG_DATA_HOME: a scratch one beside the data folder.
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = saved ? saved : "";
+    setenv("XDG_DATA_HOME", (std::filesystem::current_path() / "xdg").c_str(), 1);
+    const std::filesystem::path home = SYS::GetUserDataFolder();
+    std::filesystem::create_directories(home / "Shaders");
+    std::filesystem::create_directories("Shaders");
+    const auto pixel = [](const char* fragment) {
+        return std::string("#include \"DPY_DX9.fxh\"\nfloat4 P() : COLOR { return 1; }\npixelfragment ") + fragment +
+               " = compile_fragment ps_2_0 P();\n";
+    };
+    handler->context.sources["Memory.fx"] = pixel("Own_ps_2_0");
+    std::ofstream("Shaders/Memory.fx") << "not an effect";
+    std::ofstream("Shaders/Disk.fx") << pixel("Own_ps_2_0");
+    std::ofstream("Shaders/Both.fx") << pixel("Own_ps_2_0");
+    std::ofstream(home / "Shaders/Both.fx") << pixel("Home_ps_2_0");
+    std::ofstream(home / "Shaders/Home.fx") << pixel("Own_ps_2_0");
+    std::ofstream("Root.fx") << pixel("Own_ps_2_0");
     struct Row
     {
-        const char* file;
+        std::string file;
         bool made;
         const char* why;
     };
     const Row rows[] = {{"Memory.fx", true, "the in-memory text, not the file of that name"},
-                        {"Disk.fx", true, "a file of the current folder"},
+                        {"Disk.fx", true, "the data folder's Shaders"},
+                        {"Home.fx", true, "the home folder's Shaders"},
+                        {"Both.fx", true, "the data folder before the home folder"},
+                        {"Root.fx", false, "outside the Shaders folders"},
                         {"Missing.fx", false, "no such file"},
-                        {"../Disk.fx", false, "leaves the data folders"}};
+                        {"../Root.fx", false, "climbs out of the Shaders folder"},
+                        {(std::filesystem::current_path() / "Shaders/Disk.fx").string(), false, "absolute"}};
     for (const Row& row : rows)
     {
         GPU::FragmentLinker* linker = handler->context.CreateFragmentLinker(row.file);
@@ -242,6 +260,10 @@ TEST_F(ShaderHandlerTest, FragmentLinkersTakeInMemorySourcesFirstThenFilesInside
         EXPECT_NE(linker->GetFragmentHandleByName("Error_vs_1_1_ps_2_0"), nullptr) << "the built-in pool follows";
         linker->Release();
     }
+    if (saved)
+        setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     GPU::FragmentBuffer* const pool = handler->context.fragmentPool;
     handler->context.fragmentPool = nullptr;
     EXPECT_EQ(handler->context.CreateFragmentLinker("Disk.fx"), nullptr) << "nothing without the pool";

@@ -1,7 +1,9 @@
 #include "../BuiltInShaderPool.h"
+#include "core/SYS/DiskFileSystem.h"
 #include "platform/gpu/GLDeviceFixture.h"
 #include "platform/gpu/Shader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -272,6 +274,15 @@ std::string ReadSample(const char* name)
 // writes its depth into a float target; the receiver behind it is lit only on the right.
 TEST_F(BuiltInShadersDrawTest, DepthShadowMapAndItsReceiver)
 {
+    // Its includes are found beside it when the sample game's folder is the data folder.
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(ZEPH_DATA);
+    struct Restore
+    {
+        ~Restore() { std::filesystem::current_path(folder); }
+        std::filesystem::path folder;
+    } restore{saved};
+    SYS::InitializeFileSystem();
     const struct
     {
         const char* name;

@@ -4,6 +4,7 @@
 #include "display/Api.h"
 #include "display/D3DXEffect.h"
 #include "display/Driver.h"
+#include "display/FixedFunctionEffect.h"
 #include "display/Im2dPolygon.h"
 #include "display/Image.h"
 #include "display/Immediate2dQuad.h"
@@ -13,6 +14,7 @@
 #include "display/ShaderConstants.h"
 #include "display/ShaderDefHandler.h"
 #include "display/ShaderHandler.h"
+#include "display/ShadowMap.h"
 #include "display/Surface.h"
 #include "display/TextureHandler.h"
 #include "math/SPM/Camera.h"
@@ -20,10 +22,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 
 using namespace GPU;
 
@@ -365,15 +369,6 @@ TEST_F(GLShaderTest, QuadBatchLinesAndPolygon)
         "quads, line and polygon");
 }
 
-namespace
-{
-std::string ReadSampleEffect(const std::string& name)
-{
-    std::ifstream file(std::string(ZEPH_DATA) + "/Shaders/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-} // namespace
-
 // Programmable and D3DX effects through the shader handler on the GL device.
 class GLEffectTest : public GLShaderTest
 {
@@ -383,8 +378,9 @@ protected:
         GLShaderTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_GE(DPY_Api::InstancePointer()->PixelShaderLevel(), 5) << "the GL device runs ps_2_0";
-        for (const char* file : {"Picking.fx", "Highlight.fx", "DepthShadow.fx", "Material.fx", "Water.fx"})
-            handler->context.sources[file] = ReadSampleEffect(file);
+        // The sample game's folder is the data folder, as when the game runs.
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(ZEPH_DATA);
         handler->context.sources["Empty.fx"] = "#include \"DPY_DX9.fxh\"\n";
         const float corners[12] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f};
         clipQuad = MakeQuadMesh(FVF_XYZ, corners, sizeof corners);
@@ -393,6 +389,8 @@ protected:
     void TearDown() override
     {
         clipQuad.reset();
+        if (!saved_.empty())
+            std::filesystem::current_path(saved_);
         GLShaderTest::TearDown();
     }
 
@@ -416,6 +414,9 @@ protected:
     }
 
     std::unique_ptr<DPY_Mesh> clipQuad;
+
+private:
+    std::filesystem::path saved_;
 };
 
 TEST_F(GLEffectTest, ErrorTechniqueDrawsTheCheckerboard)
@@ -444,7 +445,8 @@ TEST_F(GLEffectTest, PickingEffectDrawsTheConstantColour)
 
 TEST_F(GLEffectTest, EverySampleEffectLoadsWithoutFallback)
 {
-    for (const char* name : {"Picking", "Highlight", "DepthShadow", "DepthShadow:DepthShadowReceiver", "Material"})
+    for (const char* name : {"Picking", "Highlight", "DepthShadow", "DepthShadow:DepthShadowReceiver", "Material",
+                             "Glass"})
     {
         DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
         definition.effect = name;
@@ -461,4 +463,80 @@ TEST_F(GLEffectTest, EverySampleEffectLoadsWithoutFallback)
     ASSERT_NE(shader, nullptr);
     EXPECT_TRUE(shader->effect->IsD3DXEffect()) << "Water";
     delete shader;
+}
+
+namespace
+{
+// Every ".sha" of the sample game: {texture folder relative to the data folder, shader name}.
+std::vector<std::pair<std::string, std::string>> SampleShaderFiles()
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ZEPH_DATA))
+        if (entry.path().extension() == ".sha" && entry.path().parent_path().filename() == "Shaders")
+            found.emplace_back(
+                std::filesystem::relative(entry.path().parent_path().parent_path(), ZEPH_DATA).generic_string(),
+                entry.path().stem().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
+// Every sample shader names its effect: below ps_2_0 ("noshaders" sets level 0) it draws with its preset, on
+// the GL device with its effect; switching to the shadow family and back reloads every effect in place.
+TEST_F(GLEffectTest, EverySampleShaderDrawsWithItsEffectOnPixelShader2AndItsPresetBelow)
+{
+    const auto files = SampleShaderFiles();
+    ASSERT_GE(files.size(), 6u);
+    DPY::TextureHandler& textures = *DPY::TextureHandler::InstancePointer();
+    for (const auto& [folder, name] : files)
+        if (std::find(textures.Directories().begin(), textures.Directories().end(), folder) ==
+            textures.Directories().end())
+            textures.AddDirectory(folder);
+    DPY_Api& api = *DPY_Api::InstancePointer();
+    const int32_t level = api.PixelShaderLevel();
+    for (const int32_t below : {0, 4})
+    {
+        api.SetPixelShaderLevel(below);
+        for (const auto& [folder, name] : files)
+        {
+            DPY_Shader* shader = handler->CreateShader(name.c_str());
+            ASSERT_NE(shader, nullptr) << name;
+            EXPECT_EQ(shader->effect, &handler->context.FixedFunctionEffect(shader->definition->preset))
+                << name << " at level " << below;
+            delete shader;
+        }
+    }
+    api.SetPixelShaderLevel(level);
+    std::map<std::string, DPY_EffectDefDx9_ABC*> effects;
+    for (const auto& [folder, name] : files)
+    {
+        DPY_Shader* shader = handler->CreateShader(name.c_str());
+        ASSERT_NE(shader, nullptr) << name;
+        const std::string& effect = shader->definition->effect;
+        EXPECT_FALSE(effect.empty()) << name << " names no effect";
+        EXPECT_EQ(effect.find_first_of(":/\\"), std::string::npos) << name << ": a bare word keeps its families words";
+        EXPECT_EQ(dynamic_cast<DPY_FixedFunctionEffectDefDx9*>(shader->effect), nullptr) << name << " fell back";
+        EXPECT_EQ(shader->effect->IsD3DXEffect(), shader->definition->GetTypeName() == "D3DX_EFFECT") << name;
+        EXPECT_EQ(shader->effect->name, effect) << name;
+        effects[effect] = shader->effect;
+        delete shader;
+    }
+    EXPECT_EQ(handler->context.effects, effects) << "every effect cached under its name";
+
+    // As the game turns shadows on: the shadow macros, then the "Shadows" family; then back.
+    DPY_ShadowMap::EnableShadows(true);
+    DPY_ShadowMap::EnablePCF(true);
+    DPY_ShadowMap::SetSamplerRegister(5);
+    for (const char* suffix : {"Shadows", ""})
+    {
+        handler->SwitchTechniques(suffix);
+        for (const auto& [key, effect] : effects)
+            EXPECT_EQ(effect->name, key + ":" + key + suffix) << "reloaded in place, not fallen back to the old name";
+    }
+    DPY_ShadowMap::EnableShadows(false);
+    DPY_ShadowMap::EnablePCF(false);
+    EXPECT_EQ(handler->context.effects, effects);
+    for (const char* failure : {"not loaded", "No pixel shader", "No vertex shader", "No transform shader",
+                                "does not compile", "does not link", "not found"})
+        EXPECT_EQ(CountLines(failure), 0u) << failure;
 }
