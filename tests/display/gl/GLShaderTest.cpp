@@ -395,7 +395,9 @@ protected:
     }
 
     // The clip-space quad over the whole target drawn with the definition's shader, every transform identity.
-    DPY::Image DrawClipQuad(DPY_ShaderDef& definition)
+    DPY::Image DrawClipQuad(DPY_ShaderDef& definition) { return DrawQuad(definition, *clipQuad); }
+
+    DPY::Image DrawQuad(DPY_ShaderDef& definition, DPY_Mesh& quad)
     {
         return Frame(
             [&]
@@ -406,9 +408,9 @@ protected:
                     globals.SetMatrix(matrix, SPM::Mtx4::GetIdentity());
                 definition.culling = DPY::kCullNone;
                 DPY_Shader* shader = handler->CreateShaderFromDef(&definition);
-                ASSERT_TRUE(clipQuad->Activate());
+                ASSERT_TRUE(quad.Activate());
                 DPY_Shader* shaders[1] = {shader};
-                clipQuad->Render(shaders, nullptr);
+                quad.Render(shaders, nullptr);
                 delete shader;
             });
     }
@@ -463,6 +465,68 @@ TEST_F(GLEffectTest, EverySampleEffectLoadsWithoutFallback)
     ASSERT_NE(shader, nullptr);
     EXPECT_TRUE(shader->effect->IsD3DXEffect()) << "Water";
     delete shader;
+}
+
+// The sample's lit effects on a quad facing the light (ambient 0.2, directional 0.6): the texture times 0.8; their
+// shadow families take the directional light away where the shadow map (the extra texture, the light's clip space
+// equal to the camera's) holds a depth nearer than the quad's.
+TEST_F(GLEffectTest, LitSampleEffectsAndTheirShadowFamilies)
+{
+    struct Vertex
+    {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    const Vertex corners[4] = {{-1, 1, 0.6f, 0, 0, -1, 0, 0},
+                               {1, 1, 0.6f, 0, 0, -1, 1, 0},
+                               {-1, -1, 0.6f, 0, 0, -1, 0, 1},
+                               {1, -1, 0.6f, 0, 0, -1, 1, 1}};
+    const std::unique_ptr<DPY_Mesh> litQuad =
+        MakeQuadMesh(FVF_XYZ | FVF_NORMAL | (1u << FVF_TEXCOUNT_SHIFT), corners, sizeof corners);
+    DPY_ShaderGlobalConstantStorage& globals = *DPY_ShaderGlobalConstantStorage::InstancePointer();
+    globals.SetFloat4(DPY::g_cLightAmbient, 0.2f, 0.2f, 0.2f, 1);
+    globals.SetFloat4(DPY::g_cLightDirectional, 0.6f, 0.6f, 0.6f, 1);
+    globals.SetFloat4(DPY::g_LightDirectionalBackColor, 0, 0, 0, 0);
+    globals.SetFloat4(DPY::g_vLightDirection, 0, 0, 1, 0);
+    globals.SetFloat4(DPY::g_FogParameters, 0, 0, 1, 1);
+    globals.SetFloat4(DPY::g_DepthBias, 0.01f, 0, 0, 0);
+    globals.SetFloat4(DPY::g_ShadowMapSize, float(kSize), float(kSize), 1.0f / float(kSize), 1.0f / float(kSize));
+    globals.SetMatrix(DPY::g_mViewToLightProj, SPM::Mtx4::GetIdentity());
+    // The occluder's depth 0.3 over the left half, nothing (1) over the right.
+    DPY::TextureDX9* map = MakeTexture([](uint32_t x, uint32_t) { return x < kSize / 2 ? 0xFF4D4D4Du : 0xFFFFFFFFu; });
+    DPY::TextureDX9* surface = MakeTexture([](uint32_t, uint32_t) { return 0xFF80C0FFu; });
+    DPY::TextureDX9* glass = MakeTexture([](uint32_t, uint32_t) { return 0xFFFF8040u; });
+    handler->extraTextureStage = 5;
+    handler->extraTexture = map;
+    const Rgba a = FromArgb(Stored(0xFF80C0FF, surface->Format())), b = FromArgb(Stored(0xFFFF8040, glass->Format()));
+    const struct
+    {
+        const char* effect;
+        Rgba texture;
+        bool shadows;
+    } cases[] = {
+        {"Material", a, false},
+        {"Material:MaterialShadows", a, true},
+        {"Glass", {a.r * b.r, a.g * b.g, a.b * b.b, 1}, false},
+        {"Glass:GlassShadows", {a.r * b.r, a.g * b.g, a.b * b.b, 1}, true},
+    };
+    for (const auto& c : cases)
+    {
+        DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
+        definition.effect = c.effect;
+        definition.constants.SetTexture(0, surface);
+        definition.constants.SetTexture(1, glass);
+        const DPY::Image image = DrawQuad(definition, *litQuad);
+        ExpectImage(
+            image,
+            [&](uint32_t x, uint32_t) {
+                if (c.shadows && (x == kSize / 2 - 1 || x == kSize / 2))
+                    return Rgba{0, 0, 0, -1};
+                const float light = c.shadows && x < kSize / 2 ? 0.2f : 0.8f;
+                return Rgba{c.texture.r * light, c.texture.g * light, c.texture.b * light, 1};
+            },
+            c.effect);
+    }
+    handler->extraTexture = nullptr;
 }
 
 namespace
