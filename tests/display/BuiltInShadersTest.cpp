@@ -105,7 +105,7 @@ TEST(BuiltInShaders, SampleEffectFragmentsLinkWithThePool)
     const InDataFolder data;
     BuiltInShaderPool pool;
     ASSERT_EQ(pool.Load(), "");
-    for (const std::string family : {"Picking", "Highlight", "DepthShadow", "Material", "Glass"})
+    for (const std::string family : {"Picking", "Highlight", "DepthShadow", "Material", "Glass", "DebugSnow"})
     {
         const std::string file = family + ".fx";
         const std::string text = ReadData(file);

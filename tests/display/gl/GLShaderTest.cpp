@@ -529,6 +529,33 @@ TEST_F(GLEffectTest, LitSampleEffectsAndTheirShadowFamilies)
     handler->extraTexture = nullptr;
 }
 
+// The physics debug triangles' effect: the vertex colour times the texture, unlit.
+TEST_F(GLEffectTest, DebugSnowModulatesTheVertexColourByItsTexture)
+{
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    const uint32_t color = 0xFF3366CC;
+    const Vertex corners[4] = {
+        {-1, 1, 0.5f, color, 0, 0}, {1, 1, 0.5f, color, 1, 0}, {-1, -1, 0.5f, color, 0, 1}, {1, -1, 0.5f, color, 1, 1}};
+    const std::unique_ptr<DPY_Mesh> quad =
+        MakeQuadMesh(FVF_XYZ | FVF_DIFFUSE | (1u << FVF_TEXCOUNT_SHIFT), corners, sizeof corners);
+    DPY::TextureDX9* snow = MakeTexture([](uint32_t, uint32_t) { return 0xFFFF8040u; });
+    DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
+    definition.effect = "DebugSnow";
+    definition.constants.SetTexture(0, snow);
+    const Rgba texel = FromArgb(Stored(0xFFFF8040, snow->Format())), vertex = FromArgb(color);
+    ExpectImage(
+        DrawQuad(definition, *quad),
+        [&](uint32_t, uint32_t) {
+            return Rgba{texel.r * vertex.r, texel.g * vertex.g, texel.b * vertex.b, 1};
+        },
+        "texture times vertex colour");
+}
+
 namespace
 {
 // Every ".sha" of the sample game: {texture folder relative to the data folder, shader name}.
