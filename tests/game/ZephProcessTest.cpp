@@ -361,6 +361,18 @@ protected:
         return size;
     }
 
+    // Compiled effect shaders the child left in its home folder's cache: the fixed-function pipeline
+    // compiles none, so there are some only where effects loaded.
+    size_t CachedShaders() const
+    {
+        std::error_code error;
+        size_t count = 0;
+        for (fs::recursive_directory_iterator entry(scratch_ / "home" / "Zeph" / "ShaderCache", error), end;
+             !error && entry != end; entry.increment(error))
+            count += entry->is_regular_file();
+        return count;
+    }
+
     std::pair<uint32_t, uint32_t> WindowSize(Window window)
     {
         XWindowAttributes attributes{};
@@ -437,6 +449,9 @@ TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWind
     ASSERT_TRUE(Focus(window));
     const fs::path shot = game / "shot.png";
     EXPECT_EQ(WaitForPng(child, shot, {XK_Control_L, XK_s}), WindowSize(window));
+    // The physics set-up makes the sample's "DebugSnow" shader: its effect's pixel shader and its vertex shader
+    // linked behind the transform, both needed for it to load.
+    EXPECT_GE(CachedShaders(), 2u) << "the sample shaders' effects compiled on the GL device";
 
     // The back buffer and the screenshot follow the window's new size, and frames keep coming.
     XResizeWindow(display_, window, 640, 400);
@@ -467,6 +482,7 @@ TEST_F(ZephProcessTest, WithoutShadersFramesArePresentedAndAScreenshotTaken)
     EXPECT_TRUE(WaitForPresentedFrame(child, window));
     ASSERT_TRUE(Focus(window));
     EXPECT_EQ(WaitForPng(child, game / "shot.png", {XK_Control_L, XK_s}), WindowSize(window));
+    EXPECT_EQ(CachedShaders(), 0u) << "every shader on its preset";
     EXPECT_FALSE(child.Ended()) << ReadAll(child.errorOutput);
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);

@@ -12,6 +12,7 @@
 #include "PHY/PhysicsFixture.h"
 #include "PHY/TriangleBatch.h"
 #include "PHY/TriangleRenderable.h"
+#include "display/Api.h"
 #include "display/ShaderFixture.h"
 #include "support/LogCapture.h"
 
@@ -184,6 +185,9 @@ protected:
     void SetUp() override
     {
         ShaderDisplayTest::SetUp();
+        // Without pixel shaders, as "--noshaders" runs: the snow's preset, whose stages these tests read (the GL
+        // pictures draw through its effect).
+        DPY_Api::InstancePointer()->SetPixelShaderLevel(0);
         CopySnowData(true, true);
         manager = &PHY::PhysicManager::Instance();
         manager->Initialize();

@@ -81,6 +81,9 @@ protected:
         DPY_Api& api = DPY_Api::Instance();
         ASSERT_TRUE(api.InitDirect3D());
         ASSERT_TRUE(api.Create(window.get()));
+        // Without pixel shaders, as "--noshaders" runs: the snow's preset, which the pictures work out (its
+        // effect's picture is the display's test).
+        api.SetPixelShaderLevel(0);
         device = api.Device();
         DPY::Driver& driver = DPY::Driver::Instance();
         driver.SetZEnable(false);

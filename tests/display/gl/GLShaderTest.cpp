@@ -543,11 +543,11 @@ TEST_F(GLEffectTest, DebugSnowModulatesTheVertexColourByItsTexture)
         {-1, 1, 0.5f, color, 0, 0}, {1, 1, 0.5f, color, 1, 0}, {-1, -1, 0.5f, color, 0, 1}, {1, -1, 0.5f, color, 1, 1}};
     const std::unique_ptr<DPY_Mesh> quad =
         MakeQuadMesh(FVF_XYZ | FVF_DIFFUSE | (1u << FVF_TEXCOUNT_SHIFT), corners, sizeof corners);
-    DPY::TextureDX9* snow = MakeTexture([](uint32_t, uint32_t) { return 0xFFFF8040u; });
+    DPY::TextureDX9* snow = MakeTexture([](uint32_t, uint32_t) { return 0x80FF8040u; });
     DPY_ShaderDef definition(DPY_ShaderDef::kPresetDiffuse);
     definition.effect = "DebugSnow";
     definition.constants.SetTexture(0, snow);
-    const Rgba texel = FromArgb(Stored(0xFFFF8040, snow->Format())), vertex = FromArgb(color);
+    const Rgba texel = FromArgb(Stored(0x80FF8040, snow->Format())), vertex = FromArgb(color);
     ExpectImage(
         DrawQuad(definition, *quad),
         [&](uint32_t, uint32_t) {
