@@ -185,8 +185,8 @@ protected:
     void SetUp() override
     {
         ShaderDisplayTest::SetUp();
-        // Without pixel shaders, as "--noshaders" runs: the snow's preset, whose stages these tests read (the GL
-        // pictures draw through its effect).
+        // Without pixel shaders, as "--noshaders" runs: the snow's preset, whose stages these tests read (its
+        // effect's picture is the display's test).
         DPY_Api::InstancePointer()->SetPixelShaderLevel(0);
         CopySnowData(true, true);
         manager = &PHY::PhysicManager::Instance();
