@@ -1,5 +1,7 @@
 // Water as a whole D3DX effect, in two families: "Ocean" draws waves in two
-// passes split by the multipass mask, "Lake" a calm surface in one.
+// passes split by the multipass mask, "Lake" a calm surface in one. A D3DX
+// effect draws with its first technique that compiles, whatever technique its
+// name asks for, so switching to shadows only compiles it again.
 #include "DPY_DX9.fxh"
 
 float g_fWaveHeight = 0.2;
