@@ -62,4 +62,22 @@ bool ChunkReader::ReadFixedText(uint32_t size, std::string& text)
     return true;
 }
 
+bool ReadVersionChunk(SYS_ChunkFile& file, SYS::FileVersion& version)
+{
+    SYS_ChunkEntry* entry = nullptr;
+    if (!file.OpenChunk(&entry))
+        return false;
+    SYS_Stream_ABC& stream = *file.GetStream();
+    // The version's text is read by the stream, which knows nothing of the chunk's end.
+    const uint64_t end = uint64_t(stream.Tell()) + file.GetCurrentSize();
+    const bool read = entry->header.id == SYS_ChunkFile::MakeId("VER.") && SYS::FileVersion::Read(stream, version) &&
+                      stream.Tell() <= end;
+    return file.CloseChunk() && read;
+}
+
+bool IsAtLeast(const SYS::FileVersion& version, uint16_t major, uint16_t minor)
+{
+    return version.major > major || (version.major == major && version.minor >= minor);
+}
+
 } // namespace MDL

@@ -35,4 +35,9 @@ private:
     uint32_t end_ = 0;
 };
 
+// Opens the file's first chunk, which must be "VER.", reads the version inside it and closes it.
+bool ReadVersionChunk(SYS_ChunkFile& file, SYS::FileVersion& version);
+// Whether the version is major.minor or later.
+bool IsAtLeast(const SYS::FileVersion& version, uint16_t major, uint16_t minor);
+
 } // namespace MDL

@@ -58,48 +58,6 @@ template <class Archive> void DataArchive::save(Archive& archive, unsigned) cons
         archive << boost::serialization::make_nvp("item", item);
 }
 
-namespace ModelArchive
-{
-namespace
-{
-int64_t IndicesOf(int32_t primitiveType, int64_t primitives)
-{
-    if (primitives == 0)
-        return 0;
-    switch (primitiveType)
-    {
-    case DPY_Mesh::kPointList:
-        return primitives;
-    case DPY_Mesh::kLineList:
-        return 2 * primitives;
-    case DPY_Mesh::kLineStrip:
-        return primitives + 1;
-    case DPY_Mesh::kTriangleList:
-        return 3 * primitives;
-    default:
-        return primitives + 2;
-    }
-}
-} // namespace
-
-bool FitsMesh(const DPY_MeshShader& drawCall, const DPY_Mesh* mesh)
-{
-    if (!mesh)
-        return false;
-    const int64_t vertices = mesh->VertexBuffer().VertexCount();
-    const DPY_IndexBuffer* indexBuffer = mesh->IndexBuffer();
-    const int64_t indices = indexBuffer ? int64_t(indexBuffer->IndexCount()) : vertices;
-    if (drawCall.BaseVertexIndex < 0 || drawCall.NbrVertices < 0 ||
-        int64_t(drawCall.BaseVertexIndex) + drawCall.NbrVertices > vertices)
-        return false;
-    for (const DPY::IndexBufferRange& range : drawCall.Ranges)
-        if (range.StartIndex < 0 || range.PrimitiveCount < 0 ||
-            range.StartIndex + IndicesOf(mesh->primitiveType, range.PrimitiveCount) > indices)
-            return false;
-    return true;
-}
-} // namespace ModelArchive
-
 bool DataArchive::KeyLess::operator()(const ArchiveItem* a, const ArchiveItem* b) const
 {
     return a->Key < b->Key;

@@ -15,6 +15,7 @@
 #include "model/Geometry.h"
 #include "model/HotPoints.h"
 #include "model/Indexer.h"
+#include "model/MeshBounds.h"
 #include "model/ModelDef.h"
 #include "model/PivotDisplacementClip.h"
 #include "model/PostureClip.h"
@@ -61,9 +62,6 @@ template <class Archive, class T> void OptionalReference(Archive& ar, const char
     else
         item = nullptr;
 }
-
-// Draw calls stay inside the buffers of their mesh: none without a mesh.
-bool FitsMesh(const DPY_MeshShader& drawCall, const DPY_Mesh* mesh);
 
 // What an owner reads it deletes: a read that gives one object to two owners is refused.
 template <class T> void Claim(T* owned)
@@ -203,7 +201,7 @@ template <class Archive> void serialize(Archive& ar, MDL::SGGeometry& geometry, 
     {
         const DPY_Mesh* mesh = geometry.GetMesh();
         for (const DPY_MeshShader& drawCall : geometry.DrawCalls)
-            if (!MDL::ModelArchive::FitsMesh(drawCall, mesh))
+            if (!MDL::FitsMesh(drawCall, mesh))
                 throw archive::archive_exception(archive::archive_exception::other_exception,
                                                  "a draw call outside its mesh");
         for (DPY_MeshShader& drawCall : geometry.DrawCalls)

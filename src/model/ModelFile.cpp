@@ -28,18 +28,6 @@ std::string FileEntry(const std::vector<std::string>& list, int32_t index, const
     }
     return name;
 }
-
-bool ReadVersion(SYS_ChunkFile& file)
-{
-    SYS_ChunkEntry* entry = nullptr;
-    if (!file.OpenChunk(&entry) || entry->header.id != SYS_ChunkFile::MakeId("VER."))
-        return false;
-    const uint32_t end = file.GetStream()->Tell() + file.GetCurrentSize();
-    SYS::FileVersion version;
-    if (!SYS::FileVersion::Read(*file.GetStream(), version) || file.GetStream()->Tell() > end)
-        return false;
-    return (version.major < 1 || (version.major == 1 && version.minor <= 1)) && file.CloseChunk();
-}
 } // namespace
 
 bool ModelFile::Read(const std::string& path)
@@ -47,7 +35,9 @@ bool ModelFile::Read(const std::string& path)
     Bodies.clear();
     Animations.clear();
     SYS_ChunkFile file;
-    if (!file.Open(path) || !ReadVersion(file))
+    SYS::FileVersion version;
+    // Versions above 1.1 are not known.
+    if (!file.Open(path) || !ReadVersionChunk(file, version) || IsAtLeast(version, 1, 2))
         return false;
     if (!file.OpenChunk())
         return SYS::Fail(SYS::Error, 4, "Model %s - chunk not found", path.c_str());

@@ -296,7 +296,8 @@ struct ModelFileWriter
         for (const MdbContent::DrawCall& drawCall : mesh.drawCalls)
         {
             std::string range;
-            for (int32_t value : {drawCall.baseVertex, drawCall.vertexCount, drawCall.startIndex, drawCall.primitiveCount})
+            for (int32_t value :
+                 {drawCall.baseVertex, drawCall.vertexCount, drawCall.startIndex, drawCall.primitiveCount})
                 W::Put(range, value);
             W::Put(range, uint32_t(drawCall.shader.size() + 1));
             range.append(drawCall.shader.c_str(), drawCall.shader.size() + 1);
