@@ -10,8 +10,9 @@ find_library(GCCPP_LIBRARY gccpp REQUIRED)
 add_library(zeph_gc INTERFACE)
 target_link_libraries(zeph_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC Threads::Threads)
 # AddressSanitizer brings its own operator new, which is not scanned by the
-# collector: every program of such a build takes the collector's back.
-if(ZEPH_SANITIZE)
+# collector: every program of such a build takes the collector's back. Fuzz
+# builds run AddressSanitizer too.
+if(ZEPH_SANITIZE OR ZEPH_FUZZ)
   target_sources(zeph_gc INTERFACE
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_SOURCE_DIR}/src/platform/gc/SanitizerMemory.cpp>)
 endif()

@@ -1,18 +1,56 @@
 // Body files (".mdb") come from the model folders: any bytes must be read or refused by each
-// pass over them without reading outside a chunk.
+// pass over them without reading outside a chunk, and what the passes build must be released
+// by the collector and its finalizers without harm.
 #include "InputFile.h"
+#include "core/SYS/Window.h"
+#include "display/Api.h"
+#include "display/Driver.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
+#include "display/TextureHandler.h"
 #include "model/BodyEffects.h"
+#include "model/BodyExtras.h"
+#include "model/BodyGeometry.h"
+#include "model/Geometry.h"
+#include "model/ModelDef.h"
+#include "platform/gpu/Object.h"
+
+#include <cstdlib>
+#include <memory>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FuzzInput::Initialize("zeph-mdl-body-fuzz-%%%%%%%%");
+    FuzzInput::Initialize("zeph-mdl-body-fuzz-%%%%%%%%.mdb");
+    // The null device draws nothing: SDL's dummy driver loads no GL stack.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    GPU::UseNullMachine(std::make_shared<GPU::Machine>(GPU::Machine::Standard()));
+    static SYS_Window window(64, 64, "body fuzz", 0);
+    if (!DPY_Api::InitDirect3D() || !DPY_Api::Instance().Create(&window))
+        std::abort();
+    DPY_ShaderConstantDictionary::Instance();
+    DPY_ShaderGlobalConstantStorage::Instance();
+    DPY::Driver::Instance();
+    DPY::TextureHandler::Instance();
+    DPY::ShaderDefHandler::Instance();
+    DPY_ShaderHandler::Instance();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    DPY_Api::InstancePointer()->Object()->Log().clear();
     FuzzInput::Write(data, size);
+    if (MDL::Geometry* geometry = MDL::LoadBody(FuzzInput::Path(), "fuzz/Body/b"))
+    {
+        MDL::ModelDef definition;
+        MDL::ModelLoadContext context{"fuzz", &definition};
+        MDL::ReadBodyExtras(FuzzInput::Path(), context, *geometry);
+        definition.Geometry[SYS::Symbol("b")] = geometry;
+    }
     MDL::BodyEffects effects;
     effects.Read(FuzzInput::Path());
+    // What the input built is garbage now: meshes and shaders go with their holders' finalizers,
+    // as they would once a frame in the game.
+    SYS::RunFinalizers();
     return 0;
 }
