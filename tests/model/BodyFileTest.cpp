@@ -372,8 +372,9 @@ TEST_F(BodyFileTest, BadBodiesAreRefusedWithAReport)
     std::string hugeDrawCalls = good;
     std::memset(&hugeDrawCalls[good.find("MESH") + 12], 0x7f, 4);
     // After the header's unused 4 + 4 + 3 bytes, the volume and the two empty tables' counts.
-    std::string hugeBones = good;
-    std::memset(&hugeBones[good.find("MDLB") + 8 + 11 + 240 + 8], 0x7f, 4);
+    // One bone more than the header holds: its 4 bytes would come from the next chunk.
+    std::string oneBoneMore = good;
+    oneBoneMore[good.find("MDLB") + 8 + 11 + 240 + 8] = 3;
 
     const struct
     {
@@ -384,7 +385,7 @@ TEST_F(BodyFileTest, BadBodiesAreRefusedWithAReport)
         {good.substr(0, good.size() - 10), "a chunk is cut short", "the last chunk cut short"},
         {hugeMeshCount, "more meshes than the chunk holds", "a mesh count beyond the chunk"},
         {hugeDrawCalls, "more draw calls than the mesh holds", "a draw call count beyond the mesh"},
-        {hugeBones, "header does not hold its tables", "a bone count beyond the header"},
+        {oneBoneMore, "header does not hold its tables", "a bone count beyond the header"},
         {with([](MdbContent& b) { b.boneCount = 257; }), "more than 256 bones", "more than 256 bones"},
         {with([](MdbContent& b) { b.meshes[0].influences[2].bones[0] = 2; }), "skin influences",
          "an influence on no bone"},
