@@ -48,8 +48,8 @@ TEST(ModelDef, ResolvesDefaultsAndFallsBackToTheFirstEntry)
     EXPECT_EQ(nullptr, definition.GetDefaultClip());
     EXPECT_EQ(nullptr, definition.GetDefaultShading());
     EXPECT_EQ(3u, definition.Geometry.size() + definition.Shading.size()) << "lookups never insert";
-    // First in key order: the symbol interned first.
-    EXPECT_EQ(body, definition.FindGeometry(SYS::Symbol("nothing")));
+    // First in key order, which follows interning: other tests in the process may have interned "head" first.
+    EXPECT_EQ(definition.Geometry.begin()->second, definition.FindGeometry(SYS::Symbol("nothing")));
     EXPECT_EQ(plain, definition.FindShading(SYS::Symbol()));
     EXPECT_EQ(definition.Animation.begin()->second, definition.FindClip(SYS::Symbol("nothing")));
 
