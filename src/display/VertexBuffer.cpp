@@ -75,6 +75,14 @@ void DPY_VertexBuffer::MakeUnique()
     api_.MakeUnique(vertexCount_);
 }
 
+bool DPY_VertexBuffer::CopyToHardware()
+{
+    if (!(capabilityWord_ & DPY_VertexBufferApi::kSoftwareProcessing))
+        return true;
+    capabilityWord_ &= ~uint32_t(DPY_VertexBufferApi::kSoftwareProcessing);
+    return api_.CopyToHardware();
+}
+
 void DPY_VertexBuffer::Release()
 {
     api_.Release();

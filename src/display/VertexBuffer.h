@@ -31,6 +31,9 @@ public:
     void MakeUnique();
     // Lets go of the device buffer and zeroes the description.
     void Release();
+    // Moves vertices read for software processing to a hardware buffer and clears that flag;
+    // nothing for other buffers.
+    bool CopyToHardware();
 
     // Vertices from first on, count 0 meaning all; null when the buffer cannot be locked.
     void* Lock(uint32_t firstVertex, uint32_t vertexCount, uint32_t lockFlags = 0);

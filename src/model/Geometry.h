@@ -3,6 +3,7 @@
 #include "model/SGGeometry.h"
 #include "model/Skeleton.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,15 @@ public:
     Geometry(const Geometry&) = delete;
     // A deep copy: a clone of the skeleton and of every sub-geometry, a duplicate of the volume.
     Geometry& operator=(const Geometry& other);
+
+    // Writes the sub-geometries' names, index buffers and first draw calls as an XML archive,
+    // replacing the file at once.
+    bool SaveOptimization(const std::string& file) const;
+    // Reads such a file back into the sub-geometries. A file that cannot be read, or whose count,
+    // ranges or indices do not fit them, is reported and changes nothing.
+    bool LoadOptimization(const std::string& file);
+    // Moves the vertex buffers read for software processing to hardware buffers.
+    void UploadVertexBuffers();
 
     // Owned.
     MDL::Skeleton* Skeleton = nullptr;

@@ -28,6 +28,19 @@ int64_t IndicesOf(int32_t primitiveType, int64_t primitives)
     }
 }
 
+bool FitsBuffers(const DPY_MeshShader& drawCall, const DPY_Mesh& mesh, int64_t indexCount)
+{
+    const int64_t vertices = mesh.VertexBuffer().VertexCount();
+    if (drawCall.BaseVertexIndex < 0 || drawCall.NbrVertices < 0 ||
+        int64_t(drawCall.BaseVertexIndex) + drawCall.NbrVertices > vertices)
+        return false;
+    for (const DPY::IndexBufferRange& range : drawCall.Ranges)
+        if (range.StartIndex < 0 || range.PrimitiveCount < 0 ||
+            range.StartIndex + IndicesOf(mesh.primitiveType, range.PrimitiveCount) > indexCount)
+            return false;
+    return true;
+}
+
 // The largest index of any range through maxima of fixed blocks, so that many draw calls over one
 // large buffer cost little.
 class IndexMaxima
@@ -62,16 +75,23 @@ bool FitsMesh(const DPY_MeshShader& drawCall, const DPY_Mesh* mesh)
 {
     if (!mesh)
         return false;
-    const int64_t vertices = mesh->VertexBuffer().VertexCount();
     const DPY_IndexBuffer* indexBuffer = mesh->IndexBuffer();
-    const int64_t indices = indexBuffer ? int64_t(indexBuffer->IndexCount()) : vertices;
-    if (drawCall.BaseVertexIndex < 0 || drawCall.NbrVertices < 0 ||
-        int64_t(drawCall.BaseVertexIndex) + drawCall.NbrVertices > vertices)
+    return FitsBuffers(drawCall, *mesh,
+                       indexBuffer ? int64_t(indexBuffer->IndexCount()) : int64_t(mesh->VertexBuffer().VertexCount()));
+}
+
+bool FitsMesh(const DPY_MeshShader& drawCall, const DPY_Mesh& mesh, const std::vector<uint16_t>& indices)
+{
+    if (!FitsBuffers(drawCall, mesh, int64_t(indices.size())))
         return false;
+    const int64_t vertices = mesh.VertexBuffer().VertexCount();
     for (const DPY::IndexBufferRange& range : drawCall.Ranges)
-        if (range.StartIndex < 0 || range.PrimitiveCount < 0 ||
-            range.StartIndex + IndicesOf(mesh->primitiveType, range.PrimitiveCount) > indices)
-            return false;
+    {
+        const int64_t end = range.StartIndex + IndicesOf(mesh.primitiveType, range.PrimitiveCount);
+        for (int64_t index = range.StartIndex; index < end; ++index)
+            if (drawCall.BaseVertexIndex + int64_t(indices[size_t(index)]) >= vertices)
+                return false;
+    }
     return true;
 }
 

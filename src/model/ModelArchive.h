@@ -20,6 +20,7 @@
 #include "model/PivotDisplacementClip.h"
 #include "model/PostureClip.h"
 #include "model/SGGeometry.h"
+#include "model/ShaderConstantsModifier.h"
 #include "model/Shading.h"
 #include "model/Skeleton.h"
 #include "model/Skin.h"
@@ -40,6 +41,7 @@
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractClip)
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::AbstractPostureClip)
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(MDL::ShaderConstantsModifier)
 
 namespace MDL::ModelArchive
 {
@@ -350,6 +352,17 @@ template <class Archive> void serialize(Archive& ar, MDL::TriggerClip& clip, uns
         for (MDL::TriggerElt* element : clip.Triggers)
             MDL::ModelArchive::Claim(element);
 }
+
+template <class Archive> void serialize(Archive& ar, MDL::ShaderConstantsModifier& clip, unsigned)
+{
+    ar& make_nvp("Parent", base_object<MDL::AbstractClip>(clip)) & make_nvp("AssociatedMesh", clip.AssociatedMesh);
+}
+
+template <class Archive> void serialize(Archive& ar, MDL::UVShiftClip& clip, unsigned)
+{
+    ar& make_nvp("Parent", base_object<MDL::ShaderConstantsModifier>(clip)) & make_nvp("Track", clip.Track) &
+        make_nvp("IsLoop", clip.Loop);
+}
 } // namespace boost::serialization
 
 BOOST_CLASS_EXPORT_KEY2(MDL::ArchiveItem, "ArchiveItem")
@@ -370,6 +383,10 @@ BOOST_CLASS_EXPORT_KEY2(MDL::TriggerElt, "TriggerElt")
 BOOST_CLASS_EXPORT_KEY2(MDL::TriggerVisualEffectElt, "TriggerVFX")
 BOOST_CLASS_EXPORT_KEY2(MDL::CompositeClip, "CompositeClip")
 BOOST_CLASS_EXPORT_KEY2(MDL::AbstractPostureClip, "AbstractPostureClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::ShaderConstantsModifier, "ShaderConstantsModifier")
+BOOST_CLASS_EXPORT_KEY2(MDL::UVShiftClip, "UVShiftClip")
+BOOST_CLASS_EXPORT_KEY2(MDL::Material, "Material")
+BOOST_CLASS_EXPORT_KEY2(MDL::BoneSkel, "SkeletonBone")
 
 // Boost deletes an object whose read failed part way. An owner read part way gives up the clips
 // it resolved by key first: they belong to the archive being read, not to it.

@@ -2,8 +2,13 @@
 
 #include "model/AbstractClip.h"
 #include "model/Geometry.h"
+#include "core/SYS/Paths.h"
+#include "core/SYS/Report.h"
 #include "model/HotPoints.h"
+#include "model/ModelManager.h"
 #include "model/Shading.h"
+
+#include <sys/stat.h>
 
 namespace MDL
 {
@@ -74,6 +79,59 @@ void ModelDef::Merge(const ModelDef& other)
         HotPoints = new MDL::HotPoints;
     if (other.HotPoints)
         HotPoints->Merge(*other.HotPoints);
+}
+
+void ModelDef::ApplyOptimization(const std::string& file)
+{
+    const std::string optimizationFile = file + ".optimization";
+    if (const ModelManager* manager = ModelManager::InstancePointer())
+    {
+        if (manager->OptimizeMeshShader && OptimizeMeshShaders() && manager->SaveOptimization)
+            SaveOptimization(optimizationFile);
+        struct stat status;
+        if (manager->LoadOptimization && ::stat(SYS::ResolvePath(optimizationFile).c_str(), &status) == 0)
+            LoadOptimization(optimizationFile);
+    }
+    for (const auto& entry : Geometry)
+        if (entry.second)
+            entry.second->UploadVertexBuffers();
+}
+
+bool ModelDef::OptimizeMeshShaders()
+{
+    MDL::Shading* shading = FindShading(DefaultShading);
+    MDL::Geometry* geometry = OptimizedGeometry();
+    if (!shading || !geometry)
+        return false;
+    bool changed = false;
+    for (const auto& [name, subGeometry] : geometry->SubGeometries)
+    {
+        const auto material = shading->Materials.find(name);
+        if (subGeometry && material != shading->Materials.end() && subGeometry->OptimizeMeshShader(material->second))
+            changed = true;
+    }
+    return changed;
+}
+
+bool ModelDef::SaveOptimization(const std::string& file) const
+{
+    const MDL::Geometry* geometry = OptimizedGeometry();
+    return geometry ? geometry->SaveOptimization(file)
+                    : SYS::Fail(SYS::Warning, 0, "MDL: model %s has no geometry to optimise", Key.GetString().c_str());
+}
+
+bool ModelDef::LoadOptimization(const std::string& file)
+{
+    MDL::Geometry* geometry = OptimizedGeometry();
+    return geometry ? geometry->LoadOptimization(file)
+                    : SYS::Fail(SYS::Warning, 0, "MDL: model %s has no geometry to optimise", Key.GetString().c_str());
+}
+
+MDL::Geometry* ModelDef::OptimizedGeometry() const
+{
+    if (MDL::Geometry* named = Find(Geometry, SYS::Symbol("default")))
+        return named;
+    return Geometry.empty() ? nullptr : Geometry.begin()->second;
 }
 
 void ModelDef::VisitReferences(const Visitor& pre, const Visitor& post)

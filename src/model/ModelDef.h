@@ -3,6 +3,7 @@
 #include "model/ArchiveItem.h"
 
 #include <map>
+#include <string>
 
 namespace MDL
 {
@@ -27,6 +28,16 @@ public:
     // Takes a clone of other's first clip when this definition has none, and other's hot points.
     void Merge(const ModelDef& other);
 
+    // After a model file is read: optimises, saves and loads the mesh shader ranges as the model
+    // manager's switches say, in file + ".optimization", then moves the vertex buffers to hardware.
+    void ApplyOptimization(const std::string& file);
+    // Lets the default shading's D3DX effects split the draw calls of the optimised geometry by
+    // pass; true when any changed. Nothing without a shading.
+    bool OptimizeMeshShaders();
+    // The optimised geometry's draw ranges and indices, to and from an optimisation file.
+    bool SaveOptimization(const std::string& file) const;
+    bool LoadOptimization(const std::string& file);
+
     // The entry of the name when present and not null, else the resolved default, else the
     // first entry in key order, else null.
     MDL::Geometry* FindGeometry(SYS::Symbol name) const;
@@ -49,6 +60,9 @@ protected:
     void VisitReferences(const Visitor& pre, const Visitor& post) override;
 
 private:
+    // The geometry named "default", else the first one.
+    MDL::Geometry* OptimizedGeometry() const;
+
     MDL::Geometry* defaultGeometry_ = nullptr;
     MDL::Shading* defaultShading_ = nullptr;
     AbstractClip* defaultClip_ = nullptr;

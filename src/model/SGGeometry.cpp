@@ -1,13 +1,20 @@
 #include "model/SGGeometry.h"
 
+#include "core/SYS/BoundedArchives.h"
 #include "display/Api.h"
 #include "display/Driver.h"
 #include "display/EffectDef.h"
 #include "display/Mesh.h"
+#include "display/MeshArchive.h"
 #include "display/Shader.h"
 #include "model/Material.h"
+#include "model/MeshBounds.h"
+#include "model/ModelArchive.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Types.h"
+
+#include <boost/archive/xml_oarchive.hpp>
+#include <cstring>
 
 namespace MDL
 {
@@ -124,6 +131,54 @@ bool SGGeometry::OptimizeMeshShader(const Material& material)
     const bool optimized = DrawCalls.front().Optimize(shader, mesh->VertexBuffer().Fvf(), material.FindConstants());
     mesh->Deactivate();
     return optimized;
+}
+
+void SGGeometry::SaveOptimization(boost::archive::xml_oarchive& archive, SYS::Symbol name,
+                                  std::deque<DPY_IndexBuffer>& copies) const
+{
+    using boost::serialization::make_nvp;
+    const DPY_Mesh* mesh = GetMesh();
+    const DPY_IndexBuffer& indices =
+        mesh && mesh->IndexBuffer() ? copies.emplace_back(*mesh->IndexBuffer()) : copies.emplace_back();
+    const DPY_MeshShader drawCall = DrawCalls.empty() ? DPY_MeshShader() : DrawCalls.front();
+    archive << make_nvp("MeshName", name) << make_nvp("IndexBuffer", indices) << make_nvp("MeshShader", drawCall);
+}
+
+SGGeometry::Optimization SGGeometry::LoadOptimization(SYS::BoundedXmlIArchive& archive)
+{
+    using boost::serialization::make_nvp;
+    Optimization optimization;
+    DPY_IndexBuffer indices;
+    archive >> make_nvp("MeshName", optimization.MeshName) >> make_nvp("IndexBuffer", indices) >>
+        make_nvp("MeshShader", optimization.DrawCall);
+    optimization.Indices.resize(indices.IndexCount());
+    if (indices.IndexCount() == 0)
+        return optimization;
+    const void* locked = indices.Lock(GPU::LOCK_READONLY, 0, 0);
+    if (!locked)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::other_exception,
+                                                "an index buffer that cannot be read back");
+    std::memcpy(optimization.Indices.data(), locked, optimization.Indices.size() * sizeof(uint16_t));
+    indices.Unlock();
+    return optimization;
+}
+
+bool SGGeometry::FitsOptimization(const Optimization& optimization, const std::vector<uint16_t>& indices) const
+{
+    const DPY_Mesh* mesh = GetMesh();
+    if (!mesh)
+        return optimization.Indices.empty() && optimization.DrawCall.Ranges.empty();
+    return FitsMesh(optimization.DrawCall, *mesh, indices);
+}
+
+void SGGeometry::ApplyOptimization(const Optimization& optimization)
+{
+    if (DrawCalls.empty())
+        return;
+    DPY_MeshShader& drawCall = DrawCalls.front();
+    drawCall.BaseVertexIndex = optimization.DrawCall.BaseVertexIndex;
+    drawCall.NbrVertices = optimization.DrawCall.NbrVertices;
+    drawCall.Ranges = optimization.DrawCall.Ranges;
 }
 
 } // namespace MDL

@@ -2,11 +2,25 @@
 
 #include "model/Skin.h"
 
+#include "display/IndexBuffer.h"
+#include "display/MeshShader.h"
+
 #include <boost/scoped_ptr.hpp>
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 class DPY_Mesh;
-class DPY_MeshShader;
+
+namespace boost::archive
+{
+class xml_oarchive;
+}
+
+namespace SYS
+{
+class BoundedXmlIArchive;
+}
 
 namespace MDL
 {
@@ -27,6 +41,14 @@ using MeshBuffers = MDL::Data<boost::scoped_ptr<DPY_Mesh>>;
 class SGGeometry : public ArchiveItem
 {
 public:
+    // One sub-geometry's part of an optimisation file, read whole before anything changes.
+    struct Optimization
+    {
+        SYS::Symbol MeshName;
+        std::vector<uint16_t> Indices;
+        DPY_MeshShader DrawCall;
+    };
+
     SGGeometry();
     ~SGGeometry() override;
 
@@ -54,6 +76,21 @@ public:
     // first draw call; false for a skinned sub-geometry, a material without such an effect, or
     // when nothing changed.
     bool OptimizeMeshShader(const Material& material);
+    // Writes "MeshName" (the name given), "IndexBuffer" (its mesh's, empty without one) and
+    // "MeshShader" (its first draw call, empty without one). The buffer goes through a copy that
+    // copies keeps for as long as the archive lives: the archive writes an object it has seen at an
+    // address as a reference to it, and sub-geometries sharing a mesh each write its indices whole.
+    void SaveOptimization(boost::archive::xml_oarchive& archive, SYS::Symbol name,
+                          std::deque<DPY_IndexBuffer>& copies) const;
+    // Reads what SaveOptimization writes, changing nothing; throws on a malformed archive.
+    static Optimization LoadOptimization(SYS::BoundedXmlIArchive& archive);
+    // Whether the record's draw call fits this sub-geometry's mesh once the mesh holds the indices
+    // given: its vertices, its ranges and every index they draw. Without mesh only an empty record
+    // fits.
+    bool FitsOptimization(const Optimization& optimization, const std::vector<uint16_t>& indices) const;
+    // The record's vertices and ranges become those of the first draw call (its owner and shader
+    // stay); the mesh's indices are its owner's to set.
+    void ApplyOptimization(const Optimization& optimization);
 
     MDL::Skin* Skin = nullptr;
     // Shared with the other sub-geometries of the mesh; null without mesh.

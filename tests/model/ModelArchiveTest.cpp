@@ -258,6 +258,58 @@ TEST_F(ModelFiles, SavingPutsEveryItemAfterWhatItRefersToAndRepeatsItsBytes)
     }
 }
 
+// A texture animation: the composite of an animation's texture shifts, one per sub-geometry.
+TEST_F(ModelFiles, TextureAnimationsRoundTripInBothForms)
+{
+    auto* water = Keyed<MDL::UVShiftClip>("sea/Animation/Flow/Textures0");
+    water->AssociatedMesh = Symbol("SG0");
+    water->AddKey(0.0f, 0.0f, 0.0f);
+    water->AddKey(0.5f, -0.25f, 2.0f);
+    water->Track.InterpolationType = 1;
+    water->Loop = true;
+    auto* foam = Keyed<MDL::UVShiftClip>("sea/Animation/Flow/Textures1");
+    foam->AssociatedMesh = Symbol("SG1");
+    foam->AddKey(0.125f, 0.0f, 1.0f);
+    auto* flow = Keyed<MDL::CompositeClip>("sea/Animation/Flow");
+    flow->Children = {water, foam};
+    DataArchive archive;
+    for (MDL::ArchiveItem* item : std::initializer_list<MDL::ArchiveItem*>{water, foam, flow})
+        archive.Insert(item);
+
+    for (const auto& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        ASSERT_TRUE(archive.Save("sea.bin", form.form));
+        MDL::Indexer indexer;
+        DataArchive loaded;
+        ASSERT_TRUE(loaded.Load("sea.bin", indexer));
+        auto* readFlow = Item<MDL::CompositeClip>(loaded, "sea/Animation/Flow");
+        ASSERT_NE(nullptr, readFlow);
+        ASSERT_EQ(2u, readFlow->Children.size());
+        auto* readWater = dynamic_cast<MDL::UVShiftClip*>(readFlow->Children[0]);
+        auto* readFoam = dynamic_cast<MDL::UVShiftClip*>(readFlow->Children[1]);
+        ASSERT_TRUE(readWater && readFoam);
+        EXPECT_EQ(Symbol("SG0"), readWater->AssociatedMesh);
+        EXPECT_EQ(Symbol("SG1"), readFoam->AssociatedMesh);
+        EXPECT_TRUE(readWater->IsLoop());
+        EXPECT_FALSE(readFoam->IsLoop());
+        EXPECT_EQ(1, readWater->Track.InterpolationType);
+        EXPECT_EQ(0, readFoam->Track.InterpolationType) << "a step track stays one";
+        ASSERT_EQ(2u, readWater->Track.Keys.size());
+        EXPECT_EQ(2.0f, readWater->GetDuration());
+        EXPECT_EQ(2.0f, readWater->Track.Keys[1].Time);
+        EXPECT_EQ(0.5f, readWater->Track.Keys[1].Value.x);
+        EXPECT_EQ(-0.25f, readWater->Track.Keys[1].Value.y);
+        EXPECT_EQ(water->Track.Keys[0].InvDeltaTime, readWater->Track.Keys[0].InvDeltaTime);
+        ASSERT_EQ(1u, readFoam->Track.Keys.size());
+        EXPECT_EQ(0.125f, readFoam->Track.Keys[0].Value.x);
+    }
+    const std::string xml = ReadBytes("sea.bin");
+    for (const char* text : {"class_name=\"UVShiftClip\"", "<Parent class_id=", "<AssociatedMesh", "<Symbol>SG1</Symbol>",
+                             "<Track class_id=", "<IsLoop>1</IsLoop>"})
+        EXPECT_NE(std::string::npos, xml.find(text)) << text;
+}
+
 TEST_F(ModelFiles, AbsentPartsWriteOnlyTheirFlagOrCount)
 {
     DataArchive archive;
