@@ -33,6 +33,11 @@ WaterVertex WaterVS(float4 position : POSITION, float2 texcoord : TEXCOORD0, uni
     o.position = mul(moved, g_mWorldViewProjection);
     o.uv = texcoord + g_vGlobalTime.x * float2(0.02, 0.01);
     o.fog = 1 / exp(mul(moved, g_mWorldView).z * g_FogParameters.x);
+#ifdef OPTIMIZE_MESHSHADER
+    // The optimiser reads x as whether the vertex counts in the pass: both passes shade the
+    // whole surface, so each keeps every triangle.
+    o.position = float4(1, 0, 0, 1);
+#endif
     return o;
 }
 

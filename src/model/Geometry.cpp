@@ -23,8 +23,6 @@ namespace
 // Into the mesh's own index buffer, which others may hold.
 bool WriteIndices(DPY_Mesh& mesh, const std::vector<uint16_t>& indices)
 {
-    if (!mesh.IndexBuffer())
-        mesh.CreateIndexBuffer(0);
     DPY_IndexBuffer& buffer = *mesh.IndexBuffer();
     if (!buffer.CreateBuffer(uint32_t(indices.size())))
         return false;
@@ -98,21 +96,25 @@ bool Geometry::LoadOptimization(const std::string& file)
         return SYS::Fail(SYS::Warning, 0, "MDL: optimisation file \"%s\" cannot be read (%s)", file.c_str(), e.what());
     }
     // Sub-geometries sharing a mesh each carry its indices: the mesh ends with the last ones read.
-    std::map<const DPY_Mesh*, const std::vector<uint16_t>*> meshIndices;
-    for (size_t index = 0; index < records.size(); ++index)
-        if (SGGeometry* subGeometry = SubGeometries[index].second; subGeometry && subGeometry->GetMesh())
-            meshIndices[subGeometry->GetMesh()] = &records[index].Indices;
     const SGGeometry none;
+    const auto indexedMesh = [this, &none](size_t index) {
+        DPY_Mesh* mesh = (SubGeometries[index].second ? *SubGeometries[index].second : none).GetMesh();
+        return mesh && mesh->IndexBuffer() ? mesh : nullptr;
+    };
+    std::map<DPY_Mesh*, const std::vector<uint16_t>*> meshIndices;
+    for (size_t index = 0; index < records.size(); ++index)
+        if (DPY_Mesh* mesh = indexedMesh(index))
+            meshIndices[mesh] = &records[index].Indices;
     for (size_t index = 0; index < records.size(); ++index)
     {
         const SGGeometry& subGeometry = SubGeometries[index].second ? *SubGeometries[index].second : none;
-        const DPY_Mesh* mesh = subGeometry.GetMesh();
+        DPY_Mesh* mesh = indexedMesh(index);
         if (!subGeometry.FitsOptimization(records[index], mesh ? *meshIndices.at(mesh) : records[index].Indices))
             return SYS::Fail(SYS::Warning, 0, "MDL: optimisation file \"%s\" does not fit sub-geometry %u",
                              file.c_str(), unsigned(index));
     }
     for (const auto& [mesh, indices] : meshIndices)
-        if (!WriteIndices(*const_cast<DPY_Mesh*>(mesh), *indices))
+        if (!WriteIndices(*mesh, *indices))
             return SYS::Fail(SYS::Error, 0, "MDL: optimisation file \"%s\": indices cannot be stored", file.c_str());
     for (size_t index = 0; index < records.size(); ++index)
     {

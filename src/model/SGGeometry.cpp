@@ -168,6 +168,9 @@ bool SGGeometry::FitsOptimization(const Optimization& optimization, const std::v
     const DPY_Mesh* mesh = GetMesh();
     if (!mesh)
         return optimization.Indices.empty() && optimization.DrawCall.Ranges.empty();
+    // A mesh drawn without indices stays so.
+    if (!mesh->IndexBuffer())
+        return optimization.Indices.empty() && FitsMesh(optimization.DrawCall, mesh);
     return FitsMesh(optimization.DrawCall, *mesh, indices);
 }
 

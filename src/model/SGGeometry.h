@@ -86,7 +86,7 @@ public:
     static Optimization LoadOptimization(SYS::BoundedXmlIArchive& archive);
     // Whether the record's draw call fits this sub-geometry's mesh once the mesh holds the indices
     // given: its vertices, its ranges and every index they draw. Without mesh only an empty record
-    // fits.
+    // fits; a mesh without index buffer takes no indices.
     bool FitsOptimization(const Optimization& optimization, const std::vector<uint16_t>& indices) const;
     // The record's vertices and ranges become those of the first draw call (its owner and shader
     // stay); the mesh's indices are its owner's to set.

@@ -18,7 +18,10 @@
 namespace
 {
 using SYS::Symbol;
+using ZephTest::DrawCall;
+using ZephTest::MakeMesh;
 using ZephTest::Rig;
+using ZephTest::Row;
 using ZephTest::SetIndices;
 using Ranges = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -282,4 +285,35 @@ TEST_F(ModelOptimizationTest, TheDefaultShadingAndTheGeometryNamedDefaultAreOpti
     MDL::ModelDef bare;
     bare.Geometry[named] = MakeRig().geometry;
     EXPECT_FALSE(bare.OptimizeMeshShaders()) << "no shading, nothing optimised";
+}
+
+TEST_F(ModelOptimizationTest, AMeshDrawnWithoutIndicesStaysSo)
+{
+    const auto single = [](const std::vector<uint16_t>& indices) {
+        auto* subGeometry = new MDL::SGGeometry;
+        DPY_Mesh* mesh = MakeMesh(DPY_Mesh::kTriangleList, Row(3), indices);
+        subGeometry->SetMesh(mesh);
+        subGeometry->SetDrawCall(DrawCall(mesh, "Effect", 0, 0, 1, 3));
+        auto* geometry = new MDL::Geometry;
+        geometry->SubGeometries.emplace_back(Symbol("SG0"), subGeometry);
+        return geometry;
+    };
+    MDL::Geometry* unindexed = single({});
+    ASSERT_TRUE(unindexed->SaveOptimization("plain.optimization"));
+    MDL::Geometry* target = single({});
+    EXPECT_TRUE(target->LoadOptimization("plain.optimization"));
+    EXPECT_EQ(target->SubGeometries[0].second->GetMesh()->IndexBuffer(), nullptr) << "no index buffer made";
+
+    MDL::Geometry* indexed = single({0, 1, 2});
+    ASSERT_TRUE(indexed->SaveOptimization("indexed.optimization"));
+    ZephTest::LogCapture log(SYS::Error | SYS::Warning);
+    EXPECT_FALSE(target->LoadOptimization("indexed.optimization")) << "indices for a mesh drawn without";
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(target->SubGeometries[0].second->GetMesh()->IndexBuffer(), nullptr);
+    for (MDL::Geometry* geometry : {unindexed, target, indexed})
+    {
+        delete geometry->SubGeometries[0].second->Buffers;
+        delete geometry->SubGeometries[0].second;
+        delete geometry;
+    }
 }

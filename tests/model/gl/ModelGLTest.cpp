@@ -14,6 +14,7 @@
 #include "model/Geometry.h"
 #include "model/Model.h"
 #include "model/ModelDef.h"
+#include "model/ModelManager.h"
 #include "model/ShaderConstantsModifier.h"
 
 #include <algorithm>
@@ -359,4 +360,86 @@ TEST_F(ModelGLTest, TextureShiftMovesTheTextureAcrossTheQuad)
             return true;
         },
         "shifted checker");
+}
+
+// The sample water effect's two passes over a backdrop. Its waves texture stays unbound (the
+// sampler binds its own texture parameter, which nothing sets), so the water is black at alpha
+// 0.7: the first pass leaves 0.3 of the backdrop where it covers, the second adds nothing. The
+// effect tells the optimiser that both passes shade every vertex; the ranges it makes must draw
+// the same picture, and so must the ranges read back from the file it saved beside the model.
+TEST_F(ModelGLTest, OptimisedWaterDrawsTheSamePictureAfterSavingAndLoading)
+{
+    std::ifstream effect(std::string(ZEPH_DATA) + "/Shaders/Water.fx", std::ios::binary);
+    handler->context.sources["Water.fx"] = std::string(std::istreambuf_iterator<char>(effect), {});
+    std::ofstream("Textures/Shaders/Ocean.sha")
+        << "[TECHNIQUE0]\n[TECHNIQUE0/PASS0]\n[TECHNIQUE0/PASS1]\n"
+           "[Shader]\nname = Ocean\ntype = D3DX_EFFECT\neffect = Water\nculling = none\n";
+
+    struct Vertex
+    {
+        float x, y, z, u, v;
+    };
+    const uint32_t fvf = FVF_XYZ | (1u << FVF_TEXCOUNT_SHIFT);
+    const std::vector<Vertex> quad = {{-24, -20, 0, 0, 0}, {4, -20, 0, 1, 0}, {-24, 8, 0, 0, 1}, {4, 8, 0, 1, 1}};
+    const std::vector<Vertex> sail = {{8, -20, 0, 0, 0}, {24, -20, 0, 1, 0}, {8, 20, 0, 0, 1}};
+    const auto build = [&] {
+        return std::make_unique<Definition>(nullptr,
+                                            std::vector<DPY_Mesh*>{MeshOf(fvf, quad, {0, 1, 2, 2, 1, 3}),
+                                                                   MeshOf(fvf, sail, {0, 1, 2})},
+                                            false, "Ocean", nullptr, nullptr);
+    };
+    const std::vector<Vertex> whole = {{-40, -40, 0, 0, 0}, {40, -40, 0, 0, 0}, {-40, 40, 0, 0, 0}, {40, 40, 0, 0, 0}};
+    Definition sky(nullptr, {MeshOf(fvf, whole, {0, 1, 2, 2, 1, 3})}, false, "BarColour", nullptr, nullptr);
+    constexpr uint32_t kSky = 0xFFC8A064, kUnderWater = 0xFF3C301E; // 0.3 of (200, 160, 100)
+
+    const Point q0{-24, -20}, q1{4, -20}, q2{-24, 8}, q3{4, 8}, s0{8, -20}, s1{24, -20}, s2{8, 20};
+    const auto covered = Filled({{q0, q1, q2}, {q2, q1, q3}, {s0, s1, s2}}, kUnderWater);
+    const auto expected = [&covered](uint32_t x, uint32_t y, uint32_t& want) {
+        if (!covered(x, y, want))
+            return false;
+        if (want == 0xFF000000u)
+            want = kSky;
+        return true;
+    };
+    const auto draw = [&](MDL::ModelDef* definition, const std::string& label) {
+        MDL::Model backdrop(sky.definition);
+        backdrop.GetBody().ConstColor = int32_t(kSky);
+        MDL::Model water(definition);
+        backdrop.SetAnimationTime(0.0f);
+        water.SetAnimationTime(0.0f);
+        backdrop.SetMatrix(SPM::Mtx4(SPM::Mtx3::GetIdentity(), {0, 0, kDepth + 10.0f}));
+        water.SetMatrix(SPM::Mtx4(SPM::Mtx3::GetIdentity(), {0, 0, kDepth}));
+        ExpectImage(Frame([&] {
+                        backdrop.Render();
+                        water.Render();
+                    }),
+                    expected, label);
+    };
+    const auto firstDrawCall = [](MDL::ModelDef* definition) -> DPY_MeshShader& {
+        return definition->Geometry.begin()->second->SubGeometries[0].second->DrawCalls.front();
+    };
+    const std::string modelFile = "Sea.mdm";
+
+    auto plain = build();
+    draw(plain->definition, "as built");
+
+    MDL::ModelManager& manager = MDL::ModelManager::Instance();
+    manager.OptimizeMeshShader = manager.SaveOptimization = true;
+    auto optimised = build();
+    optimised->definition->ApplyOptimization(modelFile);
+    const DPY_MeshShader& split = firstDrawCall(optimised->definition);
+    EXPECT_EQ(split.Ranges.size(), 2u) << "a range for each pass";
+    EXPECT_EQ(split.Owner->IndexBuffer()->IndexCount(), 12u) << "both passes keep both triangles";
+    EXPECT_TRUE(std::filesystem::exists(modelFile + ".optimization")) << "saved beside the model file";
+    draw(optimised->definition, "optimised");
+
+    manager.OptimizeMeshShader = manager.SaveOptimization = false;
+    manager.LoadOptimization = true;
+    auto loaded = build();
+    loaded->definition->ApplyOptimization(modelFile);
+    const DPY_MeshShader& read = firstDrawCall(loaded->definition);
+    EXPECT_EQ(read.Ranges.size(), 2u) << "the ranges read back";
+    EXPECT_EQ(read.Owner->IndexBuffer()->IndexCount(), 12u);
+    draw(loaded->definition, "loaded");
+    MDL::ModelManager::Release();
 }
