@@ -154,7 +154,12 @@ BoundedXmlIArchive::BoundedXmlIArchive(std::istream& stream, unsigned int flags)
         init();
 }
 
-BoundedXmlIArchive::~BoundedXmlIArchive() = default;
+// Boost reads the closing tag when the archive goes and throws from its destructor when it is not
+// there, which ends the program: what follows the objects read stays unread.
+BoundedXmlIArchive::~BoundedXmlIArchive()
+{
+    get_is().setstate(std::ios::failbit);
+}
 
 void BoundedXmlIArchive::load_end(const char* name)
 {
