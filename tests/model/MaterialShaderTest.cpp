@@ -1,7 +1,7 @@
 // Materials with shaders and sub-geometries drawn with them, over the null device.
 #include "ModelDisplayFixture.h"
+#include "TwoPassEffect.h"
 #include "display/EffectDef.h"
-#include "display/OptimizeMeshShaderStrategy.h"
 #include "display/ShaderDef.h"
 #include "display/ShaderFixture.h"
 #include "display/VertexBuffer.h"
@@ -59,25 +59,11 @@ TEST_F(MaterialShaderTest, SubGeometriesDrawTheirRangesWithTheirMaterial)
 // Two passes of one D3DX effect: the optimiser gives each pass a range of its own.
 TEST_F(MaterialShaderTest, OnlyUnskinnedSubGeometriesWithAD3DXEffectAreOptimised)
 {
-    handler->context.sources["TwoPasses.fx"] = R"(#include "DPY_DX9.fxh"
-float4 PassVS(float4 position : POSITION) : POSITION { return mul(position, g_mWorldViewProjection); }
-float4 PassPS() : COLOR { return g_MultipassMask; }
-technique Two
-{
-    pass A { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); }
-    pass B { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); }
-}
-)";
+    handler->context.sources["TwoPasses.fx"] = ZephTest::kTwoPassEffect;
     WriteShader("TwoPasses", "[TECHNIQUE0]\n[TECHNIQUE0/PASS0]\n[TECHNIQUE0/PASS1]\n[Shader]\ntype = D3DX_EFFECT\n"
                              "effect = TwoPasses\n");
     WriteShader("Plain", "[Shader]\npreset = diffuse\n");
-    // The null device leaves the processed positions as filled here: all in front.
-    DPY_VertexBuffer& positions = DPY::OptimizeMeshShaderStrategy::PositionBuffer();
-    auto* floats = static_cast<float*>(positions.Lock(0, 0));
-    ASSERT_NE(floats, nullptr);
-    for (uint32_t i = 0; i < 4; ++i)
-        floats[i * 3] = 1.0f;
-    positions.Unlock();
+    ZephTest::MarkProcessedVertices(4);
 
     DPY_Mesh* mesh = MakeMesh(DPY_Mesh::kTriangleList, Row(4), {0, 1, 2, 2, 1, 3});
     ZephTest::SharedMeshGeometry shared(mesh, {DrawCall(mesh, "TwoPasses", 0, 0, 2, 4)});

@@ -3,8 +3,8 @@
 #include "ModelDisplayFixture.h"
 #include "ModelFilesFixture.h"
 #include "OptimizationRig.h"
+#include "TwoPassEffect.h"
 #include "display/EffectDef.h"
-#include "display/OptimizeMeshShaderStrategy.h"
 #include "display/ShaderFixture.h"
 #include "model/ModelDef.h"
 #include "model/ModelManager.h"
@@ -68,33 +68,17 @@ Snapshot Take(const MDL::Geometry& geometry)
     return snapshot;
 }
 
-constexpr const char* kTwoPassEffect = R"(#include "DPY_DX9.fxh"
-float4 PassVS(float4 position : POSITION) : POSITION { return mul(position, g_mWorldViewProjection); }
-float4 PassPS() : COLOR { return g_MultipassMask; }
-technique Two
-{
-    pass A { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); }
-    pass B { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); }
-}
-)";
-
 class ModelOptimizationTest : public ShaderDisplayTest
 {
 protected:
     void SetUp() override
     {
         ShaderDisplayTest::SetUp();
-        handler->context.sources["TwoPasses.fx"] = kTwoPassEffect;
+        handler->context.sources["TwoPasses.fx"] = ZephTest::kTwoPassEffect;
         WriteShader("Effect", "[TECHNIQUE0]\n[TECHNIQUE0/PASS0]\n[TECHNIQUE0/PASS1]\n[Shader]\ntype = D3DX_EFFECT\n"
                               "effect = TwoPasses\n");
         WriteShader("Plain", "[Shader]\npreset = diffuse\n");
-        // The null device leaves the processed positions as filled here: every vertex counts.
-        DPY_VertexBuffer& positions = DPY::OptimizeMeshShaderStrategy::PositionBuffer();
-        auto* floats = static_cast<float*>(positions.Lock(0, 0));
-        ASSERT_NE(floats, nullptr);
-        for (uint32_t i = 0; i < 16; ++i)
-            floats[i * 3] = 1.0f;
-        positions.Unlock();
+        ZephTest::MarkProcessedVertices(8);
     }
 
     void TearDown() override
