@@ -97,7 +97,8 @@ bool Geometry::LoadOptimization(const std::string& file)
     }
     // Sub-geometries sharing a mesh each carry its indices: the mesh ends with the last ones read.
     const SGGeometry none;
-    const auto indexedMesh = [this, &none](size_t index) {
+    const auto indexedMesh = [this, &none](size_t index)
+    {
         DPY_Mesh* mesh = (SubGeometries[index].second ? *SubGeometries[index].second : none).GetMesh();
         return mesh && mesh->IndexBuffer() ? mesh : nullptr;
     };

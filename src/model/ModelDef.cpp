@@ -1,9 +1,9 @@
 #include "model/ModelDef.h"
 
-#include "model/AbstractClip.h"
-#include "model/Geometry.h"
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
+#include "model/AbstractClip.h"
+#include "model/Geometry.h"
 #include "model/HotPoints.h"
 #include "model/ModelManager.h"
 #include "model/Shading.h"

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "model/Skin.h"
-
 #include "display/IndexBuffer.h"
 #include "display/MeshShader.h"
+#include "model/Skin.h"
 
 #include <boost/scoped_ptr.hpp>
 #include <cstdint>

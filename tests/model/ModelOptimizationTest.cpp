@@ -46,8 +46,7 @@ struct Snapshot
     std::vector<std::vector<uint16_t>> indices;
     bool operator==(const Snapshot& other) const
     {
-        return names == other.names && vertices == other.vertices && ranges == other.ranges &&
-               indices == other.indices;
+        return names == other.names && vertices == other.vertices && ranges == other.ranges && indices == other.indices;
     }
 };
 
@@ -137,8 +136,10 @@ TEST_F(ModelOptimizationTest, FilesThatDoNotFitAreReportedAndChangeNothing)
         std::function<void(Rig&)> damage;
         std::function<std::string(std::string)> edit;
     };
-    const auto replace = [](const char* from, const char* to) {
-        return [from, to](std::string text) {
+    const auto replace = [](const char* from, const char* to)
+    {
+        return [from, to](std::string text)
+        {
             const size_t at = text.find(from);
             return at == std::string::npos ? std::string() : text.replace(at, std::strlen(from), to);
         };
@@ -147,11 +148,22 @@ TEST_F(ModelOptimizationTest, FilesThatDoNotFitAreReportedAndChangeNothing)
     const Case cases[] = {
         {"fewer sub-geometries than the geometry", {}, replace("<MeshCount>3</MeshCount>", "<MeshCount>2</MeshCount>")},
         {"more sub-geometries than the geometry", {}, replace("<MeshCount>3</MeshCount>", "<MeshCount>4</MeshCount>")},
-        {"a range past the indices", [](Rig& rig) { rig[0].DrawCalls.front().Ranges[1] = {6, 3}; }, keep},
-        {"a negative start", [](Rig& rig) { rig[2].DrawCalls.front().Ranges[0] = {-3, 1}; }, keep},
+        {"a range past the indices",
+         [](Rig& rig) {
+             rig[0].DrawCalls.front().Ranges[1] = {6, 3};
+         },
+         keep},
+        {"a negative start",
+         [](Rig& rig) {
+             rig[2].DrawCalls.front().Ranges[0] = {-3, 1};
+         },
+         keep},
         {"vertices past the mesh", [](Rig& rig) { rig[2].DrawCalls.front().NbrVertices = 5; }, keep},
         {"an index naming no vertex of the mesh",
-         [](Rig& rig) { SetIndices(*rig[0].GetMesh(), {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 4}); }, keep},
+         [](Rig& rig) {
+             SetIndices(*rig[0].GetMesh(), {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 4});
+         },
+         keep},
         {"an index past the vertices from the base vertex",
          [](Rig& rig) { rig[1].DrawCalls.front().BaseVertexIndex = 5; }, keep},
         {"a cut file", {}, [](std::string text) { return text.substr(0, text.size() / 2); }},
@@ -181,7 +193,8 @@ TEST_F(ModelOptimizationTest, FilesThatDoNotFitAreReportedAndChangeNothing)
 TEST_F(ModelOptimizationTest, TheSwitchesOptimiseSaveAndLoadBesideTheModelFile)
 {
     MDL::ModelManager& manager = MDL::ModelManager::Instance();
-    const auto definitionOf = [this](Rig& rig) {
+    const auto definitionOf = [this](Rig& rig)
+    {
         auto* definition = new MDL::ModelDef;
         definition->Geometry[Symbol("default")] = rig.geometry;
         definition->Shading[Symbol("Shading0")] = ShadingOf("Effect");
@@ -273,7 +286,8 @@ TEST_F(ModelOptimizationTest, TheDefaultShadingAndTheGeometryNamedDefaultAreOpti
 
 TEST_F(ModelOptimizationTest, AMeshDrawnWithoutIndicesStaysSo)
 {
-    const auto single = [](const std::vector<uint16_t>& indices) {
+    const auto single = [](const std::vector<uint16_t>& indices)
+    {
         auto* subGeometry = new MDL::SGGeometry;
         DPY_Mesh* mesh = MakeMesh(DPY_Mesh::kTriangleList, Row(3), indices);
         subGeometry->SetMesh(mesh);

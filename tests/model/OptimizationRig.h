@@ -25,8 +25,8 @@ struct Rig
     explicit Rig(uint32_t capabilityWord = 0)
     {
         DPY_Mesh* quad = MakeMesh(DPY_Mesh::kTriangleList, Strip(4, 0.0f), {0, 1, 2, 2, 1, 3}, capabilityWord);
-        DPY_Mesh* pair = MakeMesh(DPY_Mesh::kTriangleList, Strip(8, 1.0f), {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 3},
-                                  capabilityWord);
+        DPY_Mesh* pair =
+            MakeMesh(DPY_Mesh::kTriangleList, Strip(8, 1.0f), {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 3}, capabilityWord);
         own->Data.reset(quad);
         shared->Data.reset(pair);
         Add("SG0", own, DrawCall(quad, "Effect", 0, 0, 2, 4));
