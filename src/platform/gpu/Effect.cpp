@@ -539,6 +539,7 @@ HRESULT Effect::SetTexture(EffectHandle handle, Texture* texture)
         texture->AddRef();
     SafeRelease(parameter->texture);
     parameter->texture = texture;
+    parameter->textureChanged = true;
     return S_OK;
 }
 
@@ -698,11 +699,20 @@ HRESULT Effect::BeginPass(uint32_t pass)
         device_->SetPixelShader(current.pixel);
     for (const StateAssignment& state : current.declared->states)
         ApplyState(state);
-    UploadConstants();
+    UploadConstants(false);
     return S_OK;
 }
 
-void Effect::UploadShaderConstants(const Shader& shader)
+bool Effect::SamplerTextureChanged(const EffectSampler& sampler) const
+{
+    for (const StateAssignment& state : sampler.states)
+        if (SameWord(state.name, "Texture"))
+            if (const Parameter* texture = Find(GetParameterByName(state.value.text)))
+                return texture->textureChanged;
+    return false;
+}
+
+void Effect::UploadShaderConstants(const Shader& shader, bool changedSamplersOnly)
 {
     const bool vertex = shader.Code().vertex;
     for (const ShaderConstant& constant : shader.Code().constants)
@@ -712,7 +722,7 @@ void Effect::UploadShaderConstants(const Shader& shader)
             continue;
         if (constant.set == REGSET_SAMPLER)
         {
-            if (parameter->sampler)
+            if (parameter->sampler && (!changedSamplersOnly || SamplerTextureChanged(*parameter->sampler)))
                 ApplySampler(*parameter->sampler, constant.registerIndex);
             continue;
         }
@@ -746,19 +756,23 @@ void Effect::UploadShaderConstants(const Shader& shader)
     }
 }
 
-void Effect::UploadConstants()
+void Effect::UploadConstants(bool changedSamplersOnly)
 {
     const Pass& pass = techniques_[size_t(current_)].passes[size_t(activePass_)];
     for (const Shader* shader : {pass.vertex, pass.pixel})
         if (shader)
-            UploadShaderConstants(*shader);
+            UploadShaderConstants(*shader, changedSamplersOnly);
+    for (Parameter& parameter : parameters_)
+        parameter.textureChanged = false;
 }
 
 HRESULT Effect::CommitChanges()
 {
     if (activePass_ < 0)
         return ERR_INVALIDCALL;
-    UploadConstants();
+    // As D3DX: a sampler is set again only when its texture changed, so a texture the caller
+    // bound to the sampler's stage inside the pass stays.
+    UploadConstants(true);
     return S_OK;
 }
 

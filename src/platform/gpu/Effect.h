@@ -77,7 +77,7 @@ public:
 
     HRESULT Begin(uint32_t* passes, uint32_t flags);
     HRESULT BeginPass(uint32_t pass);
-    // Uploads parameters changed inside a pass.
+    // Uploads the values and the samplers whose textures changed inside a pass.
     HRESULT CommitChanges();
     HRESULT EndPass();
     HRESULT End();
@@ -91,6 +91,8 @@ private:
         EffectParameter declared;
         std::vector<float> registers;
         Texture* texture = nullptr;
+        // Set since the samplers were last applied.
+        bool textureChanged = false;
         const EffectSampler* sampler = nullptr;
     };
     struct Pass
@@ -137,8 +139,10 @@ private:
     void SaveAndSetSampler(uint32_t stage, uint32_t type, uint32_t value);
     void SaveAndSetTexture(uint32_t stage, GPU::Texture* texture);
     void SaveShaders();
-    void UploadConstants();
-    void UploadShaderConstants(const Shader& shader);
+    // All samplers, or only those whose texture parameter changed.
+    void UploadConstants(bool changedSamplersOnly);
+    void UploadShaderConstants(const Shader& shader, bool changedSamplersOnly);
+    bool SamplerTextureChanged(const EffectSampler& sampler) const;
     uint32_t StateValueOf(const StateValue& value) const;
 
     Device* device_;

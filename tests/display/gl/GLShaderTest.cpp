@@ -467,6 +467,67 @@ TEST_F(GLEffectTest, EverySampleEffectLoadsWithoutFallback)
     delete shader;
 }
 
+// A pass texture of the definition reaches the sampler although the effect's sampler names a
+// texture parameter nobody set: each texel lands on its pixel, point-sampled.
+TEST_F(GLEffectTest, D3DXEffectDrawsThePassTextureOfItsDefinition)
+{
+    handler->context.sources["PassTexture.fx"] = R"(#include "DPY_DX9.fxh"
+texture g_tSurface;
+sampler Surface = sampler_state
+{
+    Texture = <g_tSurface>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+struct TexturedVertex
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+TexturedVertex PassVS(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    TexturedVertex o;
+    o.position = mul(position, g_mWorldViewProjection);
+    o.uv = uv;
+    return o;
+}
+float4 PassPS(float2 uv : TEXCOORD0) : COLOR { return tex2D(Surface, uv); }
+technique Textured { pass Only { VertexShader = compile vs_1_1 PassVS(); PixelShader = compile ps_2_0 PassPS(); } }
+)";
+    struct Corner
+    {
+        float x, y, z, u, v;
+    };
+    // Half a pixel up and left, so that pixel centres (on whole coordinates, as in Direct3D 9) meet texel centres.
+    const float left = -1.0f - 1.0f / kSize, right = 1.0f - 1.0f / kSize, top = 1.0f + 1.0f / kSize,
+                bottom = -1.0f + 1.0f / kSize;
+    const Corner corners[4] = {
+        {left, top, 0.5f, 0, 0}, {right, top, 0.5f, 1, 0}, {left, bottom, 0.5f, 0, 1}, {right, bottom, 0.5f, 1, 1}};
+    const std::unique_ptr<DPY_Mesh> quad = MakeQuadMesh(FVF_XYZ | (1u << FVF_TEXCOUNT_SHIFT), corners, sizeof corners);
+    const struct
+    {
+        const char* why;
+        DPY::TextureDX9* texture;
+        uint32_t (*texel)(uint32_t, uint32_t);
+    } rows[] = {{"the checkerboard", checker, CheckerTexel}, {"the ramp", ramp, RampTexel}};
+    // The effect stays bound to the definition that made it.
+    DPY::ShaderDef_D3DXEffect definition;
+    definition.effect = "PassTexture";
+    definition.techniques.resize(1);
+    definition.techniques[0].passes.resize(1);
+    for (const auto& row : rows)
+    {
+        definition.techniques[0].passes[0].textures = {row.texture};
+        const DPY::Image image = DrawQuad(definition, *quad);
+        ExpectImage(
+            image, [&](uint32_t x, uint32_t y) { return FromArgb(Stored(row.texel(x, y), row.texture->Format())); },
+            row.why);
+    }
+}
+
 // The sample's lit effects on a quad facing the light (ambient 0.2, directional 0.6): the texture times 0.8; their
 // shadow families take the directional light away where the shadow map (the extra texture, the light's clip space
 // equal to the camera's) holds a depth nearer than the quad's.
