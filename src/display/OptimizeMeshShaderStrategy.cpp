@@ -33,19 +33,32 @@ OptimizeMeshShaderStrategy::OptimizeMeshShaderStrategy(DPY_MeshShader& meshShade
     if (!indexBuffer || indexBuffer->IndexCount() == 0)
         return;
     // A copy: the buffer is made anew when the strategy goes.
-    if (const void* locked = indexBuffer->Lock(GPU::LOCK_READONLY, 0, 0))
+    const void* locked = indexBuffer->Lock(GPU::LOCK_READONLY, 0, 0);
+    if (!locked)
+        return;
+    indices_.resize(indexBuffer->IndexCount());
+    std::memcpy(indices_.data(), locked, indices_.size() * sizeof(uint16_t));
+    indexBuffer->Unlock();
+
+    int64_t first = int64_t(indices_.size()), end = 0;
+    for (const IndexBufferRange& range : meshShader.Ranges)
+        if (range.StartIndex >= 0 && range.PrimitiveCount > 0)
+        {
+            first = std::min<int64_t>(first, range.StartIndex);
+            end = std::max<int64_t>(end, range.StartIndex + int64_t(range.PrimitiveCount) * 3);
+        }
+    end = std::min<int64_t>(end, int64_t(indices_.size()));
+    if (first < end)
     {
-        indexCount_ = indexBuffer->IndexCount();
-        indices_.resize(indexCount_);
-        std::memcpy(indices_.data(), locked, indexCount_ * sizeof(uint16_t));
-        indexBuffer->Unlock();
+        ownStart_ = uint32_t(first);
+        ownCount_ = uint32_t(end - first);
     }
 }
 
 OptimizeMeshShaderStrategy::~OptimizeMeshShaderStrategy()
 {
     if (processed_ && !values_.empty())
-        Rewrite(Eliminate(std::move(values_), indices_.data(), indexCount_));
+        Rewrite(Eliminate(std::move(values_), OwnIndices(), ownCount_));
 }
 
 void OptimizeMeshShaderStrategy::Render(int32_t)
@@ -53,7 +66,7 @@ void OptimizeMeshShaderStrategy::Render(int32_t)
     GPU::Device* device = DPY_Api::CurrentDevice();
     DPY_VertexBuffer& positions = PositionBuffer();
     const uint32_t count = uint32_t(std::max(meshShader_.NbrVertices, 0));
-    if (!device || !positions.Api().Buffer() || indexCount_ == 0 || count > kPositionCount ||
+    if (!device || !positions.Api().Buffer() || ownCount_ == 0 || count > kPositionCount ||
         device->ProcessVertices(uint32_t(meshShader_.BaseVertexIndex), 0, count, positions.Api().Buffer(), 0) !=
             GPU::S_OK)
         return;
@@ -61,11 +74,12 @@ void OptimizeMeshShaderStrategy::Render(int32_t)
     if (!processed)
         return;
     processed_ = true;
-    std::vector<float> values(indexCount_, 0.0f);
+    std::vector<float> values(ownCount_, 0.0f);
+    const uint16_t* own = OwnIndices();
     // An index past the processed vertices reads nothing: the pass gets 0 there.
-    for (uint32_t i = 0; i < indexCount_; ++i)
-        if (indices_[i] < count)
-            values[i] = processed[size_t(indices_[i]) * 3];
+    for (uint32_t i = 0; i < ownCount_; ++i)
+        if (own[i] < count)
+            values[i] = processed[size_t(own[i]) * 3];
     positions.Unlock();
     values_.push_back(std::move(values));
 }
@@ -96,12 +110,22 @@ std::vector<std::vector<uint16_t>> OptimizeMeshShaderStrategy::Eliminate(std::ve
 
 void OptimizeMeshShaderStrategy::Rewrite(const std::vector<std::vector<uint16_t>>& triangles)
 {
-    DPY_IndexBuffer* indexBuffer = meshShader_.Owner->IndexBuffer();
-    uint32_t total = 0;
+    std::vector<uint16_t> kept;
     for (const std::vector<uint16_t>& pass : triangles)
-        total += uint32_t(pass.size());
+        kept.insert(kept.end(), pass.begin(), pass.end());
+    // The other draw calls of the mesh keep their indices where they are: the kept triangles go
+    // over this draw call's own indices when they fit there or nothing follows them, else after
+    // the buffer's end.
+    const bool ownAtEnd = ownStart_ + ownCount_ == indices_.size();
+    const size_t placed = ownAtEnd || kept.size() <= ownCount_ ? ownStart_ : indices_.size();
+    std::vector<uint16_t> rewritten(indices_.begin(), ownAtEnd ? indices_.begin() + ownStart_ : indices_.end());
+    rewritten.resize(std::max(rewritten.size(), placed + kept.size()));
+    std::copy(kept.begin(), kept.end(), rewritten.begin() + placed);
+
+    const auto total = uint32_t(rewritten.size());
     if (total > DPY_IndexBuffer::kOldCardIndexLimit)
         SYS::Report(SYS::Warning, 0, "Too many indices in index buffer for old 3D cards");
+    DPY_IndexBuffer* indexBuffer = meshShader_.Owner->IndexBuffer();
     if (!indexBuffer->CreateBuffer(total, GPU::USAGE_WRITEONLY))
         return;
     if (total > 0)
@@ -109,16 +133,16 @@ void OptimizeMeshShaderStrategy::Rewrite(const std::vector<std::vector<uint16_t>
         auto* written = static_cast<uint16_t*>(indexBuffer->Lock(0, 0, 0));
         if (!written)
             return;
-        for (const std::vector<uint16_t>& pass : triangles)
-            written = std::copy(pass.begin(), pass.end(), written);
+        std::copy(rewritten.begin(), rewritten.end(), written);
         indexBuffer->Unlock();
     }
     meshShader_.Ranges.clear();
-    int32_t start = 0;
+    auto start = int32_t(placed);
     for (const std::vector<uint16_t>& pass : triangles)
     {
         meshShader_.Ranges.push_back({start, int32_t(pass.size() / 3)});
         start += int32_t(pass.size());
     }
 }
+
 } // namespace DPY

@@ -12,7 +12,9 @@ namespace DPY
 {
 // Run once over a mesh shader whose effect is compiled with "OPTIMIZE_MESHSHADER": each pass's
 // vertex shader flags in its first output float which vertices matter to the pass; when the
-// strategy goes, the mesh's index buffer is rewritten so that each pass draws only its triangles.
+// strategy goes, the draw call's indices are rewritten so that each pass draws only its triangles.
+// Other draw calls may share the mesh's index buffer: the indices outside this draw call's ranges
+// keep their places.
 class OptimizeMeshShaderStrategy : public RenderStrategy
 {
 public:
@@ -20,9 +22,9 @@ public:
     static constexpr uint32_t kPositionCount = 65536;
     static DPY_VertexBuffer& PositionBuffer();
 
-    // Locks the owner mesh's indices for the strategy's life.
+    // Reads the owner mesh's indices; the draw call's own are those its ranges span.
     explicit OptimizeMeshShaderStrategy(DPY_MeshShader& meshShader);
-    // Rewrites the index buffer and the ranges when a pass was processed.
+    // Rewrites the draw call's indices and ranges when a pass was processed.
     ~OptimizeMeshShaderStrategy() override;
     OptimizeMeshShaderStrategy(const OptimizeMeshShaderStrategy&) = delete;
     OptimizeMeshShaderStrategy& operator=(const OptimizeMeshShaderStrategy&) = delete;
@@ -39,10 +41,13 @@ public:
 
 private:
     void Rewrite(const std::vector<std::vector<uint16_t>>& triangles);
+    const uint16_t* OwnIndices() const { return indices_.data() + ownStart_; }
 
     DPY_MeshShader& meshShader_;
-    uint32_t indexCount_ = 0;
+    // The whole index buffer; the draw call's indices are ownCount_ of them from ownStart_.
     std::vector<uint16_t> indices_;
+    uint32_t ownStart_ = 0;
+    uint32_t ownCount_ = 0;
     bool processed_ = false;
     std::vector<std::vector<float>> values_;
 };

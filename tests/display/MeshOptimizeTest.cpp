@@ -154,3 +154,62 @@ TEST(MeshOptimizeElimination, TriangleSumsAgainstZeroAndThree)
             EXPECT_EQ(triangles[p].size(), row.kept[p]) << row.why << ", pass " << p;
     }
 }
+
+// Two draw calls share the mesh's index buffer: the quad of vertices 0-3 from index 0 and the quad
+// of vertices 4-7 (base vertex 4) from index 6. Optimising one must leave the other drawing its quad.
+TEST_F(MeshOptimizeTest, DrawCallsSharingTheIndexBufferKeepTheirTriangles)
+{
+    using Triangles = std::vector<std::vector<uint32_t>>;
+    const Triangles quadA{{0, 1, 2, 2, 1, 3}, {0, 1, 2, 2, 1, 3}};
+    const Triangles quadB{{4, 5, 6, 6, 5, 7}, {4, 5, 6, 6, 5, 7}};
+    const Triangles firstA{{0, 1, 2}, {0, 1, 2}};
+    struct Row
+    {
+        const char* why;
+        std::vector<size_t> optimised;
+        float lastVertex;
+        Triangles drawnA, drawnB;
+        uint32_t indexCount;
+    };
+    // Both passes see the same values: every triangle kept twice, or with vertex 3 at -5 only the
+    // first. A call not optimised draws its one range in both passes.
+    const Row rows[] = {
+        {"the first call grows: its triangles go after the buffer's end", {0}, 1.0f, quadA, quadB, 24},
+        {"the last call grows where it stands", {1}, 1.0f, quadA, quadB, 18},
+        {"both, one after the other", {0, 1}, 1.0f, quadA, quadB, 36},
+        {"the first call shrinks in place", {0}, -5.0f, firstA, quadB, 12},
+    };
+    DPY_Shader* shader = ShaderOfPasses(2);
+    ASSERT_NE(shader, nullptr);
+    for (const Row& row : rows)
+    {
+        mesh = std::make_unique<DPY_Mesh>(DPY_Mesh::kTriangleList, 8, GPU::FVF_XYZ, 0);
+        mesh->CreateIndexBuffer(12);
+        auto* indices = static_cast<uint16_t*>(mesh->IndexBuffer()->Lock(0, 0, 0));
+        ASSERT_NE(indices, nullptr);
+        const uint16_t quads[12] = {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 3};
+        std::copy(quads, quads + 12, indices);
+        mesh->IndexBuffer()->Unlock();
+        std::vector<DPY_MeshShader>& calls = mesh->MeshShaders();
+        calls.resize(2, calls[0]);
+        calls[0].SetSingleRange(4, 2);
+        calls[1].BaseVertexIndex = 4;
+        calls[1].NbrVertices = 4;
+        calls[1].Ranges = {{6, 2}};
+        FillPositions(1.0f);
+        DPY_VertexBuffer& positions = DPY::OptimizeMeshShaderStrategy::PositionBuffer();
+        static_cast<float*>(positions.Lock(0, 0))[3 * 3] = row.lastVertex;
+        positions.Unlock();
+
+        for (size_t call : row.optimised)
+            ASSERT_TRUE(calls[call].Optimize(shader, GPU::FVF_XYZ, nullptr)) << row.why;
+        EXPECT_EQ(mesh->IndexBuffer()->IndexCount(), row.indexCount) << row.why;
+        // Each pass's draw, read back through the indices as the device would.
+        const std::vector<uint16_t> buffer = Indices();
+        const auto drawn = [&](DPY_MeshShader& call)
+        { return IndexedDrawVertices([&] { call.Render(GPU::FVF_XYZ, shader, nullptr); }, buffer); };
+        EXPECT_EQ(drawn(calls[0]), row.drawnA) << row.why;
+        EXPECT_EQ(drawn(calls[1]), row.drawnB) << row.why;
+    }
+    delete shader;
+}

@@ -9,6 +9,7 @@
 #include "platform/gpu/Object.h"
 #include "support/OffscreenVideo.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -60,6 +61,27 @@ protected:
             if (call.name == name)
                 calls.push_back(call);
         return calls;
+    }
+
+    // What draw runs, one indexed triangle-list draw a list: the vertices it reaches through the
+    // indices, base vertex added.
+    std::vector<std::vector<uint32_t>> IndexedDrawVertices(const std::function<void()>& draw,
+                                                           const std::vector<uint16_t>& indices)
+    {
+        const size_t before = CallsNamed("DrawIndexedPrimitive").size();
+        draw();
+        const std::vector<GPU::Call> draws = CallsNamed("DrawIndexedPrimitive");
+        std::vector<std::vector<uint32_t>> drawn;
+        for (size_t d = before; d < draws.size(); ++d)
+        {
+            // Type, base vertex, least index, vertex count, start index, primitive count.
+            const std::vector<uint32_t>& args = draws[d].args;
+            std::vector<uint32_t> vertices;
+            for (uint32_t i = args[4]; i < args[4] + 3 * args[5] && i < indices.size(); ++i)
+                vertices.push_back(args[1] + indices[i]);
+            drawn.push_back(vertices);
+        }
+        return drawn;
     }
 
     static GPU::Call State(uint32_t state, uint32_t value) { return GPU::Call{"SetRenderState", {state, value}}; }

@@ -315,3 +315,27 @@ TEST_F(ModelOptimizationTest, AMeshDrawnWithoutIndicesStaysSo)
         delete geometry;
     }
 }
+
+// "SG1" and "SG2" draw the two quads of one index buffer: optimised one after the other, each
+// still draws its own quad (vertices 0-3, then 4-7 from base vertex 4) in both passes.
+TEST_F(ModelOptimizationTest, SubGeometriesSharingAMeshEachKeepTheirTriangles)
+{
+    Rig& rig = MakeRig();
+    MDL::Shading* shading = ShadingOf("Effect");
+    const auto drawn = [&](MDL::SGGeometry& subGeometry)
+    {
+        return IndexedDrawVertices([&] { subGeometry.Draw(shading->Materials[Symbol("SG1")]); },
+                                   Indices(*subGeometry.GetMesh()));
+    };
+    ASSERT_TRUE(rig[1].OptimizeMeshShader(shading->Materials[Symbol("SG1")]));
+    ASSERT_TRUE(rig[2].OptimizeMeshShader(shading->Materials[Symbol("SG2")]));
+    using Passes = std::vector<std::vector<uint32_t>>;
+    EXPECT_EQ(drawn(rig[1]), (Passes{{0, 1, 2, 2, 1, 3}, {0, 1, 2, 2, 1, 3}}));
+    EXPECT_EQ(drawn(rig[2]), (Passes{{4, 5, 6, 6, 5, 7}, {4, 5, 6, 6, 5, 7}}));
+
+    ASSERT_TRUE(rig.geometry->SaveOptimization("shared.optimization"));
+    Rig& loaded = MakeRig();
+    ASSERT_TRUE(loaded.geometry->LoadOptimization("shared.optimization"));
+    EXPECT_EQ(drawn(loaded[1]), drawn(rig[1])) << "the saved ranges draw the same";
+    EXPECT_EQ(drawn(loaded[2]), drawn(rig[2]));
+}
