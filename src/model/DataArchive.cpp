@@ -12,7 +12,7 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <exception>
-#include <sstream>
+#include <ostream>
 #include <utility>
 
 BOOST_CLASS_EXPORT_IMPLEMENT(MDL::ArchiveItem)
@@ -105,29 +105,20 @@ bool DataArchive::Load(const std::string& path, Indexer& indexer)
 
 bool DataArchive::Save(const std::string& path, Form form) const
 {
-    std::ostringstream bytes;
-    try
-    {
-        if (form == Form::Xml)
-        {
-            boost::archive::xml_oarchive archive(bytes);
-            archive << boost::serialization::make_nvp("Datas", *this);
-        }
-        else
-        {
-            boost::archive::binary_oarchive archive(bytes);
-            archive << *this;
-        }
-    }
-    catch (const std::exception& e)
-    {
-        return SYS::Fail(SYS::Error, 0, "MDL: model archive \"%s\" cannot be written (%s)", path.c_str(), e.what());
-    }
-    const std::string text = bytes.str();
-    SYS_PosixDiskFileSystem disk;
-    if (!disk.ReplaceFile(path, text.data(), text.size()))
-        return SYS::Fail(SYS::Error, 0, "MDL: model archive \"%s\" cannot be written", path.c_str());
-    return true;
+    return SYS::WriteDiskFileWhole(path, "MDL: model archive",
+                                   [this, form](std::ostream& bytes)
+                                   {
+                                       if (form == Form::Xml)
+                                       {
+                                           boost::archive::xml_oarchive archive(bytes);
+                                           archive << boost::serialization::make_nvp("Datas", *this);
+                                       }
+                                       else
+                                       {
+                                           boost::archive::binary_oarchive archive(bytes);
+                                           archive << *this;
+                                       }
+                                   });
 }
 
 std::vector<ArchiveItem*> DataArchive::SortForSaving() const

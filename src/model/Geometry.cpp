@@ -13,7 +13,7 @@
 #include <deque>
 #include <exception>
 #include <map>
-#include <sstream>
+#include <ostream>
 
 namespace MDL
 {
@@ -54,26 +54,17 @@ Geometry& Geometry::operator=(const Geometry& other)
 
 bool Geometry::SaveOptimization(const std::string& file) const
 {
-    std::ostringstream bytes;
-    try
-    {
-        boost::archive::xml_oarchive archive(bytes);
-        const uint32_t count = uint32_t(SubGeometries.size());
-        archive << boost::serialization::make_nvp("MeshCount", count);
-        std::deque<DPY_IndexBuffer> copies;
-        const SGGeometry none;
-        for (const auto& [name, subGeometry] : SubGeometries)
-            (subGeometry ? *subGeometry : none).SaveOptimization(archive, name, copies);
-    }
-    catch (const std::exception& e)
-    {
-        return SYS::Fail(SYS::Error, 0, "MDL: optimisation file \"%s\" cannot be written (%s)", file.c_str(), e.what());
-    }
-    const std::string text = bytes.str();
-    SYS_PosixDiskFileSystem disk;
-    if (!disk.ReplaceFile(file, text.data(), text.size()))
-        return SYS::Fail(SYS::Error, 0, "MDL: optimisation file \"%s\" cannot be written", file.c_str());
-    return true;
+    return SYS::WriteDiskFileWhole(file, "MDL: optimisation file",
+                                   [this](std::ostream& bytes)
+                                   {
+                                       boost::archive::xml_oarchive archive(bytes);
+                                       const uint32_t count = uint32_t(SubGeometries.size());
+                                       archive << boost::serialization::make_nvp("MeshCount", count);
+                                       std::deque<DPY_IndexBuffer> copies;
+                                       const SGGeometry none;
+                                       for (const auto& [name, subGeometry] : SubGeometries)
+                                           (subGeometry ? *subGeometry : none).SaveOptimization(archive, name, copies);
+                                   });
 }
 
 bool Geometry::LoadOptimization(const std::string& file)

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 
 namespace
 {
@@ -140,6 +142,27 @@ TEST_F(FileSystemTest, UserDataFolderFollowsXdg)
 
 namespace
 {
+TEST_F(FileSystemTest, AWholeFileWriteReplacesTheFileOrLeavesIt)
+{
+    WriteFile("ship.txt", "old");
+    const std::string path = Path("ship.txt");
+    EXPECT_TRUE(SYS::WriteDiskFileWhole(path, "Ship file", [](std::ostream& out) { out << "new"; }));
+    EXPECT_EQ(ReadFile("ship.txt"), "new");
+
+    const auto throwing = [](std::ostream& out)
+    {
+        out << "half";
+        throw std::runtime_error("no more");
+    };
+    EXPECT_FALSE(SYS::WriteDiskFileWhole(path, "Ship file", throwing));
+    EXPECT_EQ(ReadFile("ship.txt"), "new") << "nothing of a failed writer reaches the file";
+    EXPECT_EQ(CountLines("Ship file \"" + path + "\" cannot be written (no more)"), 1u);
+
+    EXPECT_FALSE(SYS::WriteDiskFileWhole(Path("missing/ship.txt"), "Ship file", [](std::ostream& out) { out << "x"; }));
+    EXPECT_EQ(CountLines("Ship file \"" + Path("missing/ship.txt") + "\" cannot be written"), 1u)
+        << "a folder that does not exist";
+}
+
 TEST(PathPrefixTest, LongestMatchingPrefixIsReplacedByTheRoot)
 {
     SYS_PosixDiskFileSystem fileSystem;

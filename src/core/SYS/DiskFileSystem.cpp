@@ -3,14 +3,17 @@
 #include "core/SYS/GlobalSignals.h"
 #include "core/SYS/MemFileSystem.h"
 #include "core/SYS/Paths.h"
+#include "core/SYS/Report.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +180,24 @@ uint32_t DiskFile::GetSize()
 void InitializeFileSystem()
 {
     CurrentFileSystem = SYS_DiskFileSystem::Instance().GetMemFileSystem();
+}
+
+bool WriteDiskFileWhole(const std::string& path, const char* what, const std::function<void(std::ostream&)>& write)
+{
+    std::ostringstream bytes;
+    try
+    {
+        write(bytes);
+    }
+    catch (const std::exception& e)
+    {
+        return Fail(Error, 0, "%s \"%s\" cannot be written (%s)", what, path.c_str(), e.what());
+    }
+    const std::string text = bytes.str();
+    SYS_PosixDiskFileSystem disk;
+    if (!disk.ReplaceFile(path, text.data(), text.size()))
+        return Fail(Error, 0, "%s \"%s\" cannot be written", what, path.c_str());
+    return true;
 }
 } // namespace SYS
 

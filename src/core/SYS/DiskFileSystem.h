@@ -3,7 +3,9 @@
 #include "core/SYS/File.h"
 #include "core/SYS/Singleton.h"
 
+#include <functional>
 #include <gc/gc_cpp.h>
+#include <iosfwd>
 
 namespace SYS
 {
@@ -64,4 +66,8 @@ namespace SYS
 {
 // Creates the disk file system (one reference) and makes its memory file system current.
 void InitializeFileSystem();
+// Writes what write puts in the stream to the disk file at path through a rename, so that the file
+// is replaced whole or not at all. A writer that throws, or a file that cannot be replaced, is
+// reported as what names the file and leaves the file as it was.
+bool WriteDiskFileWhole(const std::string& path, const char* what, const std::function<void(std::ostream&)>& write);
 } // namespace SYS
