@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -151,7 +152,10 @@ void Indexer::RegisterItem(SYS::Symbol archive, ArchiveItem* item)
         return;
     auto& set = archives_[archive];
     if (!set)
+    {
         set = std::make_unique<DataArchive>();
+        registered_.insert(archive);
+    }
     set->Insert(item);
     index_[item->Key] = archive;
     RememberItem(item);
@@ -162,6 +166,10 @@ void Indexer::ClearArchives()
     for (auto& [name, archive] : archives_)
         archive->Clear();
     archives_.clear();
+    // Their items come back from their model files, which are no archives to read.
+    for (auto entry = index_.begin(); entry != index_.end();)
+        entry = registered_.count(entry->second) ? index_.erase(entry) : std::next(entry);
+    registered_.clear();
 }
 
 ArchiveItem* Indexer::Create(const SYS::Symbol& key)

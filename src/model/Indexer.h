@@ -41,11 +41,13 @@ public:
     // The archive of that name, read from the first search path whose "bin" folder reads
     // it; null when none does. An archive being read is never read again.
     DataArchive* LoadArchive(SYS::Symbol archive);
-    // The item becomes part of the archive, which the index names for its key.
+    // The item becomes part of the archive, which the index names for its key until the
+    // archives are cleared: such an archive has no file to read again.
     void RegisterItem(SYS::Symbol archive, ArchiveItem* item);
     // Called for every item an archive file gives: it is served while the file is read.
     void RememberItem(ArchiveItem* item) { Store(item->Key, item); }
-    // Frees every loaded archive; the index and the search paths stay.
+    // Frees every loaded archive; the index (but for the keys of registered items) and the
+    // search paths stay.
     void ClearArchives();
 
     // The item of the key for the archive being read, through the indexer that reads it;
@@ -98,6 +100,8 @@ private:
     // before the files are complete.
     std::vector<Reading> reading_;
     std::vector<std::string> searchPaths_;
+    // Archives made of registered items rather than read from a file.
+    std::set<SYS::Symbol> registered_;
 
     static inline Indexer* resolving_ = nullptr;
     static inline std::set<const void*> claimed_;

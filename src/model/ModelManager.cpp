@@ -3,6 +3,8 @@
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "model/Indexer.h"
+#include "model/Model.h"
+#include "model/ModelFileLoader.h"
 
 #include <exception>
 #include <sys/stat.h>
@@ -12,7 +14,11 @@ namespace MDL
 
 ModelDef* ModelDefCacheManager::Create(const SYS::Symbol& key)
 {
-    return indexer_ ? dynamic_cast<ModelDef*>(indexer_->Get(key)) : nullptr;
+    if (!indexer_)
+        return nullptr;
+    if (auto* archived = dynamic_cast<ModelDef*>(indexer_->Get(key)))
+        return archived;
+    return LoadModelDef(key.GetString(), *indexer_);
 }
 
 ModelManager::ModelManager() = default;
@@ -59,6 +65,30 @@ ModelDef* ModelManager::GetModelDef(const std::string& name)
         SYS::Fail(SYS::Error, 0, "MDL: model \"%s\" cannot be created", name.c_str());
         return nullptr;
     }
+}
+
+Model* ModelManager::CreateModel(const std::string& name, bool multiFile)
+{
+    if (multiFile)
+        if (Model* assembled = CreateModelFromBin(name))
+            return assembled;
+    ModelDef* definition = GetModelDef(name);
+    return definition ? new Model(definition) : nullptr;
+}
+
+Model* ModelManager::CreateModelFromBin(const std::string& name)
+{
+    if (!current_ || current_->GetSearchPaths().empty())
+        return nullptr;
+    // A copy: loading may add search paths.
+    const std::vector<std::string> searchPaths = current_->GetSearchPaths();
+    ModelDef* definition = GetModelDef(searchPaths.back() + "/bin/" + name);
+    if (!definition)
+        return nullptr;
+    for (size_t path = 0; path + 1 < searchPaths.size(); ++path)
+        if (ModelDef* other = GetModelDef(searchPaths[path] + "/bin/" + name))
+            definition->Merge(*other);
+    return new Model(definition);
 }
 
 void ModelManager::ClearIndexerCaches()

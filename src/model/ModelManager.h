@@ -13,6 +13,7 @@ namespace MDL
 {
 
 class Indexer;
+class Model;
 
 // A weak cache of model definitions by name, created through an indexer.
 class ModelDefCacheManager : public SYS::ResourceManager<ModelDef, SYS::Symbol>
@@ -22,8 +23,8 @@ public:
     void SetIndexer(Indexer* indexer) { indexer_ = indexer; }
 
 protected:
-    // The indexer's item of the key when it is a model definition; any other item counts as
-    // absent.
+    // The indexer's item of the key when it is a model definition (any other item counts as
+    // absent), else the definition of the model file of that name.
     ModelDef* Create(const SYS::Symbol& key) override;
 
 private:
@@ -50,6 +51,12 @@ public:
     // The definition of the name, loaded when no living one has it; null when nothing
     // provides it. Never throws.
     ModelDef* GetModelDef(const std::string& name);
+    // A new model of the name: with multiFile, first assembled from the "bin" folders of the
+    // search paths; null when nothing provides the name.
+    Model* CreateModel(const std::string& name, bool multiFile);
+    // A new model on the definition of the name in the "bin" folder of the last search path,
+    // merged with those of the other search paths; null without search path or definition.
+    Model* CreateModelFromBin(const std::string& name);
     // Frees every indexer's loaded archives; their items load again on request.
     void ClearIndexerCaches();
 

@@ -13,6 +13,7 @@
 #include "model/BodyGeometry.h"
 #include "model/Geometry.h"
 #include "model/ModelDef.h"
+#include "model/TextureAnimsInfo.h"
 #include "platform/gpu/Object.h"
 
 #include <cstdlib>
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     MDL::BodyEffects effects;
     effects.Read(FuzzInput::Path());
+    MDL::TextureAnimsInfo textureAnims;
+    textureAnims.Read(FuzzInput::Path());
+    textureAnims.GetClips(SYS::Symbol("Walk"), 1.0f);
     // What the input built is garbage now: meshes and shaders go with their holders' finalizers,
     // as they would once a frame in the game.
     SYS::RunFinalizers();

@@ -3,9 +3,13 @@
 #include "ModelFilesFixture.h"
 #include "model/DataArchive.h"
 #include "model/Geometry.h"
+#include "model/HotPoints.h"
 #include "model/Indexer.h"
+#include "model/Model.h"
+#include "model/PostureClip.h"
 #include "support/LogCapture.h"
 
+#include <memory>
 #include <sys/stat.h>
 
 namespace
@@ -83,4 +87,49 @@ TEST_F(ModelManagerFiles, SearchPathsOfTheCurrentIndexer)
     EXPECT_NE(std::string::npos, log.lines[0].find("Missing does not exists"));
     manager.RemoveSearchPath("Models");
     EXPECT_EQ(std::vector<std::string>{"External/Models"}, indexer->GetSearchPaths());
+}
+
+TEST_F(ModelManagerFiles, CreateModelWithoutSearchPathFallsBackToTheName)
+{
+    manager.AddIndexer("Models");
+    ASSERT_NE(nullptr, manager.GetModelDef("hero"));
+    manager.RemoveSearchPath("Models");
+    EXPECT_EQ(nullptr, manager.CreateModelFromBin("hero")) << "no search path";
+    std::unique_ptr<MDL::Model> model(manager.CreateModel("hero", true));
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(manager.GetModelDef("hero"), model->GetDefinition());
+    EXPECT_EQ(nullptr, manager.CreateModel("nobody", true));
+    EXPECT_EQ(nullptr, manager.CreateModel("nobody", false));
+}
+
+TEST_F(ModelManagerFiles, CreateModelFromBinMergesEverySearchPathIntoTheLast)
+{
+    // Definitions keyed by their "bin" paths, each with one clip and one hot point.
+    const auto archive = [](const std::string& folder, const char* clip, const char* hotPoint) {
+        ::mkdir(folder.c_str(), 0755);
+        ::mkdir((folder + "/bin").c_str(), 0755);
+        auto* definition = Keyed<MDL::ModelDef>((folder + "/bin/hero").c_str());
+        definition->Animation[Symbol(clip)] = Keyed<MDL::PostureClip>((folder + "/" + clip).c_str());
+        definition->HotPoints = Keyed<MDL::HotPoints>((folder + "/HotPoints").c_str());
+        MDL::BoneDef point;
+        point.Name = Symbol(hotPoint);
+        definition->HotPoints->hotPoints.push_back(point);
+        MDL::DataArchive data;
+        definition->Visit([&](MDL::ArchiveItem* item) { data.Insert(item); }, {});
+        EXPECT_TRUE(data.Save(folder + "/bin/" + folder + ".bin", MDL::DataArchive::Form::Binary));
+        WriteBytes(folder + "/index.xml", "<assets><entry><key>" + folder + "/bin/hero</key><archive>" + folder +
+                                              ".bin</archive></entry></assets>");
+    };
+    archive("Base", "Stand", "hand");
+    archive("Mod", "Walk", "head");
+    manager.AddIndexer("Base");
+    manager.AddSearchPath("Mod");
+    std::unique_ptr<MDL::Model> model(manager.CreateModel("hero", true));
+    ASSERT_NE(nullptr, model);
+    MDL::ModelDef* definition = model->GetDefinition();
+    EXPECT_EQ(Symbol("Mod/bin/hero"), definition->Key) << "the last search path's definition";
+    ASSERT_EQ(1u, definition->Animation.size()) << "it has a clip: the other's is not taken";
+    EXPECT_EQ(1u, definition->Animation.count(Symbol("Walk")));
+    ASSERT_EQ(2u, definition->HotPoints->hotPoints.size()) << "the other's hot points join";
+    EXPECT_EQ(Symbol("hand"), definition->HotPoints->hotPoints[1].Name);
 }
