@@ -17,7 +17,7 @@ constexpr uint32_t kKeyUnusedBytes = 12;
 constexpr uint32_t kNameBytes = 30;
 constexpr uint16_t kLoopFlag = 1;
 constexpr uint16_t kLinearFlag = 2;
-// Keys are this much apart at least for a clip to count as shorter than its animation.
+// A clip this much shorter than its animation already lasts it.
 constexpr float kDurationTolerance = 0.001f;
 
 struct Offset
