@@ -3,6 +3,7 @@
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "model/BodyEffects.h"
+#include "model/BodyGeometry.h"
 #include "model/CompositeClip.h"
 #include "model/Geometry.h"
 #include "model/Indexer.h"
@@ -123,6 +124,18 @@ bool ReadModelFile(ModelLoadContext& context, const std::string& file)
     TextureAnimsInfo textureAnims;
     ModelDef& definition = *context.Definition;
 
+    for (const std::string& body : model.Bodies)
+    {
+        const std::string bodyFile = folder + body;
+        const std::string bodyName = Stem(body);
+        Geometry* geometry = LoadBody(bodyFile, context.Name + "/Body/" + bodyName);
+        if (!geometry)
+            continue;
+        definition.Geometry[SYS::Symbol(bodyName)] = geometry;
+        bodyEffects.Read(bodyFile);
+        textureAnims.Read(bodyFile);
+        ReadBodyExtras(bodyFile, context, *geometry);
+    }
     for (const ModelFile::Animation& animation : model.Animations)
         if (!animation.File.empty() && !definition.Geometry.empty())
             AddAnimation(context, animation.Name, folder + animation.File, bodyEffects, textureAnims);

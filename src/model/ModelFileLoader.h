@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SYS/Symbol.h"
+#include "model/BodyExtras.h"
 
 #include <string>
 
@@ -14,14 +15,6 @@ class Indexer;
 class ModelDef;
 class Skeleton;
 class TextureAnimsInfo;
-
-// A definition read from model files: the name as requested, the prefix of every resource key,
-// and the definition being built.
-struct ModelLoadContext
-{
-    std::string Name;
-    ModelDef* Definition = nullptr;
-};
 
 // The archive a model file's resources are registered under: the name with ".mdm" unless it
 // already ends so.

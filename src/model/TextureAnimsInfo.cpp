@@ -1,7 +1,6 @@
 #include "model/TextureAnimsInfo.h"
 
-#include "core/SYS/Report.h"
-#include "model/ChunkReader.h"
+#include "model/BodyFilePass.h"
 #include "model/ShaderConstantsModifier.h"
 
 #include <memory>
@@ -25,6 +24,24 @@ struct Offset
     float u = 0.0f;
     float v = 0.0f;
 };
+// The texture animation chunks of a body file.
+class TextureAnimsPass : public BodyFilePass
+{
+public:
+    using BodyFilePass::BodyFilePass;
+
+    bool Read(TextureAnimsInfo& info)
+    {
+        return ReadChunks(
+            [&](uint32_t id)
+            {
+                const bool named = id == SYS_ChunkFile::MakeId("TAN2");
+                if (!named && id != SYS_ChunkFile::MakeId("TXAN"))
+                    return true;
+                return info.ReadChunk(data_, named) || Refuse("texture animations cannot be read");
+            });
+    }
+};
 } // namespace
 
 TextureAnimsInfo::~TextureAnimsInfo()
@@ -36,25 +53,10 @@ TextureAnimsInfo::~TextureAnimsInfo()
 
 void TextureAnimsInfo::Read(const std::string& file)
 {
-    SYS_ChunkFile chunks;
-    if (!chunks.Open(file) || !chunks.OpenChunk() || !chunks.CloseChunk())
-        return;
     // The body's clips join only once the whole body has been read.
     TextureAnimsInfo body;
-    ChunkReader data(chunks);
-    SYS_ChunkEntry* entry = nullptr;
-    while (chunks.OpenChunk(&entry))
-    {
-        data.BoundToOpenChunk();
-        const bool named = entry->header.id == SYS_ChunkFile::MakeId("TAN2");
-        if ((named || entry->header.id == SYS_ChunkFile::MakeId("TXAN")) && !body.ReadChunk(data, named))
-        {
-            SYS::Report(SYS::Error, 0, "Body %s - texture animations cannot be read", file.c_str());
-            return;
-        }
-        if (!chunks.CloseChunk())
-            return;
-    }
+    if (!TextureAnimsPass(file).Read(body))
+        return;
     for (auto& [name, clips] : body.Clips)
         Clips[name].insert(Clips[name].end(), clips.begin(), clips.end());
     body.Clips.clear();
