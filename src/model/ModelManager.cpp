@@ -80,8 +80,7 @@ Model* ModelManager::CreateModelFromBin(const std::string& name)
 {
     if (!current_ || current_->GetSearchPaths().empty())
         return nullptr;
-    // A copy: loading may add search paths.
-    const std::vector<std::string> searchPaths = current_->GetSearchPaths();
+    const std::vector<std::string>& searchPaths = current_->GetSearchPaths();
     ModelDef* definition = GetModelDef(searchPaths.back() + "/bin/" + name);
     if (!definition)
         return nullptr;
