@@ -213,7 +213,7 @@ AbstractClip* LoadAnimation(const std::string& file, const std::string& modelNam
     }
     if (posture)
         return new PostureClip(postureDef);
-    AbstractClip* single = pivot ? static_cast<AbstractClip*>(pivot)
+    AbstractClip* single = pivot      ? static_cast<AbstractClip*>(pivot)
                            : textures ? static_cast<AbstractClip*>(textures)
                                       : static_cast<AbstractClip*>(trigger);
     if (single)

@@ -79,7 +79,8 @@ bool TextureAnimsInfo::ReadRecord(ChunkReader& data, bool named)
     uint16_t keyCount = 0, flags = 0;
     if (!data.Read(subGeometry) || !data.ReadCount(offsetCount, kOffsetBytes) || !data.Read(keyCount) ||
         !data.Read(flags) ||
-        uint64_t(offsetCount) * kOffsetBytes + uint64_t(keyCount) * kKeyBytes + (named ? kNameBytes : 0) > data.Remaining())
+        uint64_t(offsetCount) * kOffsetBytes + uint64_t(keyCount) * kKeyBytes + (named ? kNameBytes : 0) >
+            data.Remaining())
         return false;
     std::vector<Offset> offsets(offsetCount);
     for (Offset& offset : offsets)

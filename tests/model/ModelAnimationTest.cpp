@@ -1,5 +1,3 @@
-#include "model/ModelFileLoader.h"
-
 #include "FakeEffects.h"
 #include "ModelFilesFixture.h"
 #include "ModelTestSupport.h"
@@ -7,6 +5,7 @@
 #include "model/CompositeClip.h"
 #include "model/Geometry.h"
 #include "model/ModelDef.h"
+#include "model/ModelFileLoader.h"
 #include "model/PivotDisplacementClip.h"
 #include "model/PostureClip.h"
 #include "model/ShaderConstantsModifier.h"
@@ -133,7 +132,9 @@ TEST_F(ModelAnimations, PartsOfAnAnimationMakeItsClip)
          nullptr,
          "Composite(" + A + ")[Posture(" + A + "/Skeletal def=" + A + "/SkeletalDef) Trigger(" + A + "/FX)]",
          "tracks and a trigger"},
-        {{false, true, false}, "Walk", "Composite(" + A + ")[" + textures + " Pivot(" + A + "/Node)]",
+        {{false, true, false},
+         "Walk",
+         "Composite(" + A + ")[" + textures + " Pivot(" + A + "/Node)]",
          "texture animations and a pivot"},
         {{true, true, true},
          "Walk",
@@ -201,7 +202,8 @@ TEST_F(ModelAnimations, SkeletonOfTheUnnamedGeometryElseTheFirst)
     AnimFileContent content;
     content.first.tracks.resize(3);
     WriteBytes("walk.anm", AnimFileWriter::Write(content));
-    const auto thirdTrackBone = [&] {
+    const auto thirdTrackBone = [&]
+    {
         auto* clip = dynamic_cast<MDL::PostureClip*>(Add("Walk", "walk.anm"));
         return clip ? clip->Definition->Tracks[2].first : Symbol("no clip");
     };

@@ -78,11 +78,8 @@ TEST_F(ModelFileLoading, ModelFilesAreSoughtAsNamedThenInEverySearchPathsBinFold
         const char* name;
         const char* read; // the file whose report comes, null for none
     } cases[] = {
-        {"hero", "hero.mdm"},
-        {"hero.mdm", "hero.mdm"},
-        {"HERO", "hero.mdm"},
-        {"orc", "Second/bin/orc.mdm"},
-        {"nobody", nullptr},
+        {"hero", "hero.mdm"},          {"hero.mdm", "hero.mdm"}, {"HERO", "hero.mdm"},
+        {"orc", "Second/bin/orc.mdm"}, {"nobody", nullptr},
     };
     for (const auto& c : cases)
     {
@@ -283,8 +280,10 @@ TEST_F(CharacterFiles, ModelFileFailures)
          "an animation file that cannot be loaded"},
         {ModelFileWriter::Mdm(missingBodies), false, 0, nullptr, "every body failed"},
         {ModelFileWriter::Mdm(noBody), false, 0, "Model First/bin/hero.mdm - Empty model (no part)", "no body"},
-        {ModelFileWriter::Version(1, 1), false, 0, "Model First/bin/hero.mdm - chunk not found", "nothing after the version"},
-        {ModelFileWriter::Version(1, 2) + ModelFileWriter::Mdm(Hero()).substr(ModelFileWriter::Version(1, 1).size()), false, 0, nullptr, "version 1.2"},
+        {ModelFileWriter::Version(1, 1), false, 0, "Model First/bin/hero.mdm - chunk not found",
+         "nothing after the version"},
+        {ModelFileWriter::Version(1, 2) + ModelFileWriter::Mdm(Hero()).substr(ModelFileWriter::Version(1, 1).size()),
+         false, 0, nullptr, "version 1.2"},
         {"", false, 0, nullptr, "an empty file"},
     };
     for (const auto& c : cases)

@@ -105,7 +105,8 @@ TEST_F(ModelManagerFiles, CreateModelWithoutSearchPathFallsBackToTheName)
 TEST_F(ModelManagerFiles, CreateModelFromBinMergesEverySearchPathIntoTheLast)
 {
     // Definitions keyed by their "bin" paths, each with one clip and one hot point.
-    const auto archive = [](const std::string& folder, const char* clip, const char* hotPoint) {
+    const auto archive = [](const std::string& folder, const char* clip, const char* hotPoint)
+    {
         ::mkdir(folder.c_str(), 0755);
         ::mkdir((folder + "/bin").c_str(), 0755);
         auto* definition = Keyed<MDL::ModelDef>((folder + "/bin/hero").c_str());

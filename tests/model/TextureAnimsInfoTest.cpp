@@ -137,7 +137,8 @@ TEST_F(ModelFiles, TextureAnimationsThatDoNotFitTheirChunkAddNothing)
         std::string chunk;
         const char* why;
     } cases[] = {
-        {ModelFileWriter::TextureAnimations({Scroll("Walk", {{0, 1}}), outside}, true), "an offset index outside its table"},
+        {ModelFileWriter::TextureAnimations({Scroll("Walk", {{0, 1}}), outside}, true),
+         "an offset index outside its table"},
         {ModelFileWriter::TextureAnimations({Scroll("Walk", {{0, -1}})}, true), "a negative offset index"},
         {manyKeys, "more keys than the chunk holds"},
         {hugeCount, "more records than the chunk holds"},
