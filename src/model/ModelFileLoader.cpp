@@ -16,7 +16,7 @@
 #include "model/TriggerClip.h"
 
 #include <algorithm>
-#include <memory>
+#include <initializer_list>
 #include <sys/stat.h>
 
 namespace MDL
@@ -192,8 +192,8 @@ AbstractClip* LoadAnimation(const std::string& file, const std::string& modelNam
     if (trigger)
         trigger->Key = SYS::Symbol(key + "/FX");
 
-    const int parts = int(posture) + int(pivot != nullptr) + int(textures != nullptr) + int(trigger != nullptr);
-    if (parts >= 2)
+    const int partCount = int(posture) + int(pivot != nullptr) + int(textures != nullptr) + int(trigger != nullptr);
+    if (partCount >= 2)
     {
         // The texture composite takes the other parts in.
         CompositeClip* composite = textures ? textures : new CompositeClip;
@@ -213,14 +213,14 @@ AbstractClip* LoadAnimation(const std::string& file, const std::string& modelNam
     }
     if (posture)
         return new PostureClip(postureDef);
-    AbstractClip* single = pivot      ? static_cast<AbstractClip*>(pivot)
-                           : textures ? static_cast<AbstractClip*>(textures)
-                                      : static_cast<AbstractClip*>(trigger);
-    if (single)
-    {
-        delete postureDef;
-        return single;
-    }
+    // A lone part is the animation's clip.
+    for (AbstractClip* part :
+         {static_cast<AbstractClip*>(pivot), static_cast<AbstractClip*>(textures), static_cast<AbstractClip*>(trigger)})
+        if (part)
+        {
+            delete postureDef;
+            return part;
+        }
     // Nothing but an empty posture: a clip that holds still for the file's duration.
     postureDef->Key = SYS::Symbol(key + "/SkeletalDef");
     return new PostureClip(postureDef);
