@@ -143,7 +143,10 @@ bool ReadModelFile(ModelLoadContext& context, const std::string& file)
         SYS::Report(SYS::Warning, 0, "Effect on a model with no anims not supported yet [%s]", file.c_str());
 
     definition.Key = SYS::Symbol(context.Name);
-    return !definition.Geometry.empty();
+    if (definition.Geometry.empty())
+        return false;
+    definition.ApplyOptimization(file);
+    return true;
 }
 
 void AddAnimation(ModelLoadContext& context, const std::string& name, const std::string& file,

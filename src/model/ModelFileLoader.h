@@ -26,8 +26,8 @@ ModelDef* LoadModelDef(const std::string& name, Indexer& indexer);
 // Reads the name's ".mdm" file: as given (inside the data and home folders), else from the
 // "bin" folder of the first search path that has it. False, without a report, when none does.
 bool LoadModelFile(ModelLoadContext& context, const std::string& name, const Indexer& indexer);
-// The bodies and animations of one ".mdm" file into the context's definition; false when no
-// body gives a geometry.
+// The bodies and animations of one ".mdm" file into the context's definition, optimised as the
+// model manager's switches say; false when no body gives a geometry.
 bool ReadModelFile(ModelLoadContext& context, const std::string& file);
 
 // The clip of an animation file becomes the definition's animation of that name.

@@ -2,6 +2,7 @@
 
 #include "FakeEffects.h"
 #include "ModelFilesFixture.h"
+#include "display/Mesh.h"
 #include "display/ShaderFixture.h"
 #include "model/Geometry.h"
 #include "model/Indexer.h"
@@ -322,4 +323,20 @@ TEST_F(CharacterFiles, TheManagerFindsModelFilesOnceAndNoGeometryAsAModel)
     EXPECT_EQ(Symbol(), manager.GetCurrentIndexer()->FindArchive(Symbol("hero"))) << "no archive file to read again";
     EXPECT_EQ(hero, manager.GetModelDef("hero")) << "the living definition";
     EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(CharacterFiles, ReadMeshesMoveToHardwareAndLoadWithoutAnOptimizationFile)
+{
+    MDL::ModelManager& manager = MDL::ModelManager::Instance();
+    manager.LoadOptimization = true;
+    MDL::ModelDef* hero = MDL::LoadModelDef("hero", indexer);
+    ASSERT_NE(nullptr, hero);
+    const MDL::Geometry* body = hero->Geometry[Symbol("body")];
+    ASSERT_EQ(3u, body->SubGeometries.size());
+    for (const auto& [name, subGeometry] : body->SubGeometries)
+    {
+        EXPECT_EQ(0u, subGeometry->GetMesh()->VertexBuffer().CapabilityWord() & 0x10) << name.GetString();
+        ASSERT_EQ(1u, subGeometry->DrawCalls.size());
+    }
+    EXPECT_EQ(3, body->SubGeometries[1].second->DrawCalls[0].RangeOfPass(0)->StartIndex) << "the draw calls as read";
 }
