@@ -1,12 +1,11 @@
 #include "GltfWriter.h"
 
+#include "ModelFiles.h"
 #include "ModelSource.h"
-#include "core/SYS/Report.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -156,13 +155,6 @@ std::vector<float> InverseBindMatrices(const ModelSource& source)
         matrices.insert(matrices.end(),
                         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -bone.position.x, -bone.position.y, -bone.position.z, 1});
     return matrices;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    return (file.write(bytes.data(), std::streamsize(bytes.size())) && file.flush()) ||
-           SYS::Fail(SYS::Error, 0, "Cannot write %s", path.c_str());
 }
 } // namespace
 

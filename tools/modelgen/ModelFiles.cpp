@@ -20,13 +20,6 @@ using ZephTest::AnimFileContent;
 using ZephTest::AnimFileWriter;
 using ZephTest::ModelFileWriter;
 
-bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    return (file.write(bytes.data(), std::streamsize(bytes.size())) && file.flush()) ||
-           SYS::Fail(SYS::Error, 0, "Cannot write %s", path.c_str());
-}
-
 AnimFileContent::Key FileKey(const Key& key)
 {
     AnimFileContent::Key fileKey;
@@ -177,6 +170,13 @@ uint8_t Mix(uint8_t a, uint8_t b, float t)
     return uint8_t(std::lround(float(a) + (float(b) - float(a)) * t));
 }
 } // namespace
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    return (file.write(bytes.data(), std::streamsize(bytes.size())) && file.flush()) ||
+           SYS::Fail(SYS::Error, 0, "Cannot write %s", path.c_str());
+}
 
 std::string AnimationFileName(const ModelSource& source, const Animation& animation)
 {

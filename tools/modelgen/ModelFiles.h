@@ -16,6 +16,9 @@ std::string AnimationFileName(const ModelSource& source, const Animation& animat
 // report when one cannot be written.
 bool WriteModelFiles(const ModelSource& source, const std::string& dataFolder);
 
+// The bytes as the whole file; false with a report when it cannot be written.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
 // The texture's pattern as a PNG file.
 bool WriteTexture(const Texture& texture, const std::string& path);
 } // namespace ModelGen

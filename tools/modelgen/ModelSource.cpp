@@ -157,6 +157,8 @@ bool ReadStatement(const std::string& keyword, Statement& line, ModelSource& sou
         return line.Read(source.filesFolder);
     if (keyword == "textures")
         return line.Read(source.texturesFolder);
+    if (keyword == "archive")
+        return line.Read(source.archive);
     if (keyword == "version")
         return line.Read(source.major, source.minor);
     if (keyword == "bone")

@@ -13,6 +13,8 @@
 //   files <folder>                  where the model files go, under the data folder
 //   textures <folder>               where the PNG textures go, under the data folder
 //   version <major> <minor>         of the body file
+//   archive <file>                  the loaded model also as this binary archive in the files
+//                                   folder (a "bin" folder), listed in the index beside it
 //   bone <name> <parent|none> <x y z>          offset from the parent, rest rotation none
 //   texture <name> <width> <height> <stripes|checker|radial> <r g b a> <r g b a>
 //   mesh <name> [rigid]             a mesh; its shapes follow, one draw call each
@@ -137,6 +139,7 @@ struct ModelSource
     std::string name;
     std::string filesFolder;
     std::string texturesFolder;
+    std::string archive;
     uint16_t major = 1;
     uint16_t minor = 7;
     std::vector<Bone> bones;
