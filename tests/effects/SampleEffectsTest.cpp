@@ -4,6 +4,10 @@
 #include "effects/EffectDefinition.h"
 #include "effects/EffectDefinitionHandler.h"
 #include "effects/EffectHandler.h"
+#include "effects/ModelElt.h"
+#include "model/Model.h"
+#include "model/ModelManager.h"
+#include "model/ShaderConstantsModifier.h"
 #include "support/LogCapture.h"
 
 #include <filesystem>
@@ -36,6 +40,8 @@ protected:
     void TearDown() override
     {
         VFX_EffectHandler::Shutdown(VFX_EffectHandler::InstancePointer());
+        while (MDL::ModelManager::InstancePointer())
+            MDL::ModelManager::Release();
         while (VFX::EffectDefinitionHandler::InstancePointer())
             SYS::Singleton<VFX::EffectDefinitionHandler>::Release();
         std::filesystem::current_path(saved_);
@@ -61,5 +67,38 @@ TEST_F(SampleEffectsTest, EveryEffectFileLoadsWithItsTexturesAndWithoutAReport)
         EXPECT_NE(definition->Play(nullptr), nullptr) << name;
     }
     EXPECT_EQ(DPY::TextureHandler::InstancePointer()->Directories().size(), 0u) << "the map folder was only lent";
+}
+
+TEST_F(SampleEffectsTest, TheSparkShowsTheSampleEffectModelWithItsGlowSteppingOnAsItPlays)
+{
+    DPY::TextureHandler::InstancePointer()->AddDirectory("Models/Textures");
+    MDL::ModelManager::Instance().AddIndexer("Models");
+    ZephTest::LogCapture log(SYS::FatalError | SYS::Error | SYS::Warning);
+    VFX_EffectDefinition* definition = VFX::EffectDefinitionHandler::InstancePointer()->GetDefinition("Spark");
+    ASSERT_NE(definition, nullptr);
+    VFX_EffectElt* effect = definition->Play(nullptr);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->GetComponents().size(), 1u);
+    auto* component = dynamic_cast<VFX_ComponentElt_Model*>(effect->GetComponents().front());
+    ASSERT_NE(component, nullptr);
+    MDL::Model* spark = component->GetModel();
+    ASSERT_NE(spark, nullptr) << "Models/Effects/bin/Spark.mdm through the effect-model folder";
+    EXPECT_EQ(spark->GetDefinition()->Key, SYS::Symbol("Spark"));
+
+    // The glow's offset steps through the texture's quarters every 100 ms: (0.5, 0.5) from 300 ms.
+    ASSERT_TRUE(component->Start());
+    component->Update(350);
+    const DPY::ShaderConstants* constants = spark->GetShading().Materials[SYS::Symbol("SG0")].FindConstants();
+    ASSERT_NE(constants, nullptr);
+    const int32_t offset = DPY_ShaderConstantDictionary::Instance().FindIndex(MDL::UVShiftClip::kOffsetConstant);
+    bool found = false;
+    for (const DPY::ShaderConstants::Float4Entry& entry : constants->Constants())
+        if (int32_t(entry.index) == offset)
+        {
+            found = true;
+            EXPECT_EQ(entry.value, (std::array<float, 4>{0.5f, 0.5f, 0.0f, 0.0f}));
+        }
+    EXPECT_TRUE(found) << "the texture offset of the glow";
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 } // namespace

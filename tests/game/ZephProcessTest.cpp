@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -52,6 +53,33 @@ struct Child
     int errorOutput = -1;
     bool ended = false;
     int status = 0;
+};
+
+// Whether any process has read a file since the watch began.
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const fs::path& file) : descriptor_(inotify_init1(IN_NONBLOCK))
+    {
+        if (descriptor_ >= 0)
+            inotify_add_watch(descriptor_, file.c_str(), IN_ACCESS);
+    }
+    ~ReadWatch()
+    {
+        if (descriptor_ >= 0)
+            close(descriptor_);
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    bool WasRead() const
+    {
+        alignas(inotify_event) char events[4096];
+        return descriptor_ >= 0 && read(descriptor_, events, sizeof events) > 0;
+    }
+
+private:
+    int descriptor_;
 };
 
 class ZephProcessTest : public testing::Test
@@ -228,8 +256,7 @@ protected:
         XSizeHints hints{};
         long supplied = 0;
         return XGetWMNormalHints(display_, window, &hints, &supplied) && (hints.flags & PMinSize) &&
-               (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
-               hints.min_height == hints.max_height;
+               (hints.flags & PMaxSize) && hints.min_width == hints.max_width && hints.min_height == hints.max_height;
     }
 
     // True once every pixel of the window is the engine's clear colour, opaque black: a GL
@@ -396,6 +423,26 @@ TEST_F(ZephProcessTest, SampleDataReachesTheMainLoopAndEndsWithZeroWhenItsWindow
     EXPECT_EQ(WaitForIcon(child, window), std::make_pair(32L, 32L));
     EXPECT_TRUE(HasFixedSize(window));
     // Only the main loop's message pump answers the close request; the user closes a window they see.
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, StartUpReadsTheSampleModelIndexBeforeTheMainLoop)
+{
+    if (!OpenDisplay())
+        GTEST_SKIP() << "no X display";
+    // A copy of its own: other tests read the sample data meanwhile.
+    const fs::path game = scratch_ / "game";
+    fs::copy(ZEPH_DATA, game, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::exists(game / "Models" / "index.xml"));
+    const ReadWatch index(game / "Models" / "index.xml");
+    Child child = Start(game, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    // The icon comes with the start-up's last step, after the models step.
+    EXPECT_EQ(WaitForIcon(child, window), std::make_pair(32L, 32L));
+    EXPECT_TRUE(index.WasRead()) << "the models step reads the models folder's index";
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
