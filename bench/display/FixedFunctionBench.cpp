@@ -85,12 +85,7 @@ public:
         ok = DPY_Api::InitDirect3D() && DPY::InitializeDisplay();
         if (!ok)
             return;
-        DPY_ShaderConstantDictionary::Instance();
-        DPY_ShaderGlobalConstantStorage::Instance();
-        DPY::Driver::Instance();
-        DPY::TextureHandler::Instance();
-        DPY::ShaderDefHandler::Instance();
-        DPY_ShaderHandler::Instance();
+        DPY::CreateDisplayHandlers();
         DPY::Immediate2dQuad::Instance();
         target = std::make_unique<DPY_RenderTarget>(7, nullptr, kWidth, kHeight);
         for (int t = 0; t < kTextures; ++t)

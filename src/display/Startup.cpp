@@ -51,6 +51,16 @@ bool ModeMatches(const DPY_ScreenMode& mode, const DPY_Screen& screen)
 }
 } // namespace
 
+void CreateDisplayHandlers()
+{
+    DPY_ShaderConstantDictionary::Instance();
+    DPY_ShaderGlobalConstantStorage::Instance();
+    Driver::Instance();
+    TextureHandler::Instance();
+    ShaderDefHandler::Instance();
+    DPY_ShaderHandler::Instance();
+}
+
 bool InitializeDisplay()
 {
     DPY_Screen& screen = Screen;

@@ -512,13 +512,8 @@ bool GameInitializer::StartDisplay()
         settings_.surfaces[0].height = static_cast<uint32_t>(screen.height);
         FitDepthSurface(settings_.surfaces[0].width, settings_.surfaces[0].height);
     }
-    DPY_ShaderConstantDictionary::Instance();
-    DPY_ShaderGlobalConstantStorage::Instance();
-    DPY::Driver::Instance();
-    DPY::TextureHandler::Instance();
+    DPY::CreateDisplayHandlers();
     ReadTextureOptions();
-    DPY::ShaderDefHandler::Instance();
-    DPY_ShaderHandler::Instance();
     DPY::Immediate2dQuad::Instance();
     if (settings_.noShaders)
         DPY_Api::InstancePointer()->SetPixelShaderLevel(0);

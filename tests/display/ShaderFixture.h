@@ -5,6 +5,7 @@
 #include "display/EffectDef.h"
 #include "display/Image.h"
 #include "display/ShaderDefHandler.h"
+#include "display/Startup.h"
 #include "display/ShaderHandler.h"
 #include "display/Texture.h"
 #include "display/TextureHandler.h"
@@ -42,12 +43,9 @@ protected:
         SYS::InitializeFileSystem();
         ShapeMachine(*machine);
         CreateDisplay();
-        DPY_ShaderConstantDictionary::Instance();
-        DPY_ShaderGlobalConstantStorage::Instance();
-        DPY::Driver::Instance();
-        DPY::TextureHandler::Instance().AddDirectory("Textures");
-        DPY::ShaderDefHandler::Instance();
-        handler = &DPY_ShaderHandler::Instance();
+        DPY::CreateDisplayHandlers();
+        DPY::TextureHandler::InstancePointer()->AddDirectory("Textures");
+        handler = DPY_ShaderHandler::InstancePointer();
     }
 
     void TearDown() override

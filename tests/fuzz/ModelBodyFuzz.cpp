@@ -4,10 +4,7 @@
 #include "InputFile.h"
 #include "core/SYS/Window.h"
 #include "display/Api.h"
-#include "display/Driver.h"
-#include "display/ShaderDefHandler.h"
-#include "display/ShaderHandler.h"
-#include "display/TextureHandler.h"
+#include "display/Startup.h"
 #include "model/BodyEffects.h"
 #include "model/BodyExtras.h"
 #include "model/BodyGeometry.h"
@@ -28,12 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static SYS_Window window(64, 64, "body fuzz", 0);
     if (!DPY_Api::InitDirect3D() || !DPY_Api::Instance().Create(&window))
         std::abort();
-    DPY_ShaderConstantDictionary::Instance();
-    DPY_ShaderGlobalConstantStorage::Instance();
-    DPY::Driver::Instance();
-    DPY::TextureHandler::Instance();
-    DPY::ShaderDefHandler::Instance();
-    DPY_ShaderHandler::Instance();
+    DPY::CreateDisplayHandlers();
     return 0;
 }
 

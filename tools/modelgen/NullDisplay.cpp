@@ -2,10 +2,6 @@
 
 #include "core/SYS/Report.h"
 #include "display/Api.h"
-#include "display/Driver.h"
-#include "display/ShaderConstants.h"
-#include "display/ShaderDefHandler.h"
-#include "display/ShaderHandler.h"
 #include "display/Startup.h"
 #include "display/TextureHandler.h"
 #include "platform/gpu/Machine.h"
@@ -26,12 +22,8 @@ NullDisplay::NullDisplay(const std::string& texturesFolder)
         SYS::Fail(SYS::Error, 0, "No null display device for loading models");
         return;
     }
-    DPY_ShaderConstantDictionary::Instance();
-    DPY_ShaderGlobalConstantStorage::Instance();
-    DPY::Driver::Instance();
-    DPY::TextureHandler::Instance().AddDirectory(texturesFolder);
-    DPY::ShaderDefHandler::Instance();
-    DPY_ShaderHandler::Instance();
+    DPY::CreateDisplayHandlers();
+    DPY::TextureHandler::InstancePointer()->AddDirectory(texturesFolder);
     ready_ = true;
 }
 

@@ -44,11 +44,7 @@ protected:
         StartDisplay(width, height);
         if (HasFatalFailure())
             return;
-        DPY_ShaderConstantDictionary::Instance();
-        DPY::Driver::Instance();
-        DPY::TextureHandler::Instance();
-        DPY::ShaderDefHandler::Instance();
-        DPY_ShaderHandler::Instance();
+        DPY::CreateDisplayHandlers();
         DPY::Immediate2dQuad::Instance();
     }
 
