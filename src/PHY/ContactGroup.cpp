@@ -34,10 +34,9 @@ void ContactGroup::CreateContactJoints(const ContactInfo* first, const ContactIn
         }
         auto* joint = new Joints::Contact(world_, id_, contact->contact);
         joints_.push_back(joint);
-        if (body)
-            dJointAttach(joint->GetOdeJoint(), body, otherBody);
-        else
-            dJointAttach(joint->GetOdeJoint(), otherBody, nullptr);
+        // The contact's normal is the geom's own: from a static geom it must push the other
+        // body out, so that body goes second, where ODE applies the normal reversed.
+        dJointAttach(joint->GetOdeJoint(), body, otherBody);
     }
 }
 

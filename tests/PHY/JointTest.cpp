@@ -5,6 +5,8 @@
 #include "PHY/Joints/JointDef.h"
 #include "PhysicsFixture.h"
 
+#include <limits>
+
 namespace
 {
 using namespace PhyTest;
@@ -188,15 +190,32 @@ TEST_F(PhysicsTest, AZeroAxisIsRefusedAndOdesAxisStays)
     EXPECT_TRUE(HasLine(log, "refuses the axis (0, 0, 0)"));
 }
 
-TEST_F(PhysicsTest, Hinge2TakesBothAxesBetweenTwoBodiesAndIsRefusedOnOne)
+// A hinge-2 definition between the two boxes with these axes: steering, then wheel.
+JointDef* Hinge2Def(PHY::ElementDef& definition, const SPM::V3d& axis1, const SPM::V3d& axis2, bool bMoves = true)
 {
+    JointDef* joint = TwoBoxesAndAJoint(definition, bMoves);
+    joint->TransDOFTypeY = PHY::Joints::Free;
+    joint->RotDOFTypeY = PHY::Joints::Free;
+    joint->AnchorDirection = axis1;
+    joint->AnchorDirection2 = axis2;
+    return joint;
+}
+
+SPM::V3d Hinge2Axis(dJointID joint, void (*get)(dJointID, dVector3))
+{
+    dVector3 axis;
+    get(joint, axis);
+    return {float(axis[0]), float(axis[1]), float(axis[2])};
+}
+
+TEST_F(PhysicsTest, Hinge2TakesACarsAxesBetweenTwoBodiesAndIsRefusedOnOne)
+{
+    const SPM::V3d steering(0.0f, 1.0f, 0.0f), wheel(1.0f, 0.0f, 0.0f);
     for (const bool bMoves : {true, false})
     {
         ZephTest::LogCapture log(SYS::Error);
         auto* definition = new PHY::ElementDef;
-        JointDef* joint = TwoBoxesAndAJoint(*definition, bMoves);
-        joint->TransDOFTypeY = PHY::Joints::Free;
-        joint->RotDOFTypeY = PHY::Joints::Free;
+        Hinge2Def(*definition, steering, wheel, bMoves);
         ElementPtr element = Place(definition, {0.0f, 2.0f, 0.0f});
         const dJointID made = element->GetJoints().front()->GetOdeJoint();
         if (!bMoves)
@@ -206,14 +225,65 @@ TEST_F(PhysicsTest, Hinge2TakesBothAxesBetweenTwoBodiesAndIsRefusedOnOne)
             EXPECT_TRUE(HasLine(log, "Joint not attached to any bodies - call Attach(...) first (PHY/Hinge2Joint:58)"));
             continue;
         }
-        dVector3 axis1, axis2;
-        dJointGetHinge2Axis1(made, axis1);
-        dJointGetHinge2Axis2(made, axis2);
-        EXPECT_EQ(axis1[0], 1.0);
-        EXPECT_EQ(axis2[1], 1.0);
+        EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis1), steering));
+        EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis2), wheel));
         EXPECT_TRUE(NearlyEqual(element->GetJoints().front()->GetAnchorOffset(), {0.0f, 2.0f, 0.0f}));
         EXPECT_TRUE(log.lines.empty());
     }
+}
+
+TEST_F(PhysicsTest, Hinge2AxesOdeCannotTakeMakeNoJoint)
+{
+    const struct
+    {
+        const char* name;
+        SPM::V3d axis1, axis2;
+    } cases[] = {
+        {"parallel", {0.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}},
+        {"opposite", {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},
+        {"nearly parallel", {1.0f, 1e-6f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {"zero first", {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {"zero second", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {"not finite", {0.0f, std::numeric_limits<float>::infinity(), 0.0f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        ZephTest::LogCapture log(SYS::Error);
+        auto* definition = new PHY::ElementDef;
+        Hinge2Def(*definition, c.axis1, c.axis2);
+        ElementPtr element(definition->CreateElement());
+        EXPECT_TRUE(element->GetJoints().empty()) << c.name;
+        EXPECT_TRUE(HasLine(log, "hinge-2 joint needs two directions that are not parallel")) << c.name;
+        EXPECT_EQ(dBodyGetNumJoints(element->FindActor("a")->GetBody()->GetOdeBody()), 0) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, OneHinge2AxisIsSetBesideTheOtherAndRefusedParallelToIt)
+{
+    const SPM::V3d steering(0.0f, 1.0f, 0.0f), wheel(1.0f, 0.0f, 0.0f), axle(0.0f, 0.0f, 1.0f);
+    auto* definition = new PHY::ElementDef;
+    Hinge2Def(*definition, steering, wheel);
+    ElementPtr element(definition->CreateElement());
+    auto& hinge2 = static_cast<PHY::Joints::Hinge2&>(*element->GetJoints().front());
+    const dJointID made = hinge2.GetOdeJoint();
+
+    hinge2.SetAxis2(axle);
+    EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis1), steering));
+    EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis2), axle));
+
+    ZephTest::LogCapture log(SYS::Error);
+    hinge2.SetAxis1(axle);
+    hinge2.SetAxis2(steering);
+    hinge2.SetAxes(wheel, wheel);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("refuses the axes") != std::string::npos; }),
+              3);
+    EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis1), steering)) << "its axes stay";
+    EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis2), axle));
+
+    hinge2.SetAxis1(wheel);
+    EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis1), wheel));
+    EXPECT_TRUE(NearlyEqual(Hinge2Axis(made, &dJointGetHinge2Axis2), axle));
 }
 
 TEST_F(PhysicsTest, DestroyingABodyLeavesItsJointsWithoutOdeJoint)

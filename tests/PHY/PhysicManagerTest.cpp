@@ -1,12 +1,13 @@
 #include "PHY/Actor.h"
 #include "PHY/Body.h"
+#include "PHY/DebugDrawing.h"
 #include "PHY/Geoms/Primitives.h"
 #include "PHY/MaterialDef.h"
-#include "PHY/DebugDrawing.h"
 #include "PHY/Space.h"
 #include "PhysicsFixture.h"
 #include "support/LuaStateFixture.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -238,7 +239,6 @@ TEST_F(PhysicsLuaTest, AnExistingPhyIsLeftAlone)
 TEST_F(PhysicsLuaTest, AScriptDropsABoxOntoAPlane)
 {
     manager.RegisterLuaTable(state_);
-    // A material's CFM of 1 is too soft to hold anything up under this gravity.
     auto* firm = new PHY::MaterialDef;
     firm->CFM = 1e-5f;
     firm->ERP = 0.2f;
@@ -253,6 +253,9 @@ TEST_F(PhysicsLuaTest, AScriptDropsABoxOntoAPlane)
               "");
     EXPECT_NEAR(box->GetMatrix().pos.y, 5.0f, 0.5f) << "resting on the plane, half its size above it";
     ASSERT_EQ(Run("for i = 1, 1000 do PHY:CollideWorld() PHY:Compute() PHY:ClearAllCollisions() end"), "");
-    EXPECT_NEAR(box->GetMatrix().pos.y, 5.0f, 0.5f) << "and staying there";
+    const SPM::Mtx4 rest = box->GetMatrix();
+    EXPECT_NEAR(rest.pos.y, 5.0f, 0.5f) << "and staying there";
+    EXPECT_GT(rest.rot.up.y, 0.999f) << "upright, not tipped onto a side";
+    EXPECT_LT(std::hypot(rest.pos.x, rest.pos.z), 0.5f) << "where it fell";
 }
 } // namespace

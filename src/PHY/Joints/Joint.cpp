@@ -7,21 +7,6 @@
 
 namespace PHY::Joints
 {
-namespace
-{
-void SetHinge2Axis1(dJointID id, dReal x, dReal y, dReal z)
-{
-    const dReal axis[3] = {x, y, z};
-    dJointSetHinge2Axes(id, axis, nullptr);
-}
-
-void SetHinge2Axis2(dJointID id, dReal x, dReal y, dReal z)
-{
-    const dReal axis[3] = {x, y, z};
-    dJointSetHinge2Axes(id, nullptr, axis);
-}
-} // namespace
-
 Joint::Joint(dJointID id, bool pointsBack) : Renderable(kJointColour), id_(id)
 {
     if (pointsBack)
@@ -140,14 +125,55 @@ Hinge2::Hinge2(dWorldID world)
 {
 }
 
+void Hinge2::SetAxes(const SPM::V3d& axis1, const SPM::V3d& axis2)
+{
+    SetAxesAt(axis1, axis2, 58);
+}
+
 void Hinge2::SetAxis1(const SPM::V3d& axis)
 {
-    SetAxisWith(&SetHinge2Axis1, axis, "PHY/Hinge2Joint", 58);
+    if (CheckAttached("PHY/Hinge2Joint", 58))
+        SetAxesAt(axis, CurrentAxis(&dJointGetHinge2Axis2), 58);
 }
 
 void Hinge2::SetAxis2(const SPM::V3d& axis)
 {
-    SetAxisWith(&SetHinge2Axis2, axis, "PHY/Hinge2Joint", 71);
+    if (CheckAttached("PHY/Hinge2Joint", 71))
+        SetAxesAt(CurrentAxis(&dJointGetHinge2Axis1), axis, 71);
+}
+
+bool Hinge2::AcceptsAxes(const SPM::V3d& axis1, const SPM::V3d& axis2)
+{
+    if (!IsUsableDirection(axis1) || !IsUsableDirection(axis2))
+        return false;
+    // Parallel when the sine of their angle is below 1e-4; in double, so that no square overflows.
+    const double x1 = axis1.x, y1 = axis1.y, z1 = axis1.z, x2 = axis2.x, y2 = axis2.y, z2 = axis2.z;
+    const double cx = y1 * z2 - z1 * y2, cy = z1 * x2 - x1 * z2, cz = x1 * y2 - y1 * x2;
+    const double lengths = (x1 * x1 + y1 * y1 + z1 * z1) * (x2 * x2 + y2 * y2 + z2 * z2);
+    return cx * cx + cy * cy + cz * cz > 1e-8 * lengths;
+}
+
+void Hinge2::SetAxesAt(const SPM::V3d& axis1, const SPM::V3d& axis2, int line)
+{
+    if (!CheckAttached("PHY/Hinge2Joint", line))
+        return;
+    if (!AcceptsAxes(axis1, axis2))
+    {
+        SYS::Fail(SYS::Error, 0,
+                  "PHY: a hinge-2 joint refuses the axes (%g, %g, %g) and (%g, %g, %g): they must be two directions "
+                  "that are not parallel; its axes stay",
+                  axis1.x, axis1.y, axis1.z, axis2.x, axis2.y, axis2.z);
+        return;
+    }
+    const dReal first[3] = {axis1.x, axis1.y, axis1.z}, second[3] = {axis2.x, axis2.y, axis2.z};
+    dJointSetHinge2Axes(GetOdeJoint(), first, second);
+}
+
+SPM::V3d Hinge2::CurrentAxis(void (*get)(dJointID, dVector3)) const
+{
+    dVector3 axis;
+    get(GetOdeJoint(), axis);
+    return Geoms::VectorFromOde(axis);
 }
 
 Fixed::Fixed(dWorldID world) : Joint(dJointCreateFixed(world, nullptr)) {}

@@ -107,14 +107,24 @@ public:
     void SetAxis2(const SPM::V3d& axis);
 };
 
+// ODE ends the process when the two axes are ever parallel, so they are set together, a
+// single axis beside the other as it stands, and axes ODE cannot take are refused.
 class Hinge2 : public AnchoredJoint
 {
 public:
     explicit Hinge2(dWorldID world);
     int GetType() const override { return dJointTypeHinge2; }
     bool NeedsTwoBodies() const override { return true; }
+    void SetAxes(const SPM::V3d& axis1, const SPM::V3d& axis2);
     void SetAxis1(const SPM::V3d& axis);
     void SetAxis2(const SPM::V3d& axis);
+
+    // Two directions that are not parallel.
+    static bool AcceptsAxes(const SPM::V3d& axis1, const SPM::V3d& axis2);
+
+private:
+    void SetAxesAt(const SPM::V3d& axis1, const SPM::V3d& axis2, int line);
+    SPM::V3d CurrentAxis(void (*get)(dJointID, dVector3)) const;
 };
 
 class Fixed : public Joint

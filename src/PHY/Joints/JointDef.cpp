@@ -3,6 +3,7 @@
 #include "PHY/Element.h"
 #include "PHY/Joints/Joint.h"
 #include "PHY/PhysicManager.h"
+#include "core/SYS/Report.h"
 
 namespace PHY::Joints
 {
@@ -75,10 +76,18 @@ Joint* JointDef::CreateJoint(Element& element)
     }
     case Kind::Hinge2:
     {
+        if (!Hinge2::AcceptsAxes(AnchorDirection, AnchorDirection2))
+        {
+            SYS::Fail(SYS::Error, 0,
+                      "PHY: a hinge-2 joint needs two directions that are not parallel, not (%g, %g, %g) and (%g, %g, "
+                      "%g); no joint is made",
+                      AnchorDirection.x, AnchorDirection.y, AnchorDirection.z, AnchorDirection2.x, AnchorDirection2.y,
+                      AnchorDirection2.z);
+            return nullptr;
+        }
         auto* hinge2 = new Hinge2(world);
         attach(hinge2);
-        hinge2->SetAxis1(AnchorDirection);
-        hinge2->SetAxis2(AnchorDirection2);
+        hinge2->SetAxes(AnchorDirection, AnchorDirection2);
         hinge2->SetAnchorOffset(noOffset);
         return hinge2;
     }

@@ -37,7 +37,8 @@ public:
 
     virtual ~JointDef() = default;
 
-    // A new joint of the element, attached to its actors' bodies, with its axes and anchor.
+    // A new joint of the element, attached to its actors' bodies, with its axes and anchor;
+    // null, with a report, for a hinge-2 whose axes ODE cannot take.
     virtual Joint* CreateJoint(Element& element);
     // The first rule of the joint-kind table that the six freedoms match.
     Kind GetKind() const;
