@@ -78,6 +78,13 @@ Immediate2dQuad::Vertex* Immediate2dQuad::Reserve(AbstractTexture* texture)
 void Immediate2dQuad::AddQuad(const SPM::V2d& uv0, const SPM::V3d& a, const SPM::V3d& b, const SPM::V3d& c,
                               const SPM::V3d& d, AbstractTexture* texture, uint32_t color, const SPM::V2d& uv1)
 {
+    Record(RecordedQuad::kQuad, SPM::V2d(d.x, d.y), SPM::V2d(a.x, a.y), uv0, uv1, texture, color);
+    WriteQuad(uv0, a, b, c, d, texture, color, uv1);
+}
+
+void Immediate2dQuad::WriteQuad(const SPM::V2d& uv0, const SPM::V3d& a, const SPM::V3d& b, const SPM::V3d& c,
+                                const SPM::V3d& d, AbstractTexture* texture, uint32_t color, const SPM::V2d& uv1)
+{
     Vertex* quad = Reserve(texture);
     quad[0] = Vertex{a.x, a.y, a.z, color, uv1.x, uv1.y};
     quad[1] = Vertex{b.x, b.y, b.z, color, uv1.x, uv0.y};
@@ -88,14 +95,17 @@ void Immediate2dQuad::AddQuad(const SPM::V2d& uv0, const SPM::V3d& a, const SPM:
 void Immediate2dQuad::AddRect(const SPM::V2d& minimum, const SPM::V2d& maximum, const SPM::V2d& uvAtMinimum,
                               AbstractTexture* texture, uint32_t color, const SPM::V2d& uvAtMaximum, float z)
 {
-    AddQuad(uvAtMinimum, SPM::V3d(maximum.x, maximum.y, z), SPM::V3d(maximum.x, minimum.y, z),
-            SPM::V3d(minimum.x, maximum.y, z), SPM::V3d(minimum.x, minimum.y, z), texture, color, uvAtMaximum);
+    Record(RecordedQuad::kRect, minimum, maximum, uvAtMinimum, uvAtMaximum, texture, color);
+    WriteQuad(uvAtMinimum, SPM::V3d(maximum.x, maximum.y, z), SPM::V3d(maximum.x, minimum.y, z),
+              SPM::V3d(minimum.x, maximum.y, z), SPM::V3d(minimum.x, minimum.y, z), texture, color, uvAtMaximum);
 }
 
 void Immediate2dQuad::AddRotatedRect(AbstractTexture* texture, const SPM::V2d& centre, const SPM::V2d& halfSize,
                                      float angle, uint32_t color, const SPM::V2d& uvMinimum, const SPM::V2d& uvMaximum,
                                      float z)
 {
+    Record(RecordedQuad::kRotatedRect, SPM::V2d(centre.x - halfSize.x, centre.y - halfSize.y),
+           SPM::V2d(centre.x + halfSize.x, centre.y + halfSize.y), uvMinimum, uvMaximum, texture, color);
     Vertex* quad = Reserve(texture);
     const float radians = angle * 6.2831855f / 360.0f;
     const float cosine = std::cos(radians), sine = std::sin(radians);
@@ -115,8 +125,9 @@ void Immediate2dQuad::AddLine(const SPM::V2d& p, const SPM::V2d& q, float width,
     const double k = std::sqrt(double(width) * width / (dx * dx + dy * dy));
     const float ox = float(0.5 * k * dy);
     const float oy = float(0.5 * k * dx);
-    AddQuad(uv0, SPM::V3d(q.x - ox, q.y + oy, z), SPM::V3d(q.x + ox, q.y - oy, z), SPM::V3d(p.x - ox, p.y + oy, z),
-            SPM::V3d(p.x + ox, p.y - oy, z), texture, color, uv1);
+    Record(RecordedQuad::kLine, p, q, uv0, uv1, texture, color);
+    WriteQuad(uv0, SPM::V3d(q.x - ox, q.y + oy, z), SPM::V3d(q.x + ox, q.y - oy, z), SPM::V3d(p.x - ox, p.y + oy, z),
+              SPM::V3d(p.x + ox, p.y - oy, z), texture, color, uv1);
 }
 
 bool Immediate2dQuad::Flush()

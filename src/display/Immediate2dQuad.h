@@ -56,9 +56,39 @@ public:
     uint32_t QueuedQuads() const { return quadCount_; }
     const std::vector<Vertex>& QueuedVertices() const { return vertices_; }
 
+    // A test hook: each Add call as it was queued, kept while recording is on.
+    struct RecordedQuad
+    {
+        enum Kind : uint8_t
+        {
+            kRect,
+            kQuad,
+            kRotatedRect,
+            kLine,
+        };
+        Kind kind;
+        // Rect: minimum and maximum. Quad: the corners taking uv0 and uv1. Rotated rect:
+        // centre minus and plus the half size, unturned. Line: its two ends.
+        SPM::V2d corner0, corner1;
+        SPM::V2d uv0, uv1;
+        AbstractTexture* texture;
+        uint32_t color;
+    };
+    void SetRecording(bool on) { recording_ = on; }
+    void ClearRecording() { recorded_.clear(); }
+    const std::vector<RecordedQuad>& GetRecording() const { return recorded_; }
+
 private:
     // Flushes first when the texture changes or the batch is full.
     Vertex* Reserve(AbstractTexture* texture);
+    void WriteQuad(const SPM::V2d& uv0, const SPM::V3d& a, const SPM::V3d& b, const SPM::V3d& c, const SPM::V3d& d,
+                   AbstractTexture* texture, uint32_t color, const SPM::V2d& uv1);
+    void Record(RecordedQuad::Kind kind, const SPM::V2d& corner0, const SPM::V2d& corner1, const SPM::V2d& uv0,
+                const SPM::V2d& uv1, AbstractTexture* texture, uint32_t color)
+    {
+        if (recording_)
+            recorded_.push_back(RecordedQuad{kind, corner0, corner1, uv0, uv1, texture, color});
+    }
     void DrawQueue(uint32_t quadCount);
 
     SPM::Camera* callerCamera_ = nullptr;
@@ -70,5 +100,7 @@ private:
     uint32_t batchLimit_ = kQuadCapacity;
     uint32_t quadCount_ = 0;
     AbstractTexture* texture_ = nullptr;
+    bool recording_ = false;
+    std::vector<RecordedQuad> recorded_;
 };
 } // namespace DPY

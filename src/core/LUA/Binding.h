@@ -21,14 +21,37 @@ namespace LUA
 // The native object of a method call: argument 1 as a full user datum, or the
 // user datum under a table's raw "__object"; otherwise a Lua error.
 void* GetObjectArgument(lua_State* state);
-// The object of a method call checked to be a live object published as T; a
-// Lua error ("bad argument" for argument 1) otherwise.
+
+// The class an object of T is published as: T itself, or the base a class
+// hierarchy names as `using LuaPublishedClass = Base;` so that every class of it
+// is published once, as that base, and its methods find their class by dynamic_cast.
+template <class T, class = void> struct PublishedClass
+{
+    using Type = T;
+};
+template <class T> struct PublishedClass<T, std::void_t<typename T::LuaPublishedClass>>
+{
+    using Type = typename T::LuaPublishedClass;
+};
+
+// The object of a method call checked to be a live object published as T (or,
+// in a published hierarchy, a live T); a Lua error ("bad argument" for argument
+// 1) otherwise. An object being destroyed is no longer of its derived classes.
 template <class T> T* GetCheckedObject(lua_State* state)
 {
+    using Published = typename PublishedClass<T>::Type;
     void* object = GetObjectArgument(state);
-    if (!LiveObjects::Contains(object, TypeTagOf<T>()))
+    if (!LiveObjects::Contains(object, TypeTagOf<Published>()))
         luaL_argerror(state, 1, "bad argument");
-    return static_cast<T*>(object);
+    if constexpr (std::is_same_v<Published, T>)
+        return static_cast<T*>(object);
+    else
+    {
+        T* derived = dynamic_cast<T*>(static_cast<Published*>(object));
+        if (!derived)
+            luaL_argerror(state, 1, "bad argument");
+        return derived;
+    }
 }
 // A copy of the string argument at index, empty when it is not a string.
 std::string GetStringArgument(int index, lua_State* state);
@@ -37,8 +60,10 @@ std::string GetStringArgument(int index, lua_State* state);
 // methods on it until LiveObjects::Remove(object).
 template <class T> void PublishObject(const LuaPlus::LuaObject& table, T* object)
 {
-    table.SetLightUserData("__object", static_cast<void*>(object));
-    LiveObjects::Add(object, TypeTagOf<T>());
+    using Published = typename PublishedClass<T>::Type;
+    Published* published = object;
+    table.SetLightUserData("__object", static_cast<void*>(published));
+    LiveObjects::Add(published, TypeTagOf<Published>());
 }
 
 // The Lua type each native parameter requires; the conversion is LPCD::Get's.
@@ -182,6 +207,12 @@ private:
     }
 };
 
+template <class Tuple> struct WithoutFirst;
+template <class First, class... Rest> struct WithoutFirst<std::tuple<First, Rest...>>
+{
+    using Type = std::tuple<Rest...>;
+};
+
 template <class T> T ReadBlock(const unsigned char* block)
 {
     T value;
@@ -218,6 +249,23 @@ template <class T, class M> int CallMethod(lua_State* state)
     }
 }
 
+// Dispatcher of a free function F whose first parameter is the object of the
+// call, published as T; Lua arguments start at 2.
+template <class T, class F> int CallObjectFunction(lua_State* state)
+{
+    using Traits = Detail::FunctionTraits<F>;
+    using Rest = typename Detail::WithoutFirst<typename Traits::Arguments>::Type;
+    const F function = Detail::ReadBlock<F>(static_cast<unsigned char*>(lua_touserdata(state, lua_upvalueindex(1))));
+    T* self = GetCheckedObject<T>(state);
+    if constexpr (Detail::kIsRaw<Rest, typename Traits::Result>)
+        return Detail::CallRaw(state, [self, function](lua_State* raw) { return function(*self, raw); });
+    else
+        return Detail::Invoker<Rest>::template Run<typename Traits::Result>(
+            state, 2,
+            [self, function](auto&&... arguments)
+            { return function(*self, std::forward<decltype(arguments)>(arguments)...); });
+}
+
 // Dispatcher of a free function F; Lua arguments start at 1.
 template <class F> int CallFunction(lua_State* state)
 {
@@ -243,6 +291,16 @@ template <class T, class M> void RegisterMethod(const LuaPlus::LuaObject& table,
 {
     static_assert(std::is_base_of_v<typename Detail::MethodTraits<M>::Class, T>, "the method must be T's");
     table.RegisterHelper(name, &CallMethod<T, M>, nullptr, 0, &method, sizeof method);
+}
+
+// Registers under name a function taking the object (published as T) first, for
+// methods that are not members of T: a function pointer or a lambda without
+// captures, `[](T& self, int value) { ... }`, or `(T&, lua_State*) -> int` that
+// reads its own arguments.
+template <class T, class F> void RegisterObjectFunction(const LuaPlus::LuaObject& table, const char* name, F function)
+{
+    auto pointer = +function;
+    table.RegisterHelper(name, &CallObjectFunction<T, decltype(pointer)>, nullptr, 0, &pointer, sizeof pointer);
 }
 
 template <class R, class... A>

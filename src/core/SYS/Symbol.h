@@ -57,6 +57,7 @@ public:
     Symbol() = default;
     explicit Symbol(const char* text) : index_(SymbolManager::Get().Intern(text)) {}
     explicit Symbol(const std::string& text) : index_(SymbolManager::Get().Intern(text)) {}
+    explicit Symbol(std::string_view text) : index_(SymbolManager::Get().Intern(text)) {}
 
     uint32_t Index() const { return index_; }
     const std::string& GetString() const { return SymbolManager::Get().GetString(index_); }

@@ -1,0 +1,121 @@
+#include "gui/GUI/LayoutBox.h"
+
+#include <algorithm>
+
+namespace GUI
+{
+namespace
+{
+int32_t PreferredOn(const LayoutItem& item, bool horizontal)
+{
+    return horizontal ? item.PreferredWidth : item.PreferredHeight;
+}
+
+unsigned WeightOn(const LayoutItem& item, bool horizontal)
+{
+    return horizontal ? item.GetHorizontalStretch() : item.GetVerticalStretch();
+}
+
+int32_t ComputeOn(LayoutItem& item, bool horizontal)
+{
+    return horizontal ? item.ComputeWidth() : item.ComputeHeight();
+}
+
+void PlaceOn(LayoutItem& item, bool horizontal, int32_t position, int32_t length)
+{
+    if (horizontal)
+        item.SetHorizontalGeometry(position, length);
+    else
+        item.SetVerticalGeometry(position, length);
+}
+} // namespace
+
+void LayoutBox::AppendWidget(Widget* widget)
+{
+    TakeFromOtherContainer(widget);
+    AddItem(new LayoutWidgetItem(widget));
+}
+
+int32_t LayoutBox::ComputeMain(Axis axis)
+{
+    const bool horizontal = axis == kHorizontal;
+    if (Items.empty())
+        return 0;
+    const int32_t fixed = 2 * Margin + static_cast<int32_t>(Items.size() - 1) * Spacing;
+    int32_t sum = 0;
+    for (LayoutItem* item : Items)
+        sum += ComputeOn(*item, horizontal);
+    PreferredLength = std::max(fixed, 0) + std::max(sum, 0);
+    (horizontal ? PreferredWidth : PreferredHeight) = PreferredLength;
+    return PreferredLength;
+}
+
+int32_t LayoutBox::ComputeCross(Axis axis)
+{
+    const bool horizontal = axis == kHorizontal;
+    if (Items.empty())
+        return 0;
+    uint32_t widest = 0;
+    for (LayoutItem* item : Items)
+        widest = std::max(widest, static_cast<uint32_t>(ComputeOn(*item, horizontal)));
+    const int32_t length = static_cast<int32_t>(widest) + std::max(2 * Margin, 0);
+    (horizontal ? PreferredWidth : PreferredHeight) = length;
+    return length;
+}
+
+void LayoutBox::PlaceCross(Axis axis, int32_t position, int32_t length)
+{
+    const int32_t room = std::max(length - 2 * Margin, 0);
+    for (LayoutItem* item : Items)
+        PlaceOn(*item, axis == kHorizontal, position + Margin, room);
+}
+
+void LayoutBox::PlaceMain(Axis axis, int32_t position, int32_t length)
+{
+    const bool horizontal = axis == kHorizontal;
+    if (Items.empty())
+        return;
+    const auto preferred = [&](size_t i) { return PreferredOn(*Items[i], horizontal); };
+    const auto weight = [&](size_t i) { return WeightOn(*Items[i], horizontal); };
+    int32_t start = position;
+    float ratio = 0.0f;
+    bool stretched = false;
+    if (static_cast<uint32_t>(length) > static_cast<uint32_t>(PreferredLength))
+    {
+        uint64_t weights = 0;
+        for (size_t i = 0; i < Items.size(); ++i)
+            weights += weight(i);
+        if (weights == 0)
+            start += horizontal ? HorizontalAlignmentOffset(length, PreferredLength)
+                                : VerticalAlignmentOffset(length, PreferredLength);
+        else
+        {
+            ratio = StretchRatio(length - PreferredLength, Items.size(), preferred, weight);
+            stretched = true;
+        }
+    }
+    int32_t cursor = start + Margin;
+    for (size_t i = 0; i < Items.size(); ++i)
+    {
+        const unsigned itemWeight = stretched ? weight(i) : 0;
+        const int32_t itemLength =
+            itemWeight ? static_cast<int32_t>(StretchedLength(static_cast<uint32_t>(preferred(i)), itemWeight, ratio))
+                       : preferred(i);
+        if (itemLength != 0)
+            PlaceOn(*Items[i], horizontal, cursor, itemLength);
+        cursor += itemLength + Spacing;
+    }
+}
+
+template <> LayoutRegister<LayoutVBox>& LayoutRegister<LayoutVBox>::Instance()
+{
+    static LayoutRegister* instance = new LayoutRegister(Vocabulary[kQVBoxLayout]);
+    return *instance;
+}
+
+template <> LayoutRegister<LayoutHBox>& LayoutRegister<LayoutHBox>::Instance()
+{
+    static LayoutRegister* instance = new LayoutRegister(Vocabulary[kQHBoxLayout]);
+    return *instance;
+}
+} // namespace GUI

@@ -1,0 +1,165 @@
+#include "gui/GUI/LayoutCircular.h"
+
+#include "core/LUA/Binding.h"
+#include "gui/GUI/WidgetProperties.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+
+namespace GUI
+{
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+
+// Half a length, rounded down.
+int32_t Half(int32_t length)
+{
+    return static_cast<int32_t>(std::floor(static_cast<float>(length) / 2.0f));
+}
+
+// A "double" or "number" value as a float, 0 when it is not one; false for another
+// tag or an empty text.
+bool ReadAngleValue(const xercesc::DOMElement* value, float& result)
+{
+    const std::string tag = XML::GetTagName(value);
+    std::string text;
+    if ((tag != Vocabulary[kDoubleTag] && tag != Vocabulary[kNumberTag]) || !XML::GetText(value, text))
+        return false;
+    if (!XML::GetTextAsFloat(value, result))
+        result = 0.0f;
+    return true;
+}
+
+template <float LayoutCircular::*Angle>
+bool ReadAngle(ParsedXML*, LayoutCircular* layout, const xercesc::DOMElement* value)
+{
+    ReadAngleValue(value, layout->*Angle);
+    return false;
+}
+
+template <float LayoutCircular::*Angle> void WriteAngle(LayoutCircular* layout, xercesc::DOMElement* element)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << layout->*Angle;
+    WriteValue(element, kDoubleTag, text.str());
+}
+} // namespace
+
+int32_t LayoutCircular::CentreOffset(bool horizontal, float angle) const
+{
+    const float radians = angle * (kTwoPi / 360.0f);
+    if (horizontal)
+        return static_cast<int32_t>(std::nearbyint(static_cast<float>(HSpacing + Spacing) * std::sin(radians)));
+    return static_cast<int32_t>(std::nearbyint(-static_cast<float>(VSpacing + Spacing) * std::cos(radians)));
+}
+
+int32_t LayoutCircular::Compute(bool horizontal)
+{
+    const float step = Span / static_cast<float>(Items.size());
+    float angle = Offset;
+    int32_t low = 0, high = 0;
+    for (LayoutItem* item : Items)
+    {
+        const int32_t centre = CentreOffset(horizontal, angle);
+        const int32_t length = horizontal ? item->ComputeWidth() : item->ComputeHeight();
+        low = std::min(low, centre - Half(length));
+        high = std::max(high, centre + Half(length));
+        angle += step;
+    }
+    if (Symmetric)
+    {
+        const int32_t extent = std::max(-low, high);
+        low = -extent;
+        high = extent;
+    }
+    (horizontal ? CenterX : CenterY) = std::abs(low);
+    int32_t& preferred = horizontal ? PreferredWidth : PreferredHeight;
+    preferred = std::max(2 * Margin, 0) - low + high;
+    return preferred;
+}
+
+void LayoutCircular::Place(bool horizontal, int32_t position, int32_t length)
+{
+    if (Items.empty())
+        return;
+    const float step = Span / static_cast<float>(Items.size());
+    const int32_t base = position +
+                         (horizontal ? HorizontalAlignmentOffset(length, PreferredWidth)
+                                     : VerticalAlignmentOffset(length, PreferredHeight)) +
+                         (horizontal ? CenterX : CenterY) + Margin;
+    float angle = Offset;
+    for (LayoutItem* item : Items)
+    {
+        const int32_t itemLength = horizontal ? item->PreferredWidth : item->PreferredHeight;
+        const int32_t start = base + CentreOffset(horizontal, angle) - Half(itemLength);
+        if (horizontal)
+            item->SetHorizontalGeometry(start, itemLength);
+        else
+            item->SetVerticalGeometry(start, itemLength);
+        angle += step;
+    }
+}
+
+int32_t LayoutCircular::ComputeWidth()
+{
+    return Compute(true);
+}
+
+int32_t LayoutCircular::ComputeHeight()
+{
+    return Compute(false);
+}
+
+void LayoutCircular::SetHorizontalGeometry(int32_t position, int32_t length)
+{
+    Place(true, position, length);
+}
+
+void LayoutCircular::SetVerticalGeometry(int32_t position, int32_t length)
+{
+    Place(false, position, length);
+}
+
+void LayoutCircular::RegisterLuaMethods(const LuaPlus::LuaObject& table)
+{
+    using LUA::RegisterObjectFunction;
+    Layout::RegisterLuaMethods(table);
+    RegisterObjectFunction<LayoutCircular>(table, "GetSpan", [](LayoutCircular& self) { return self.Span; });
+    RegisterObjectFunction<LayoutCircular>(table, "GetOffset", [](LayoutCircular& self) { return self.Offset; });
+    RegisterObjectFunction<LayoutCircular>(table, "SetSpan",
+                                           [](LayoutCircular& self, float span) { self.Span = span; });
+    RegisterObjectFunction<LayoutCircular>(table, "SetOffset",
+                                           [](LayoutCircular& self, float offset) { self.Offset = offset; });
+    RegisterObjectFunction<LayoutCircular>(table, "GetHSpacing", [](LayoutCircular& self) { return self.HSpacing; });
+    RegisterObjectFunction<LayoutCircular>(table, "GetVSpacing", [](LayoutCircular& self) { return self.VSpacing; });
+    RegisterObjectFunction<LayoutCircular>(table, "SetHSpacing",
+                                           [](LayoutCircular& self, int spacing) { self.HSpacing = spacing; });
+    RegisterObjectFunction<LayoutCircular>(table, "SetVSpacing",
+                                           [](LayoutCircular& self, int spacing) { self.VSpacing = spacing; });
+}
+
+template <> LayoutRegister<LayoutCircular>& LayoutRegister<LayoutCircular>::Instance()
+{
+    static LayoutRegister* instance = []
+    {
+        auto* level = new LayoutRegister(Vocabulary[kCircularLayout]);
+        level->RegisterProperty(Vocabulary[kHspacingProperty], &ReadNumberProperty<&LayoutCircular::HSpacing>,
+                                &WriteNumberProperty<&LayoutCircular::HSpacing>);
+        level->RegisterProperty(Vocabulary[kVspacingProperty], &ReadNumberProperty<&LayoutCircular::VSpacing>,
+                                &WriteNumberProperty<&LayoutCircular::VSpacing>);
+        level->RegisterProperty(Vocabulary[kSizeSymetricProperty], &ReadBoolProperty<&LayoutCircular::Symmetric>,
+                                &WriteBoolProperty<&LayoutCircular::Symmetric>);
+        level->RegisterProperty(Vocabulary[kSpanProperty], &ReadAngle<&LayoutCircular::Span>,
+                                &WriteAngle<&LayoutCircular::Span>);
+        level->RegisterProperty(Vocabulary[kOffsetProperty], &ReadAngle<&LayoutCircular::Offset>,
+                                &WriteAngle<&LayoutCircular::Offset>);
+        return level;
+    }();
+    return *instance;
+}
+} // namespace GUI
