@@ -1,9 +1,11 @@
 #include "GuiFixture.h"
+#include "UiText.h"
 #include "gui/GUI/WidgetLua.h"
 #include "platform/lua/LuaObject.h"
 
 using GUI::Container;
 using GUI::Rect;
+using GUI::Widget;
 
 class GuiLuaTest : public GuiTest
 {
@@ -181,4 +183,27 @@ TEST_F(GuiLuaTest, ContainersAddRemoveAndClearWidgetTables)
     EXPECT_EQ(Run("panel:Add(loose); panel:Clear()"), "");
     EXPECT_TRUE(panel->Children.empty());
     EXPECT_NE(Run("loose:Show()").find("bad argument"), std::string::npos) << "cleared children are gone";
+}
+
+TEST_F(GuiLuaTest, LoadFromXMLMakesANamedWidgetOfTheSameDocument)
+{
+    GUI::ParsedXML* document = ZephTest::ParseUi(R"(<ui version="5.0">
+        <widget class="QWidget" name="Menu"/><widget class="QWidget" name="Extra"/></ui>)");
+    Widget* menu = document->CreateWidget(root, "Menu");
+    Publish(menu, "menu");
+    Publish(Add(root, "plain"), "plain");
+    EXPECT_EQ(Run(R"lua(
+        menu.Root.tag = "menu's root"
+        extra = menu:LoadFromXML("Extra")
+        tag = extra.Root.tag
+        noParent = extra:GetParent() == nil
+        missing = menu:LoadFromXML("Absent")
+        plainLoad = plain:LoadFromXML("Extra")
+    )lua"),
+              "");
+    EXPECT_EQ(Global("tag"), "menu's root") << "the new table shares the caller's root table";
+    EXPECT_TRUE(lua->GetGlobal("noParent").GetBoolean());
+    EXPECT_TRUE(lua->GetGlobal("missing").IsNil());
+    EXPECT_TRUE(lua->GetGlobal("plainLoad").IsNil()) << "a widget made in code has no document";
+    delete GUI::GetWidgetFromLua(lua->GetGlobal("extra"));
 }

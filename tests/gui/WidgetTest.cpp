@@ -1,5 +1,6 @@
 #include "GuiFixture.h"
 #include "core/SYS/Symbol.h"
+#include "gui/GUI/ParsedXML.h"
 
 #include <stdexcept>
 
@@ -245,4 +246,47 @@ TEST_F(GuiTest, FreeWidgetsLayOutToTheirMinimumInsideTheirContainer)
     EXPECT_EQ(root->Rect.width, 40);
     EXPECT_EQ(root->Rect.height, 50);
     EXPECT_EQ(events, (Events{"root:recompute_layout():root", "a:recompute_layout():a"}));
+}
+
+TEST_F(GuiTest, AHitTestRefinesTheInsideTestAndEverySlotMustAgree)
+{
+    Block* round = Add(root, "round", Rect{0, 0, 20, 20});
+    EXPECT_TRUE(round->IsInsideLocal(2, 2));
+    EXPECT_FALSE(round->IsInsideLocal(-1, 2)) << "negative coordinates are outside";
+    round->HitTestSignal = std::make_unique<GUI::WidgetHitTestSignal>();
+    round->HitTestSignal->connect([](const Widget*, int x, int) { return x >= 5; });
+    round->HitTestSignal->connect([](const Widget*, int, int y) { return y >= 5; });
+    EXPECT_FALSE(round->IsInsideLocal(2, 10));
+    EXPECT_FALSE(round->IsInsideLocal(10, 2));
+    EXPECT_TRUE(round->IsInsideLocal(10, 10));
+    EXPECT_FALSE(round->IsInsideLocal(25, 10)) << "the rectangle is tested first";
+}
+
+TEST_F(GuiTest, AnimationRunsOnlyOnShownEnabledAnimatedWidgets)
+{
+    Container* panel = Add<Container>(root, "panel");
+    Block* leaf = Add(panel, "leaf");
+    std::vector<float> steps;
+    leaf->ConnectAnimateSignal([&steps](Widget*, float seconds) { steps.push_back(seconds); });
+    root->Animate(0.1f);
+    leaf->SetAnimated(true);
+    root->Animate(0.2f);
+    panel->SetEnabled(false);
+    root->Animate(0.3f);
+    panel->SetEnabled(true);
+    leaf->Visible = false;
+    root->Animate(0.4f);
+    EXPECT_EQ(steps, std::vector<float>{0.2f});
+}
+
+TEST_F(GuiTest, PathsResolveAgainstTheDocumentsFolder)
+{
+    Block* widget = Add(root, "widget");
+    EXPECT_EQ(widget->ResolvePath("img/../a.png"), "a.png") << "without a document";
+    GUI::ParsedXML document("Interface/Menus/menu.ui", nullptr);
+    widget->Document = &document;
+    EXPECT_EQ(document.Directory, "Interface/Menus");
+    EXPECT_EQ(widget->ResolvePath("../Textures/a.png"), "Interface/Textures/a.png");
+    EXPECT_EQ(widget->ResolvePath("/data/a.png"), "/data/a.png");
+    widget->Document = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "gui/GUI/Container.h"
 
 #include "core/LUA/Binding.h"
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/Layout.h"
 #include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/WidgetLua.h"
@@ -100,50 +101,47 @@ void Container::AnimateChildren(float seconds)
 
 void Container::UpdateWidth()
 {
-    int32_t width = Layout ? std::max(Layout->ComputeWidth(), 0) : 0;
-    for (Widget* child : Children)
-        if (!child->LayoutItem)
-        {
-            child->UpdateWidth();
-            width = std::max(width, child->GetRect().width + child->Rect.x);
-        }
-    Rect.width = static_cast<int32_t>(std::min(std::max(MinWidth, static_cast<uint32_t>(width)), MaxWidth));
+    UpdateLength(Horizontal);
 }
 
 void Container::UpdateHeight()
 {
-    int32_t height = Layout ? std::max(Layout->ComputeHeight(), 0) : 0;
-    for (Widget* child : Children)
-        if (!child->LayoutItem)
-        {
-            child->UpdateHeight();
-            height = std::max(height, child->GetRect().height + child->Rect.y);
-        }
-    Rect.height = static_cast<int32_t>(std::min(std::max(MinHeight, static_cast<uint32_t>(height)), MaxHeight));
+    UpdateLength(Vertical);
 }
 
 void Container::SetWidth(int width)
 {
-    if (HorizontalStretch)
-        ClampWidth(static_cast<unsigned>(width));
-    const int32_t room = GetRect().width;
-    for (Widget* child : Children)
-        if (!child->LayoutItem)
-            child->SetWidth(room - child->Rect.x);
-    if (Layout)
-        Layout->SetHorizontalGeometry(0, room);
+    SetLength(Horizontal, width);
 }
 
 void Container::SetHeight(int height)
 {
-    if (VerticalStretch)
-        ClampHeight(static_cast<unsigned>(height));
-    const int32_t room = GetRect().height;
+    SetLength(Vertical, height);
+}
+
+void Container::UpdateLength(const Direction& direction)
+{
+    int32_t length = Layout ? std::max((Layout->*direction.ComputeLength)(), 0) : 0;
     for (Widget* child : Children)
         if (!child->LayoutItem)
-            child->SetHeight(room - child->Rect.y);
+        {
+            (child->*direction.UpdateLength)();
+            length = std::max(length, child->GetRect().*direction.Length + child->Rect.*direction.Position);
+        }
+    Rect.*direction.Length = static_cast<int32_t>(
+        std::min(std::max(this->*direction.Minimum, static_cast<uint32_t>(length)), this->*direction.Maximum));
+}
+
+void Container::SetLength(const Direction& direction, int length)
+{
+    if (this->*direction.Stretch)
+        (this->*direction.ClampLength)(static_cast<unsigned>(length));
+    const int32_t room = GetRect().*direction.Length;
+    for (Widget* child : Children)
+        if (!child->LayoutItem)
+            (child->*direction.SetLength)(room - child->Rect.*direction.Position);
     if (Layout)
-        Layout->SetVerticalGeometry(0, room);
+        (Layout->*direction.SetGeometry)(0, room);
 }
 
 void Container::Refresh()

@@ -6,6 +6,7 @@
 namespace GUI
 {
 class Layout;
+struct Direction;
 
 // The widget that holds widgets: an ordered list of owned children, drawn and
 // hovered in that order (later children on top), and at most one owned layout
@@ -65,6 +66,9 @@ protected:
     void UpdateHoverBelow(int x, int y, bool ancestorsShown) override;
 
 private:
+    // The two layout passes along one direction.
+    void UpdateLength(const Direction& direction);
+    void SetLength(const Direction& direction, int length);
     void EmitOnAncestors(int word, Widget* argument);
 };
 

@@ -3,6 +3,7 @@
 #include "core/LUA/Binding.h"
 #include "gui/GUI/Alignment.h"
 #include "gui/GUI/Container.h"
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/LuaMethodTable.h"
 #include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/SizePolicy.h"
@@ -39,8 +40,8 @@ bool ReadAlignment(ParsedXML*, Layout* layout, const xercesc::DOMElement* value)
 void WriteAlignment(Layout* layout, xercesc::DOMElement* element)
 {
     WriteValue(element, kSetTag,
-               HorizontalAlignmentName(layout->ResolveHorizontalAlignment()) + "|" +
-                   VerticalAlignmentName(layout->ResolveVerticalAlignment()));
+               HorizontalAlignmentName(layout->ResolveAlignment(Horizontal)) + "|" +
+                   VerticalAlignmentName(layout->ResolveAlignment(Vertical)));
 }
 
 bool ReadLayoutSizePolicy(ParsedXML*, Layout* layout, const xercesc::DOMElement* value)

@@ -1,82 +1,54 @@
 #include "gui/GUI/LayoutBox.h"
 
+#include "gui/GUI/Direction.h"
+
 #include <algorithm>
 
 namespace GUI
 {
-namespace
-{
-int32_t PreferredOn(const LayoutItem& item, bool horizontal)
-{
-    return horizontal ? item.PreferredWidth : item.PreferredHeight;
-}
-
-unsigned WeightOn(const LayoutItem& item, bool horizontal)
-{
-    return horizontal ? item.GetHorizontalStretch() : item.GetVerticalStretch();
-}
-
-int32_t ComputeOn(LayoutItem& item, bool horizontal)
-{
-    return horizontal ? item.ComputeWidth() : item.ComputeHeight();
-}
-
-void PlaceOn(LayoutItem& item, bool horizontal, int32_t position, int32_t length)
-{
-    if (horizontal)
-        item.SetHorizontalGeometry(position, length);
-    else
-        item.SetVerticalGeometry(position, length);
-}
-} // namespace
-
 void LayoutBox::AppendWidget(Widget* widget)
 {
     TakeFromOtherContainer(widget);
     AddItem(new LayoutWidgetItem(widget));
 }
 
-int32_t LayoutBox::ComputeMain(Axis axis)
+int32_t LayoutBox::ComputeMain(const Direction& direction)
 {
-    const bool horizontal = axis == kHorizontal;
     if (Items.empty())
         return 0;
     const int32_t fixed = 2 * Margin + static_cast<int32_t>(Items.size() - 1) * Spacing;
     int32_t sum = 0;
     for (LayoutItem* item : Items)
-        sum += ComputeOn(*item, horizontal);
+        sum += (item->*direction.ComputeLength)();
     PreferredLength = std::max(fixed, 0) + std::max(sum, 0);
-    (horizontal ? PreferredWidth : PreferredHeight) = PreferredLength;
+    this->*direction.Preferred = PreferredLength;
     return PreferredLength;
 }
 
-int32_t LayoutBox::ComputeCross(Axis axis)
+int32_t LayoutBox::ComputeCross(const Direction& direction)
 {
-    const bool horizontal = axis == kHorizontal;
     if (Items.empty())
         return 0;
     uint32_t widest = 0;
     for (LayoutItem* item : Items)
-        widest = std::max(widest, static_cast<uint32_t>(ComputeOn(*item, horizontal)));
-    const int32_t length = static_cast<int32_t>(widest) + std::max(2 * Margin, 0);
-    (horizontal ? PreferredWidth : PreferredHeight) = length;
-    return length;
+        widest = std::max(widest, static_cast<uint32_t>((item->*direction.ComputeLength)()));
+    this->*direction.Preferred = static_cast<int32_t>(widest) + std::max(2 * Margin, 0);
+    return this->*direction.Preferred;
 }
 
-void LayoutBox::PlaceCross(Axis axis, int32_t position, int32_t length)
+void LayoutBox::PlaceCross(const Direction& direction, int32_t position, int32_t length)
 {
     const int32_t room = std::max(length - 2 * Margin, 0);
     for (LayoutItem* item : Items)
-        PlaceOn(*item, axis == kHorizontal, position + Margin, room);
+        (item->*direction.SetGeometry)(position + Margin, room);
 }
 
-void LayoutBox::PlaceMain(Axis axis, int32_t position, int32_t length)
+void LayoutBox::PlaceMain(const Direction& direction, int32_t position, int32_t length)
 {
-    const bool horizontal = axis == kHorizontal;
     if (Items.empty())
         return;
-    const auto preferred = [&](size_t i) { return PreferredOn(*Items[i], horizontal); };
-    const auto weight = [&](size_t i) { return WeightOn(*Items[i], horizontal); };
+    const auto preferred = [&](size_t i) { return Items[i]->*direction.Preferred; };
+    const auto weight = [&](size_t i) { return (Items[i]->*direction.GetStretch)(); };
     int32_t start = position;
     float ratio = 0.0f;
     bool stretched = false;
@@ -86,8 +58,7 @@ void LayoutBox::PlaceMain(Axis axis, int32_t position, int32_t length)
         for (size_t i = 0; i < Items.size(); ++i)
             weights += weight(i);
         if (weights == 0)
-            start += horizontal ? HorizontalAlignmentOffset(length, PreferredLength)
-                                : VerticalAlignmentOffset(length, PreferredLength);
+            start += AlignmentOffset(direction, length, PreferredLength);
         else
         {
             ratio = StretchRatio(length - PreferredLength, Items.size(), preferred, weight);
@@ -102,7 +73,7 @@ void LayoutBox::PlaceMain(Axis axis, int32_t position, int32_t length)
             itemWeight ? static_cast<int32_t>(StretchedLength(static_cast<uint32_t>(preferred(i)), itemWeight, ratio))
                        : preferred(i);
         if (itemLength != 0)
-            PlaceOn(*Items[i], horizontal, cursor, itemLength);
+            (Items[i]->*direction.SetGeometry)(cursor, itemLength);
         cursor += itemLength + Spacing;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/Layout.h"
 
 #include <algorithm>
@@ -68,15 +69,11 @@ public:
     int32_t PreferredLength = 0;
 
 protected:
-    enum Axis
-    {
-        kHorizontal,
-        kVertical,
-    };
-    int32_t ComputeMain(Axis axis);
-    int32_t ComputeCross(Axis axis);
-    void PlaceMain(Axis axis, int32_t position, int32_t length);
-    void PlaceCross(Axis axis, int32_t position, int32_t length);
+    // The main axis stacks the items; across it every item gets the box's room.
+    int32_t ComputeMain(const Direction& direction);
+    int32_t ComputeCross(const Direction& direction);
+    void PlaceMain(const Direction& direction, int32_t position, int32_t length);
+    void PlaceCross(const Direction& direction, int32_t position, int32_t length);
 };
 
 // Top to bottom; stretches vertically by default.
@@ -85,10 +82,10 @@ class LayoutVBox : public LayoutBox
 public:
     LayoutVBox() : LayoutBox(0, 1) {}
 
-    int32_t ComputeWidth() override { return ComputeCross(kHorizontal); }
-    int32_t ComputeHeight() override { return ComputeMain(kVertical); }
-    void SetHorizontalGeometry(int32_t position, int32_t length) override { PlaceCross(kHorizontal, position, length); }
-    void SetVerticalGeometry(int32_t position, int32_t length) override { PlaceMain(kVertical, position, length); }
+    int32_t ComputeWidth() override { return ComputeCross(Horizontal); }
+    int32_t ComputeHeight() override { return ComputeMain(Vertical); }
+    void SetHorizontalGeometry(int32_t position, int32_t length) override { PlaceCross(Horizontal, position, length); }
+    void SetVerticalGeometry(int32_t position, int32_t length) override { PlaceMain(Vertical, position, length); }
 };
 
 // Left to right; stretches horizontally by default.
@@ -97,10 +94,10 @@ class LayoutHBox : public LayoutBox
 public:
     LayoutHBox() : LayoutBox(1, 0) {}
 
-    int32_t ComputeWidth() override { return ComputeMain(kHorizontal); }
-    int32_t ComputeHeight() override { return ComputeCross(kVertical); }
-    void SetHorizontalGeometry(int32_t position, int32_t length) override { PlaceMain(kHorizontal, position, length); }
-    void SetVerticalGeometry(int32_t position, int32_t length) override { PlaceCross(kVertical, position, length); }
+    int32_t ComputeWidth() override { return ComputeMain(Horizontal); }
+    int32_t ComputeHeight() override { return ComputeCross(Vertical); }
+    void SetHorizontalGeometry(int32_t position, int32_t length) override { PlaceMain(Horizontal, position, length); }
+    void SetVerticalGeometry(int32_t position, int32_t length) override { PlaceCross(Vertical, position, length); }
 };
 
 template <> LayoutRegister<LayoutVBox>& LayoutRegister<LayoutVBox>::Instance();

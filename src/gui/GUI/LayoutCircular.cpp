@@ -1,6 +1,7 @@
 #include "gui/GUI/LayoutCircular.h"
 
 #include "core/LUA/Binding.h"
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/WidgetProperties.h"
 
 #include <algorithm>
@@ -60,13 +61,14 @@ int32_t LayoutCircular::CentreOffset(bool horizontal, float angle) const
 
 int32_t LayoutCircular::Compute(bool horizontal)
 {
+    const Direction& direction = horizontal ? Horizontal : Vertical;
     const float step = Span / static_cast<float>(Items.size());
     float angle = Offset;
     int32_t low = 0, high = 0;
     for (LayoutItem* item : Items)
     {
         const int32_t centre = CentreOffset(horizontal, angle);
-        const int32_t length = horizontal ? item->ComputeWidth() : item->ComputeHeight();
+        const int32_t length = (item->*direction.ComputeLength)();
         low = std::min(low, centre - Half(length));
         high = std::max(high, centre + Half(length));
         angle += step;
@@ -78,7 +80,7 @@ int32_t LayoutCircular::Compute(bool horizontal)
         high = extent;
     }
     (horizontal ? CenterX : CenterY) = std::abs(low);
-    int32_t& preferred = horizontal ? PreferredWidth : PreferredHeight;
+    int32_t& preferred = this->*direction.Preferred;
     preferred = std::max(2 * Margin, 0) - low + high;
     return preferred;
 }
@@ -87,20 +89,15 @@ void LayoutCircular::Place(bool horizontal, int32_t position, int32_t length)
 {
     if (Items.empty())
         return;
+    const Direction& direction = horizontal ? Horizontal : Vertical;
     const float step = Span / static_cast<float>(Items.size());
-    const int32_t base = position +
-                         (horizontal ? HorizontalAlignmentOffset(length, PreferredWidth)
-                                     : VerticalAlignmentOffset(length, PreferredHeight)) +
+    const int32_t base = position + AlignmentOffset(direction, length, this->*direction.Preferred) +
                          (horizontal ? CenterX : CenterY) + Margin;
     float angle = Offset;
     for (LayoutItem* item : Items)
     {
-        const int32_t itemLength = horizontal ? item->PreferredWidth : item->PreferredHeight;
-        const int32_t start = base + CentreOffset(horizontal, angle) - Half(itemLength);
-        if (horizontal)
-            item->SetHorizontalGeometry(start, itemLength);
-        else
-            item->SetVerticalGeometry(start, itemLength);
+        const int32_t itemLength = item->*direction.Preferred;
+        (item->*direction.SetGeometry)(base + CentreOffset(horizontal, angle) - Half(itemLength), itemLength);
         angle += step;
     }
 }

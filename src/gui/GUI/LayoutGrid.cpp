@@ -2,6 +2,7 @@
 
 #include "core/LUA/Binding.h"
 #include "gui/GUI/Container.h"
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/LayoutBox.h"
 #include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/WidgetLua.h"
@@ -180,8 +181,9 @@ void LayoutGrid::ReadItems(ParsedXML* document, const xercesc::DOMElement* eleme
 
 int32_t LayoutGrid::Compute(bool horizontal)
 {
+    const Direction& direction = horizontal ? Horizontal : Vertical;
     Axis& axis = horizontal ? ColumnAxis : RowAxis;
-    int32_t& preferred = horizontal ? PreferredWidth : PreferredHeight;
+    int32_t& preferred = this->*direction.Preferred;
     preferred = 0;
     if (Cells.empty())
         return 0;
@@ -214,6 +216,7 @@ void LayoutGrid::Place(bool horizontal, int32_t position, int32_t length)
 {
     if (Cells.empty())
         return;
+    const Direction& direction = horizontal ? Horizontal : Vertical;
     Axis& axis = horizontal ? ColumnAxis : RowAxis;
     const uint32_t count = axis.Count();
     const int32_t gap = (horizontal ? HSpacing : VSpacing) + Spacing;
@@ -230,9 +233,7 @@ void LayoutGrid::Place(bool horizontal, int32_t position, int32_t length)
     axis.Positions[0] = 0;
     for (uint32_t i = 0; i < count; ++i)
         axis.Positions[i + 1] = axis.Positions[i] + static_cast<int32_t>(axis.Sizes[i]);
-    const int32_t offset = axis.WeightSum > 0 ? 0
-                           : horizontal       ? HorizontalAlignmentOffset(length, needed)
-                                              : VerticalAlignmentOffset(length, needed);
+    const int32_t offset = axis.WeightSum > 0 ? 0 : AlignmentOffset(direction, length, needed);
     const int32_t base = position + offset + Margin;
     for (const Cell& cell : Cells)
     {
@@ -240,10 +241,7 @@ void LayoutGrid::Place(bool horizontal, int32_t position, int32_t length)
         const uint32_t last = Reduce(horizontal ? cell.LastColumn : cell.LastRow, count);
         const int32_t start = static_cast<int32_t>(first) * gap + axis.Positions[first];
         const int32_t span = axis.Positions[last + 1] + static_cast<int32_t>(last) * gap - start;
-        if (horizontal)
-            cell.Item->SetHorizontalGeometry(base + start, span);
-        else
-            cell.Item->SetVerticalGeometry(base + start, span);
+        (cell.Item->*direction.SetGeometry)(base + start, span);
     }
 }
 

@@ -1,17 +1,23 @@
 #include "gui/GUI/LayoutItem.h"
 
 #include "gui/GUI/Container.h"
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/Layout.h"
 
 namespace GUI
 {
-namespace
+unsigned LayoutItem::ResolveAlignment(const Direction& direction) const
 {
-constexpr unsigned kCentred = 2;
+    // Up to a top layout, which is its own parent.
+    for (const LayoutItem* item = this; item; item = item->Parent == item ? nullptr : item->Parent)
+        if (item->*direction.Alignment)
+            return item->*direction.Alignment;
+    return 2;
+}
 
-int32_t AlignmentOffset(unsigned alignment, int32_t available, int32_t actual)
+int32_t LayoutItem::AlignmentOffset(const Direction& direction, int32_t available, int32_t actual) const
 {
-    switch (alignment)
+    switch (ResolveAlignment(direction))
     {
     case 1:
         return 0;
@@ -20,38 +26,6 @@ int32_t AlignmentOffset(unsigned alignment, int32_t available, int32_t actual)
     default:
         return (available - actual) / 2;
     }
-}
-
-template <uint8_t LayoutItem::*Alignment> unsigned Resolve(const LayoutItem* item)
-{
-    for (;; item = item->Parent)
-    {
-        if (item->*Alignment)
-            return item->*Alignment;
-        if (!item->Parent || item->Parent == item)
-            return kCentred;
-    }
-}
-} // namespace
-
-unsigned LayoutItem::ResolveHorizontalAlignment() const
-{
-    return Resolve<&LayoutItem::HorizontalAlignment>(this);
-}
-
-unsigned LayoutItem::ResolveVerticalAlignment() const
-{
-    return Resolve<&LayoutItem::VerticalAlignment>(this);
-}
-
-int32_t LayoutItem::HorizontalAlignmentOffset(int32_t available, int32_t actual) const
-{
-    return AlignmentOffset(ResolveHorizontalAlignment(), available, actual);
-}
-
-int32_t LayoutItem::VerticalAlignmentOffset(int32_t available, int32_t actual) const
-{
-    return AlignmentOffset(ResolveVerticalAlignment(), available, actual);
 }
 
 LayoutWidgetItem::~LayoutWidgetItem()
@@ -78,40 +52,43 @@ unsigned LayoutWidgetItem::GetVerticalStretch() const
 
 int32_t LayoutWidgetItem::ComputeWidth()
 {
-    PreferredWidth = 0;
-    if (Widget)
-    {
-        Widget->UpdateWidth();
-        PreferredWidth = Widget->GetRect().width;
-    }
-    return PreferredWidth;
+    return ComputeLength(Horizontal);
 }
 
 int32_t LayoutWidgetItem::ComputeHeight()
 {
-    PreferredHeight = 0;
-    if (Widget)
-    {
-        Widget->UpdateHeight();
-        PreferredHeight = Widget->GetRect().height;
-    }
-    return PreferredHeight;
+    return ComputeLength(Vertical);
 }
 
 void LayoutWidgetItem::SetHorizontalGeometry(int32_t position, int32_t length)
 {
-    if (!Widget)
-        return;
-    Widget->SetWidth(length);
-    Widget->Rect.x = position + HorizontalAlignmentOffset(length, Widget->GetRect().width);
+    Place(Horizontal, position, length);
 }
 
 void LayoutWidgetItem::SetVerticalGeometry(int32_t position, int32_t length)
 {
+    Place(Vertical, position, length);
+}
+
+int32_t LayoutWidgetItem::ComputeLength(const Direction& direction)
+{
+    int32_t& preferred = this->*direction.Preferred;
+    preferred = 0;
+    if (Widget)
+    {
+        (Widget->*direction.UpdateLength)();
+        preferred = Widget->GetRect().*direction.Length;
+    }
+    return preferred;
+}
+
+void LayoutWidgetItem::Place(const Direction& direction, int32_t position, int32_t length)
+{
     if (!Widget)
         return;
-    Widget->SetHeight(length);
-    Widget->Rect.y = position + VerticalAlignmentOffset(length, Widget->GetRect().height);
+    (Widget->*direction.SetLength)(length);
+    Widget->Rect.*direction.Position =
+        position + AlignmentOffset(direction, length, Widget->GetRect().*direction.Length);
 }
 
 void LayoutWidgetItem::SetParent(Layout* layout)

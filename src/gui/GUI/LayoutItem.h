@@ -10,6 +10,7 @@ namespace GUI
 {
 class Layout;
 class ParsedXML;
+struct Direction;
 class Widget;
 
 // One thing a layout places: a widget, an empty spacer or a nested layout. A
@@ -37,13 +38,11 @@ public:
     virtual void SetVerticalGeometry(int32_t, int32_t) {}
     virtual void SetParent(Layout* layout) { Parent = layout; }
 
-    // The item's alignment, else its layouts', up to a top layout; centred at the top.
-    unsigned ResolveHorizontalAlignment() const;
-    unsigned ResolveVerticalAlignment() const;
-    // Where a length sits in the room available: 0 left or top, all the rest right
-    // or bottom, half of it centred. Negative when it does not fit.
-    int32_t HorizontalAlignmentOffset(int32_t available, int32_t actual) const;
-    int32_t VerticalAlignmentOffset(int32_t available, int32_t actual) const;
+    // The item's alignment, else its layouts'; centred when none has one.
+    unsigned ResolveAlignment(const Direction& direction) const;
+    // Where a length sits in the room available: 0 left or top, all the rest right or
+    // bottom, half of it centred. Negative when it does not fit.
+    int32_t AlignmentOffset(const Direction& direction, int32_t available, int32_t actual) const;
 
     int32_t PreferredWidth = 0;
     int32_t PreferredHeight = 0;
@@ -82,6 +81,8 @@ public:
     GUI::Widget* Widget = nullptr;
 
 private:
+    int32_t ComputeLength(const Direction& direction);
+    void Place(const Direction& direction, int32_t position, int32_t length);
     void JoinContainer();
 };
 } // namespace GUI

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "display/Rect.h"
+
+#include <cstdint>
+
+namespace GUI
+{
+class LayoutItem;
+class Widget;
+
+// One direction of the layout passes: the members a pass reads and writes along
+// it, so that each sizing and placing algorithm is written once for both.
+struct Direction
+{
+    int32_t GUI::Rect::*Position;
+    int32_t GUI::Rect::*Length;
+    uint32_t Widget::*Minimum;
+    uint32_t Widget::*Maximum;
+    uint8_t Widget::*Stretch;
+    void (Widget::*UpdateLength)();
+    void (Widget::*SetLength)(int);
+    void (Widget::*ClampLength)(unsigned);
+    int32_t LayoutItem::*Preferred;
+    int32_t (LayoutItem::*ComputeLength)();
+    unsigned (LayoutItem::*GetStretch)() const;
+    void (LayoutItem::*SetGeometry)(int32_t, int32_t);
+    uint8_t LayoutItem::*Alignment;
+};
+
+// Widths, x and the horizontal members; heights, y and the vertical ones.
+extern const Direction Horizontal;
+extern const Direction Vertical;
+} // namespace GUI
