@@ -281,3 +281,26 @@ TEST_F(GuiLayoutTest, GridTablesAddAtNegativeIndicesFromTheEnd)
     EXPECT_TRUE(lua->GetGlobal("missing").IsNil());
     EXPECT_EQ(widget->Parent, root);
 }
+
+TEST_F(GuiLayoutTest, NothingIsPlacedInsideItselfOrFarBeyondTheGrid)
+{
+    Container* panel = Add<Container>(root, "panel");
+    auto* grid = new GUI::LayoutGrid;
+    panel->InstallLayout(grid);
+    panel->AddChild(0, root);
+    GUI::Layout::AttachWidget(root, grid);
+    grid->AddWidgetAt(panel, 0, 0, 0, 0);
+    EXPECT_EQ(root->Parent, nullptr);
+    EXPECT_EQ(panel->Parent, root);
+    EXPECT_EQ(grid->Count(), 0u);
+    EXPECT_EQ(errors->lines.size(), 3u);
+
+    Block* far = Add(root, "far");
+    grid->AddWidgetAt(far, GUI::LayoutGrid::kMaximumLines, 0, GUI::LayoutGrid::kMaximumLines, 0);
+    EXPECT_EQ(grid->ColumnAxis.Count(), 1u);
+    EXPECT_EQ(far->Parent, root) << "a refused widget stays where it was";
+    grid->AddWidgetAt(far, 0, GUI::LayoutGrid::kMaximumLines - 1, 0, GUI::LayoutGrid::kMaximumLines - 1);
+    EXPECT_EQ(grid->RowAxis.Count(), static_cast<uint32_t>(GUI::LayoutGrid::kMaximumLines) + 1);
+    EXPECT_EQ(far->Parent, panel);
+    EXPECT_EQ(errors->lines.size(), 4u);
+}

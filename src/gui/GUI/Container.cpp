@@ -1,6 +1,7 @@
 #include "gui/GUI/Container.h"
 
 #include "core/LUA/Binding.h"
+#include "core/SYS/Report.h"
 #include "gui/GUI/Direction.h"
 #include "gui/GUI/Layout.h"
 #include "gui/GUI/ParsedXML.h"
@@ -162,6 +163,11 @@ void Container::AddChild(unsigned index, Widget* widget)
 {
     if (!widget || widget->Parent == this)
         return;
+    if (widget->Encloses(this))
+    {
+        SYS::Report(SYS::Error, 0, "GUI: %s cannot hold %s, which holds it", Name.c_str(), widget->Name.c_str());
+        return;
+    }
     if (widget->Parent)
         widget->Detach();
     Children.insert(Children.begin() + std::min<size_t>(index, Children.size()), widget);

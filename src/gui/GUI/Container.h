@@ -38,7 +38,8 @@ public:
     int ChildOriginY() const;
 
     // Inserts at min(index, count): a widget of another container moves here, one
-    // already here stays where it is. Neither laid out nor relaid.
+    // already here stays where it is. Neither laid out nor relaid. A widget that
+    // holds this container is refused with a report.
     void AddChild(unsigned index, Widget* widget);
     // Out of the list (and its layout item), not destroyed.
     void RemoveChild(Widget* widget);

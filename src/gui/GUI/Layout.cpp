@@ -1,6 +1,7 @@
 #include "gui/GUI/Layout.h"
 
 #include "core/LUA/Binding.h"
+#include "core/SYS/Report.h"
 #include "gui/GUI/Alignment.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/Direction.h"
@@ -96,6 +97,8 @@ void Layout::ReadItems(ParsedXML* document, const xercesc::DOMElement* element)
 
 void Layout::AttachWidget(Widget* widget, Layout* layout)
 {
+    if (!layout->CanHold(widget))
+        return;
     if (widget->LayoutItem && widget->LayoutItem->Parent)
         DetachWidget(widget->LayoutItem->Parent, widget);
     if (widget->Parent)
@@ -115,6 +118,15 @@ void Layout::DetachWidget(Layout* layout, Widget* widget)
             return;
         }
     }
+}
+
+bool Layout::CanHold(const Widget* widget) const
+{
+    if (!Container || !widget->Encloses(Container))
+        return true;
+    SYS::Report(SYS::Error, 0, "GUI: the layout of %s cannot hold %s, which holds it", Container->Name.c_str(),
+                widget->Name.c_str());
+    return false;
 }
 
 void Layout::ForgetLayout(LayoutItem* item) const

@@ -47,13 +47,17 @@ public:
     // The methods every layout table has.
     virtual void RegisterLuaMethods(const LuaPlus::LuaObject& table);
 
-    // Moves the widget out of its layout and container into a new item of the layout.
+    // Moves the widget out of its layout and container into a new item of the layout,
+    // when the layout can hold it.
     static void AttachWidget(Widget* widget, Layout* layout);
     // Destroys the first item of the layout wrapping the widget; the widget stays a
     // child of its container.
     static void DetachWidget(Layout* layout, Widget* widget);
     // A new table of the layout in that state.
     static LuaPlus::LuaObject NewLuaObject(Layout* layout, lua_State* state);
+    // False, with a report, for a widget that holds the layout's container: a widget
+    // cannot be placed inside itself.
+    bool CanHold(const Widget* widget) const;
     // A widget that is a child of another container leaves it (and its layout) first.
     void TakeFromOtherContainer(Widget* widget);
 

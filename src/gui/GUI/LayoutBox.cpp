@@ -8,6 +8,8 @@ namespace GUI
 {
 void LayoutBox::AppendWidget(Widget* widget)
 {
+    if (!CanHold(widget))
+        return;
     TakeFromOtherContainer(widget);
     AddItem(new LayoutWidgetItem(widget));
 }

@@ -62,7 +62,8 @@ class LayoutBox : public ItemListLayout
 public:
     using ItemListLayout::ItemListLayout;
 
-    // Wraps the widget in a new item of this box; a widget of another container leaves it first.
+    // Wraps the widget in a new item of this box; a widget of another container leaves it
+    // first, one holding the box's container is refused.
     void AppendWidget(Widget* widget);
 
     // The main-axis length found by the last main-axis computation.

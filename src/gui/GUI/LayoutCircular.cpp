@@ -54,9 +54,10 @@ template <float LayoutCircular::*Angle> void WriteAngle(LayoutCircular* layout, 
 int32_t LayoutCircular::CentreOffset(bool horizontal, float angle) const
 {
     const float radians = angle * (kTwoPi / 360.0f);
-    if (horizontal)
-        return static_cast<int32_t>(std::nearbyint(static_cast<float>(HSpacing + Spacing) * std::sin(radians)));
-    return static_cast<int32_t>(std::nearbyint(-static_cast<float>(VSpacing + Spacing) * std::cos(radians)));
+    const float offset = horizontal ? static_cast<float>(HSpacing + Spacing) * std::sin(radians)
+                                    : -static_cast<float>(VSpacing + Spacing) * std::cos(radians);
+    // An angle a script set to infinity leaves the item on the centre.
+    return std::isfinite(offset) ? static_cast<int32_t>(std::nearbyint(offset)) : 0;
 }
 
 int32_t LayoutCircular::Compute(bool horizontal)

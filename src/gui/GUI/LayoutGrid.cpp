@@ -1,6 +1,7 @@
 #include "gui/GUI/LayoutGrid.h"
 
 #include "core/LUA/Binding.h"
+#include "core/SYS/Report.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/Direction.h"
 #include "gui/GUI/LayoutBox.h"
@@ -105,8 +106,24 @@ void LayoutGrid::Resize(uint32_t columns, uint32_t rows)
     CursorRow = 0;
 }
 
+bool LayoutGrid::CanGrowTo(int32_t lastColumn, int32_t lastRow) const
+{
+    const auto beyond = [](int32_t last, uint32_t count)
+    { return last >= static_cast<int32_t>(count) && last >= kMaximumLines; };
+    if (!beyond(lastColumn, ColumnAxis.Count()) && !beyond(lastRow, RowAxis.Count()))
+        return true;
+    SYS::Report(SYS::Error, 0, "GUI: a grid cell reaching column %d, row %d is beyond %d columns or rows; not placed",
+                lastColumn, lastRow, kMaximumLines);
+    return false;
+}
+
 void LayoutGrid::AddItemAt(LayoutItem* item, int32_t column, int32_t row, int32_t lastColumn, int32_t lastRow)
 {
+    if (!CanGrowTo(lastColumn, lastRow))
+    {
+        delete item;
+        return;
+    }
     const auto columns = static_cast<int32_t>(ColumnAxis.Count());
     const auto rows = static_cast<int32_t>(RowAxis.Count());
     if (lastColumn >= columns || lastRow >= rows)
@@ -143,6 +160,8 @@ void LayoutGrid::AddItem(LayoutItem* item)
 
 void LayoutGrid::AddWidgetAt(Widget* widget, int32_t column, int32_t row, int32_t lastColumn, int32_t lastRow)
 {
+    if (!CanHold(widget) || !CanGrowTo(lastColumn, lastRow))
+        return;
     TakeFromOtherContainer(widget);
     AddItemAt(new LayoutWidgetItem(widget), column, row, lastColumn, lastRow);
 }

@@ -38,6 +38,10 @@ public:
         void Clear();
     };
 
+    // A grid grows by cells placed past its end up to this many columns and rows; a
+    // cell further out is refused, so that one bad index cannot ask for millions.
+    static constexpr int32_t kMaximumLines = 4096;
+
     LayoutGrid() : Layout(1, 1) {}
     ~LayoutGrid() override;
 
@@ -57,7 +61,7 @@ public:
 
     // 0 counts as 1; every length and weight is cleared and the cursor goes home.
     void Resize(uint32_t columns, uint32_t rows);
-    // Grows the grid to hold the cell first.
+    // Grows the grid to hold the cell first; a refused cell's item is destroyed.
     void AddItemAt(LayoutItem* item, int32_t column, int32_t row, int32_t lastColumn, int32_t lastRow);
     // To the cell after the one just filled; filling the last cell of the last row adds a row.
     void AdvanceCursor(int32_t lastColumn, int32_t lastRow);
@@ -75,6 +79,8 @@ public:
     int32_t VSpacing = 0;
 
 private:
+    // False, with a report, for a cell past kMaximumLines that the grid would grow for.
+    bool CanGrowTo(int32_t lastColumn, int32_t lastRow) const;
     int32_t Compute(bool horizontal);
     void Place(bool horizontal, int32_t position, int32_t length);
 };

@@ -164,6 +164,14 @@ bool Widget::IsCollapsed() const
     return false;
 }
 
+bool Widget::Encloses(const Widget* widget) const
+{
+    for (; widget; widget = widget->Parent)
+        if (widget == this)
+            return true;
+    return false;
+}
+
 const GUI::Rect& Widget::GetRect() const
 {
     return IsCollapsed() ? kNoRoom : Rect;

@@ -75,6 +75,8 @@ public:
     bool IsVisible() const;
     bool IsEnabled() const;
     bool IsCollapsed() const;
+    // True when the widget is this one or one of its descendants.
+    bool Encloses(const Widget* widget) const;
     bool IsPressable() const { return Pressable && IsEnabled() && IsVisible(); }
     // The widget's own flags only.
     bool IsAnimated() const { return Animated && Visible && Enabled; }
