@@ -137,6 +137,9 @@ TEST_F(GuiLayoutTest, GridCellsGrowTheGridAndColumnsShareSpareWidth)
     EXPECT_EQ(spanning->Rect.x, 0);
     EXPECT_EQ(spanning->Rect.width, 100) << "both columns and the gap between them";
     grid->AddItem(columns);
+    columns->RemoveCellsAt(1, 1);
+    EXPECT_EQ(columns->Count(), 2u) << "the spanning cell covered (1, 1)";
+    EXPECT_EQ(columns->ColumnAxis.Count(), 2u) << "the grid does not shrink";
 
     GUI::LayoutGrid alone;
     Block outside;

@@ -122,7 +122,7 @@ void Container::SetHeight(int height)
 
 void Container::UpdateLength(const Direction& direction)
 {
-    int32_t length = Layout ? std::max((Layout->*direction.ComputeLength)(), 0) : 0;
+    int32_t length = Layout ? std::max(Layout->ComputeLength(direction), 0) : 0;
     for (Widget* child : Children)
         if (!child->LayoutItem)
         {
@@ -142,7 +142,7 @@ void Container::SetLength(const Direction& direction, int length)
         if (!child->LayoutItem)
             (child->*direction.SetLength)(room - child->Rect.*direction.Position);
     if (Layout)
-        (Layout->*direction.SetGeometry)(0, room);
+        Layout->Place(direction, 0, room);
 }
 
 void Container::Refresh()

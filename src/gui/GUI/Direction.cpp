@@ -14,9 +14,7 @@ const Direction Horizontal{&GUI::Rect::x,
                            &Widget::SetWidth,
                            &Widget::ClampWidth,
                            &LayoutItem::PreferredWidth,
-                           &LayoutItem::ComputeWidth,
                            &LayoutItem::GetHorizontalStretch,
-                           &LayoutItem::SetHorizontalGeometry,
                            &LayoutItem::HorizontalAlignment};
 
 const Direction Vertical{&GUI::Rect::y,
@@ -28,8 +26,6 @@ const Direction Vertical{&GUI::Rect::y,
                          &Widget::SetHeight,
                          &Widget::ClampHeight,
                          &LayoutItem::PreferredHeight,
-                         &LayoutItem::ComputeHeight,
                          &LayoutItem::GetVerticalStretch,
-                         &LayoutItem::SetVerticalGeometry,
                          &LayoutItem::VerticalAlignment};
 } // namespace GUI

@@ -22,9 +22,7 @@ struct Direction
     void (Widget::*SetLength)(int);
     void (Widget::*ClampLength)(unsigned);
     int32_t LayoutItem::*Preferred;
-    int32_t (LayoutItem::*ComputeLength)();
     unsigned (LayoutItem::*GetStretch)() const;
-    void (LayoutItem::*SetGeometry)(int32_t, int32_t);
     uint8_t LayoutItem::*Alignment;
 };
 

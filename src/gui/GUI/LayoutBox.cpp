@@ -14,6 +14,19 @@ void LayoutBox::AppendWidget(Widget* widget)
     AddItem(new LayoutWidgetItem(widget));
 }
 
+int32_t LayoutBox::ComputeLength(const Direction& direction)
+{
+    return &direction == main_ ? ComputeMain(direction) : ComputeCross(direction);
+}
+
+void LayoutBox::Place(const Direction& direction, int32_t position, int32_t length)
+{
+    if (&direction == main_)
+        PlaceMain(direction, position, length);
+    else
+        PlaceCross(direction, position, length);
+}
+
 int32_t LayoutBox::ComputeMain(const Direction& direction)
 {
     if (Items.empty())
@@ -21,7 +34,7 @@ int32_t LayoutBox::ComputeMain(const Direction& direction)
     const int32_t fixed = 2 * Margin + static_cast<int32_t>(Items.size() - 1) * Spacing;
     int32_t sum = 0;
     for (LayoutItem* item : Items)
-        sum += (item->*direction.ComputeLength)();
+        sum += item->ComputeLength(direction);
     PreferredLength = std::max(fixed, 0) + std::max(sum, 0);
     this->*direction.Preferred = PreferredLength;
     return PreferredLength;
@@ -33,7 +46,7 @@ int32_t LayoutBox::ComputeCross(const Direction& direction)
         return 0;
     uint32_t widest = 0;
     for (LayoutItem* item : Items)
-        widest = std::max(widest, static_cast<uint32_t>((item->*direction.ComputeLength)()));
+        widest = std::max(widest, static_cast<uint32_t>(item->ComputeLength(direction)));
     this->*direction.Preferred = static_cast<int32_t>(widest) + std::max(2 * Margin, 0);
     return this->*direction.Preferred;
 }
@@ -42,7 +55,7 @@ void LayoutBox::PlaceCross(const Direction& direction, int32_t position, int32_t
 {
     const int32_t room = std::max(length - 2 * Margin, 0);
     for (LayoutItem* item : Items)
-        (item->*direction.SetGeometry)(position + Margin, room);
+        item->Place(direction, position + Margin, room);
 }
 
 void LayoutBox::PlaceMain(const Direction& direction, int32_t position, int32_t length)
@@ -75,7 +88,7 @@ void LayoutBox::PlaceMain(const Direction& direction, int32_t position, int32_t 
             itemWeight ? static_cast<int32_t>(StretchedLength(static_cast<uint32_t>(preferred(i)), itemWeight, ratio))
                        : preferred(i);
         if (itemLength != 0)
-            (Items[i]->*direction.SetGeometry)(cursor, itemLength);
+            Items[i]->Place(direction, cursor, itemLength);
         cursor += itemLength + Spacing;
     }
 }

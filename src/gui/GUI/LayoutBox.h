@@ -60,7 +60,14 @@ inline uint32_t StretchedLength(uint32_t preferred, uint32_t weight, float ratio
 class LayoutBox : public ItemListLayout
 {
 public:
-    using ItemListLayout::ItemListLayout;
+    LayoutBox(uint8_t horizontalStretch, uint8_t verticalStretch, const Direction& main)
+        : ItemListLayout(horizontalStretch, verticalStretch), main_(&main)
+    {
+    }
+
+    // Along the main direction the items are stacked; across it every item gets the box's room.
+    int32_t ComputeLength(const Direction& direction) override;
+    void Place(const Direction& direction, int32_t position, int32_t length) override;
 
     // Wraps the widget in a new item of this box; a widget of another container leaves it
     // first, one holding the box's container is refused.
@@ -69,36 +76,27 @@ public:
     // The main-axis length found by the last main-axis computation.
     int32_t PreferredLength = 0;
 
-protected:
-    // The main axis stacks the items; across it every item gets the box's room.
+private:
     int32_t ComputeMain(const Direction& direction);
     int32_t ComputeCross(const Direction& direction);
     void PlaceMain(const Direction& direction, int32_t position, int32_t length);
     void PlaceCross(const Direction& direction, int32_t position, int32_t length);
+
+    const Direction* main_;
 };
 
 // Top to bottom; stretches vertically by default.
 class LayoutVBox : public LayoutBox
 {
 public:
-    LayoutVBox() : LayoutBox(0, 1) {}
-
-    int32_t ComputeWidth() override { return ComputeCross(Horizontal); }
-    int32_t ComputeHeight() override { return ComputeMain(Vertical); }
-    void SetHorizontalGeometry(int32_t position, int32_t length) override { PlaceCross(Horizontal, position, length); }
-    void SetVerticalGeometry(int32_t position, int32_t length) override { PlaceMain(Vertical, position, length); }
+    LayoutVBox() : LayoutBox(0, 1, Vertical) {}
 };
 
 // Left to right; stretches horizontally by default.
 class LayoutHBox : public LayoutBox
 {
 public:
-    LayoutHBox() : LayoutBox(1, 0) {}
-
-    int32_t ComputeWidth() override { return ComputeMain(Horizontal); }
-    int32_t ComputeHeight() override { return ComputeCross(Vertical); }
-    void SetHorizontalGeometry(int32_t position, int32_t length) override { PlaceMain(Horizontal, position, length); }
-    void SetVerticalGeometry(int32_t position, int32_t length) override { PlaceCross(Vertical, position, length); }
+    LayoutHBox() : LayoutBox(1, 0, Horizontal) {}
 };
 
 template <> LayoutRegister<LayoutVBox>& LayoutRegister<LayoutVBox>::Instance();

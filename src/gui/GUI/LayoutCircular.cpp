@@ -60,16 +60,16 @@ int32_t LayoutCircular::CentreOffset(bool horizontal, float angle) const
     return std::isfinite(offset) ? static_cast<int32_t>(std::nearbyint(offset)) : 0;
 }
 
-int32_t LayoutCircular::Compute(bool horizontal)
+int32_t LayoutCircular::ComputeLength(const Direction& direction)
 {
-    const Direction& direction = horizontal ? Horizontal : Vertical;
+    const bool horizontal = &direction == &Horizontal;
     const float step = Span / static_cast<float>(Items.size());
     float angle = Offset;
     int32_t low = 0, high = 0;
     for (LayoutItem* item : Items)
     {
         const int32_t centre = CentreOffset(horizontal, angle);
-        const int32_t length = (item->*direction.ComputeLength)();
+        const int32_t length = item->ComputeLength(direction);
         low = std::min(low, centre - Half(length));
         high = std::max(high, centre + Half(length));
         angle += step;
@@ -86,11 +86,11 @@ int32_t LayoutCircular::Compute(bool horizontal)
     return preferred;
 }
 
-void LayoutCircular::Place(bool horizontal, int32_t position, int32_t length)
+void LayoutCircular::Place(const Direction& direction, int32_t position, int32_t length)
 {
     if (Items.empty())
         return;
-    const Direction& direction = horizontal ? Horizontal : Vertical;
+    const bool horizontal = &direction == &Horizontal;
     const float step = Span / static_cast<float>(Items.size());
     const int32_t base = position + AlignmentOffset(direction, length, this->*direction.Preferred) +
                          (horizontal ? CenterX : CenterY) + Margin;
@@ -98,29 +98,9 @@ void LayoutCircular::Place(bool horizontal, int32_t position, int32_t length)
     for (LayoutItem* item : Items)
     {
         const int32_t itemLength = item->*direction.Preferred;
-        (item->*direction.SetGeometry)(base + CentreOffset(horizontal, angle) - Half(itemLength), itemLength);
+        item->Place(direction, base + CentreOffset(horizontal, angle) - Half(itemLength), itemLength);
         angle += step;
     }
-}
-
-int32_t LayoutCircular::ComputeWidth()
-{
-    return Compute(true);
-}
-
-int32_t LayoutCircular::ComputeHeight()
-{
-    return Compute(false);
-}
-
-void LayoutCircular::SetHorizontalGeometry(int32_t position, int32_t length)
-{
-    Place(true, position, length);
-}
-
-void LayoutCircular::SetVerticalGeometry(int32_t position, int32_t length)
-{
-    Place(false, position, length);
 }
 
 void LayoutCircular::RegisterLuaMethods(const LuaPlus::LuaObject& table)

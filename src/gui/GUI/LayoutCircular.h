@@ -12,10 +12,9 @@ class LayoutCircular : public ItemListLayout
 public:
     LayoutCircular() : ItemListLayout(0, 0) {}
 
-    int32_t ComputeWidth() override;
-    int32_t ComputeHeight() override;
-    void SetHorizontalGeometry(int32_t position, int32_t length) override;
-    void SetVerticalGeometry(int32_t position, int32_t length) override;
+    // Each item centred on its point of the ellipse, at its preferred length.
+    int32_t ComputeLength(const Direction& direction) override;
+    void Place(const Direction& direction, int32_t position, int32_t length) override;
     void RegisterLuaMethods(const LuaPlus::LuaObject& table) override;
 
     // With Spacing, the horizontal and vertical radii.
@@ -34,8 +33,6 @@ public:
 private:
     // The item centres' offsets from the ellipse's centre along one axis.
     int32_t CentreOffset(bool horizontal, float angle) const;
-    int32_t Compute(bool horizontal);
-    void Place(bool horizontal, int32_t position, int32_t length);
 };
 
 template <> LayoutRegister<LayoutCircular>& LayoutRegister<LayoutCircular>::Instance();

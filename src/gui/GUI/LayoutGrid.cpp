@@ -198,9 +198,9 @@ void LayoutGrid::ReadItems(ParsedXML* document, const xercesc::DOMElement* eleme
     }
 }
 
-int32_t LayoutGrid::Compute(bool horizontal)
+int32_t LayoutGrid::ComputeLength(const Direction& direction)
 {
-    const Direction& direction = horizontal ? Horizontal : Vertical;
+    const bool horizontal = &direction == &Horizontal;
     Axis& axis = horizontal ? ColumnAxis : RowAxis;
     int32_t& preferred = this->*direction.Preferred;
     preferred = 0;
@@ -215,9 +215,8 @@ int32_t LayoutGrid::Compute(bool horizontal)
         if (first != (horizontal ? cell.LastColumn : cell.LastRow))
             continue;
         const uint32_t index = Reduce(first, axis.Count());
-        const int32_t length = horizontal ? cell.Item->ComputeWidth() : cell.Item->ComputeHeight();
-        const auto weight =
-            static_cast<int32_t>(horizontal ? cell.Item->GetHorizontalStretch() : cell.Item->GetVerticalStretch());
+        const int32_t length = cell.Item->ComputeLength(direction);
+        const auto weight = static_cast<int32_t>((cell.Item->*direction.GetStretch)());
         axis.Sizes[index] = static_cast<uint32_t>(std::max(static_cast<int32_t>(axis.Sizes[index]), length));
         axis.Weights[index] = static_cast<uint32_t>(std::max(static_cast<int32_t>(axis.Weights[index]), weight));
     }
@@ -231,11 +230,11 @@ int32_t LayoutGrid::Compute(bool horizontal)
     return preferred;
 }
 
-void LayoutGrid::Place(bool horizontal, int32_t position, int32_t length)
+void LayoutGrid::Place(const Direction& direction, int32_t position, int32_t length)
 {
     if (Cells.empty())
         return;
-    const Direction& direction = horizontal ? Horizontal : Vertical;
+    const bool horizontal = &direction == &Horizontal;
     Axis& axis = horizontal ? ColumnAxis : RowAxis;
     const uint32_t count = axis.Count();
     const int32_t gap = (horizontal ? HSpacing : VSpacing) + Spacing;
@@ -260,28 +259,8 @@ void LayoutGrid::Place(bool horizontal, int32_t position, int32_t length)
         const uint32_t last = Reduce(horizontal ? cell.LastColumn : cell.LastRow, count);
         const int32_t start = static_cast<int32_t>(first) * gap + axis.Positions[first];
         const int32_t span = axis.Positions[last + 1] + static_cast<int32_t>(last) * gap - start;
-        (cell.Item->*direction.SetGeometry)(base + start, span);
+        cell.Item->Place(direction, base + start, span);
     }
-}
-
-int32_t LayoutGrid::ComputeWidth()
-{
-    return Compute(true);
-}
-
-int32_t LayoutGrid::ComputeHeight()
-{
-    return Compute(false);
-}
-
-void LayoutGrid::SetHorizontalGeometry(int32_t position, int32_t length)
-{
-    Place(true, position, length);
-}
-
-void LayoutGrid::SetVerticalGeometry(int32_t position, int32_t length)
-{
-    Place(false, position, length);
 }
 
 void LayoutGrid::RegisterLuaMethods(const LuaPlus::LuaObject& table)

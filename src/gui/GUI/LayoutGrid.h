@@ -45,10 +45,8 @@ public:
     LayoutGrid() : Layout(1, 1) {}
     ~LayoutGrid() override;
 
-    int32_t ComputeWidth() override;
-    int32_t ComputeHeight() override;
-    void SetHorizontalGeometry(int32_t position, int32_t length) override;
-    void SetVerticalGeometry(int32_t position, int32_t length) override;
+    int32_t ComputeLength(const Direction& direction) override;
+    void Place(const Direction& direction, int32_t position, int32_t length) override;
     unsigned Count() const override { return static_cast<unsigned>(Cells.size()); }
     LayoutItem* ItemAt(unsigned index) const override { return index < Cells.size() ? Cells[index].Item : nullptr; }
     // A 1 x 1 cell at the cursor.
@@ -81,8 +79,6 @@ public:
 private:
     // False, with a report, for a cell past kMaximumLines that the grid would grow for.
     bool CanGrowTo(int32_t lastColumn, int32_t lastRow) const;
-    int32_t Compute(bool horizontal);
-    void Place(bool horizontal, int32_t position, int32_t length);
 };
 
 template <> LayoutRegister<LayoutGrid>& LayoutRegister<LayoutGrid>::Instance();

@@ -28,6 +28,26 @@ int32_t LayoutItem::AlignmentOffset(const Direction& direction, int32_t availabl
     }
 }
 
+int32_t LayoutItem::ComputeWidth()
+{
+    return ComputeLength(Horizontal);
+}
+
+int32_t LayoutItem::ComputeHeight()
+{
+    return ComputeLength(Vertical);
+}
+
+void LayoutItem::SetHorizontalGeometry(int32_t position, int32_t length)
+{
+    Place(Horizontal, position, length);
+}
+
+void LayoutItem::SetVerticalGeometry(int32_t position, int32_t length)
+{
+    Place(Vertical, position, length);
+}
+
 LayoutWidgetItem::~LayoutWidgetItem()
 {
     if (Widget)
@@ -48,26 +68,6 @@ unsigned LayoutWidgetItem::GetHorizontalStretch() const
 unsigned LayoutWidgetItem::GetVerticalStretch() const
 {
     return Widget ? Widget->VerticalStretch : 0;
-}
-
-int32_t LayoutWidgetItem::ComputeWidth()
-{
-    return ComputeLength(Horizontal);
-}
-
-int32_t LayoutWidgetItem::ComputeHeight()
-{
-    return ComputeLength(Vertical);
-}
-
-void LayoutWidgetItem::SetHorizontalGeometry(int32_t position, int32_t length)
-{
-    Place(Horizontal, position, length);
-}
-
-void LayoutWidgetItem::SetVerticalGeometry(int32_t position, int32_t length)
-{
-    Place(Vertical, position, length);
 }
 
 int32_t LayoutWidgetItem::ComputeLength(const Direction& direction)

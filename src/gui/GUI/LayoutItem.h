@@ -31,12 +31,16 @@ public:
     virtual unsigned GetVerticalStretch() const = 0;
     virtual void BeginRead(ParsedXML*, const xercesc::DOMElement*) {}
     virtual void EndRead(ParsedXML*, const xercesc::DOMElement*) {}
-    // Store and answer PreferredWidth, PreferredHeight.
-    virtual int32_t ComputeWidth() = 0;
-    virtual int32_t ComputeHeight() = 0;
-    virtual void SetHorizontalGeometry(int32_t, int32_t) {}
-    virtual void SetVerticalGeometry(int32_t, int32_t) {}
+    // The preferred length along the direction, stored in PreferredWidth or PreferredHeight and answered.
+    virtual int32_t ComputeLength(const Direction& direction) = 0;
+    // The room the item is given along the direction.
+    virtual void Place(const Direction&, int32_t, int32_t) {}
     virtual void SetParent(Layout* layout) { Parent = layout; }
+
+    int32_t ComputeWidth();
+    int32_t ComputeHeight();
+    void SetHorizontalGeometry(int32_t position, int32_t length);
+    void SetVerticalGeometry(int32_t position, int32_t length);
 
     // The item's alignment, else its layouts'; centred when none has one.
     unsigned ResolveAlignment(const Direction& direction) const;
@@ -67,11 +71,9 @@ public:
     void Animate(float seconds) override;
     unsigned GetHorizontalStretch() const override;
     unsigned GetVerticalStretch() const override;
-    int32_t ComputeWidth() override;
-    int32_t ComputeHeight() override;
+    int32_t ComputeLength(const Direction& direction) override;
     // Resizes the widget only in a direction it stretches in, and aligns it in the room.
-    void SetHorizontalGeometry(int32_t position, int32_t length) override;
-    void SetVerticalGeometry(int32_t position, int32_t length) override;
+    void Place(const Direction& direction, int32_t position, int32_t length) override;
     // In a layout with a container, the widget joins the container's children.
     void SetParent(Layout* layout) override;
 
@@ -81,8 +83,6 @@ public:
     GUI::Widget* Widget = nullptr;
 
 private:
-    int32_t ComputeLength(const Direction& direction);
-    void Place(const Direction& direction, int32_t position, int32_t length);
     void JoinContainer();
 };
 } // namespace GUI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/LayoutItem.h"
 #include "gui/GUI/XMLRegister.h"
 
@@ -19,8 +20,8 @@ public:
     void Animate(float) override {}
     unsigned GetHorizontalStretch() const override { return Orientation == kHorizontal ? Weight : 0; }
     unsigned GetVerticalStretch() const override { return Orientation == kVertical ? Weight : 0; }
-    int32_t ComputeWidth() override { return PreferredWidth; }
-    int32_t ComputeHeight() override { return PreferredHeight; }
+    // The "sizeHint" size; nothing is computed.
+    int32_t ComputeLength(const Direction& direction) override { return this->*direction.Preferred; }
 
     int32_t Orientation = kVertical;
     uint8_t Weight = 1;
