@@ -197,10 +197,62 @@ TEST(StaysInsideFolderTest, RelativeNamesThatNeverClimbOut)
         const char* path;
         bool inside;
     } cases[] = {
-        {"", true},          {"a.bin", true},        {"sub/a.bin", true},    {"sub\\..\\a.bin", true},
-        {"./a.bin", true},   {"../a.bin", false},    {"sub/../../a", false}, {"..\\a.bin", false},
-        {"/etc/a", false},   {"\\share\\a", false},  {"C:/a.bin", false},    {"a/./../..", false},
+        {"", true},        {"a.bin", true},       {"sub/a.bin", true},    {"sub\\..\\a.bin", true},
+        {"./a.bin", true}, {"../a.bin", false},   {"sub/../../a", false}, {"..\\a.bin", false},
+        {"/etc/a", false}, {"\\share\\a", false}, {"C:/a.bin", false},    {"a/./../..", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.inside, SYS::StaysInsideFolder(c.path)) << c.path;
+}
+
+TEST_F(FileSystemTest, DataPathsFollowingALinkOutAreRefusedAndLinksInsideKeepWorking)
+{
+    namespace bfs = boost::filesystem;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_DATA_HOME", Path("xdg").c_str(), 1);
+    const bfs::path current = bfs::current_path();
+    bfs::create_directories(Path("data/Textures"));
+    bfs::create_directories(Path("outside"));
+    WriteFile("outside/secret.png", "secret");
+    WriteFile("data/Textures/rock.png", "rock");
+    bfs::create_directory_symlink(Path("outside"), Path("data/linkout"));
+    bfs::create_symlink(Path("outside/secret.png"), Path("data/secret.png"));
+    bfs::create_symlink(Path("outside/new.png"), Path("data/dangling.png"));
+    bfs::create_directory_symlink(Path("data/Textures"), Path("data/linkin"));
+    bfs::create_symlink(Path("data/Textures/rock.png"), Path("data/rock.png"));
+    bfs::current_path(Path("data"));
+
+    const struct
+    {
+        const char* path;
+        bool accepted;
+    } rows[] = {
+        {"linkout/secret.png", false},
+        {"LINKOUT\\Secret.PNG", false},
+        {"secret.png", false},
+        {"dangling.png", false},
+        {"linkout/new.png", false},
+        {"linkout", false},
+        {"linkin/rock.png", true},
+        {"rock.png", true},
+        {"Textures/../linkin/rock.png", true},
+        {"linkin/new-shot.png", true},
+    };
+    for (const auto& row : rows)
+    {
+        log_->lines.clear();
+        std::string resolved;
+        EXPECT_EQ(SYS::ResolveDataPath(row.path, resolved), row.accepted) << row.path;
+        EXPECT_EQ(CountLines("leaves the data and home folders"), row.accepted ? 0u : 1u) << row.path;
+    }
+    std::string resolved;
+    ASSERT_TRUE(SYS::ResolveDataPath("linkin/rock.png", resolved));
+    EXPECT_EQ(resolved, "linkin/rock.png") << "the path keeps its spelling";
+
+    bfs::current_path(current);
+    if (saved)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }

@@ -1,4 +1,5 @@
 #include "core/SYS/Report.h"
+#include "core/XML/BoundedParse.h"
 #include "core/XML/Dom.h"
 #include "core/XML/Interpret.h"
 #include "core/XML/NamedElementMap.h"
@@ -11,7 +12,10 @@
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -39,10 +43,18 @@ private:
     xercesc::DOMDocument* document_ = nullptr;
 };
 
+// The fixtures' folder is the data folder: what documents name resolves inside it.
 class XmlTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(XML::Initialize()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(XML::Initialize());
+        boost::filesystem::current_path(kFixtures);
+    }
+    void TearDown() override { boost::filesystem::current_path(previous_); }
+
+    const boost::filesystem::path previous_ = boost::filesystem::current_path();
 
     ZephTest::LogCapture capture_{SYS::Error};
     std::vector<std::string>& lines_ = capture_.lines;
@@ -268,13 +280,18 @@ protected:
     void SetUp() override
     {
         XmlTest::SetUp();
-        folder_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-xml-%%%%-%%%%");
+        root_ = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-xml-%%%%-%%%%");
+        folder_ = root_ / "data";
+        outside_ = root_ / "outside";
         boost::filesystem::create_directories(folder_);
+        boost::filesystem::create_directories(outside_);
+        boost::filesystem::current_path(folder_);
     }
     void TearDown() override
     {
+        XmlTest::TearDown();
         boost::system::error_code error;
-        boost::filesystem::remove_all(folder_, error);
+        boost::filesystem::remove_all(root_, error);
     }
 
     std::string Write(const std::string& name, const std::string& text) const
@@ -284,7 +301,9 @@ protected:
         return path;
     }
 
+    boost::filesystem::path root_;
     boost::filesystem::path folder_;
+    boost::filesystem::path outside_;
 };
 
 std::string Nested(size_t depth)
@@ -363,4 +382,152 @@ TEST_F(XmlHostileTest, NestingWithinTheBoundLoadsAndReadsItsText)
     XML::SetText("deep", node);
     EXPECT_TRUE(XML::GetText(built.Root(), text));
     EXPECT_EQ(text, "deep");
+}
+
+namespace
+{
+// A listening socket on the loopback: a document naming its URL must never
+// connect to it.
+class LoopbackListener
+{
+public:
+    LoopbackListener()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(socket_, 4) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/sheet.xsl";
+    }
+    ~LoopbackListener() { ::close(socket_); }
+
+    const std::string& Url() const { return url_; }
+    // A connection that reached the listen queue is accepted at once.
+    bool WasContacted() const
+    {
+        const int connection = ::accept(socket_, nullptr, nullptr);
+        if (connection >= 0)
+            ::close(connection);
+        return connection >= 0;
+    }
+
+private:
+    int socket_ = -1;
+    std::string url_;
+};
+
+std::string Sheet(const std::string& top, const std::string& body)
+{
+    return "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">" + top +
+           "<xsl:template match=\"/\"><out>" + body + "</out></xsl:template></xsl:stylesheet>";
+}
+} // namespace
+
+TEST_F(XmlHostileTest, WhatStyleSheetsNameStaysInsideTheDataFolderAndItsBounds)
+{
+    const LoopbackListener listener;
+    ASSERT_FALSE(listener.Url().empty());
+    std::ofstream(outside_ / "secret.xml") << "<s>SECRET</s>";
+    std::ofstream(outside_ / "steal.xsl") << Sheet("", "<xsl:value-of select=\"'STOLEN'\"/>");
+    boost::filesystem::create_directory_symlink(outside_, folder_ / "linkout");
+    Write("bomb.xml", ZephTest::EntityBomb());
+    Write("inside.xml", "<i>INSIDE</i>");
+    Write("part.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                      "<xsl:variable name=\"part\" select=\"'PART'\"/></xsl:stylesheet>");
+    const std::string secretUrl = "file://" + (outside_ / "secret.xml").string();
+    struct Case
+    {
+        const char* name;
+        std::string href;  // of the document's own style sheet
+        std::string sheet; // written as "sheet.xsl" when href names it
+        const char* report;
+    };
+    const Case cases[] = {
+        {"escaping href", "../outside/steal.xsl", "", "leaves the data and home folders"},
+        {"absolute href", (outside_ / "steal.xsl").string(), "", "leaves the data and home folders"},
+        {"href through a link", "linkout/steal.xsl", "", "leaves the data and home folders"},
+        {"network href", listener.Url(), "", "is not a local file"},
+        {"document() outside", "sheet.xsl", Sheet("", "<xsl:value-of select=\"document('../outside/secret.xml')\"/>"),
+         "leaves the data and home folders"},
+        {"document() of a file URL outside", "sheet.xsl",
+         Sheet("", "<xsl:value-of select=\"document('" + secretUrl + "')\"/>"), "leaves the data and home folders"},
+        {"document() through a link", "sheet.xsl",
+         Sheet("", "<xsl:value-of select=\"document('linkout/secret.xml')\"/>"), "leaves the data and home folders"},
+        {"document() of a URL", "sheet.xsl", Sheet("", "<xsl:value-of select=\"document('" + listener.Url() + "')\"/>"),
+         "is not a local file"},
+        {"document() of a bomb", "sheet.xsl", Sheet("", "<xsl:value-of select=\"document('bomb.xml')\"/>"),
+         "Unable to load XML file"},
+        {"include outside", "sheet.xsl", Sheet("<xsl:include href=\"../outside/steal.xsl\"/>", ""),
+         "leaves the data and home folders"},
+        {"import of a URL", "sheet.xsl", Sheet("<xsl:import href=\"" + listener.Url() + "\"/>", ""),
+         "is not a local file"},
+    };
+    for (const Case& c : cases)
+    {
+        if (!c.sheet.empty())
+            Write("sheet.xsl", c.sheet);
+        const std::string styled =
+            Write("styled.xml", "<?xml-stylesheet type=\"text/xsl\" href=\"" + c.href + "\"?><root/>");
+        lines_.clear();
+        Document document = Own(XML::Interpret("styled.xml"));
+        ASSERT_NE(document, nullptr) << c.name;
+        // A refused sheet leaves the plain document; a refused document() an empty node set.
+        std::string text;
+        XML::GetText(document->getDocumentElement(), text);
+        EXPECT_EQ(text.find("SECRET"), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(text.find("STOLEN"), std::string::npos) << c.name << ": " << text;
+        ASSERT_EQ(lines_.size(), 1u) << c.name;
+        EXPECT_NE(lines_[0].find(c.report), std::string::npos) << c.name << ": " << lines_[0];
+    }
+    EXPECT_FALSE(listener.WasContacted());
+
+    // Including itself ends the transform, as Xalan refuses the cycle.
+    Write("sheet.xsl", Sheet("<xsl:include href=\"sheet.xsl\"/>", "x"));
+    Write("styled.xml", "<?xml-stylesheet type=\"text/xsl\" href=\"sheet.xsl\"?><root/>");
+    EXPECT_EQ(XML::GetTagName(Own(XML::Interpret("styled.xml"))->getDocumentElement()), "root");
+
+    // Inside the data folder, names resolve from the sheet's own folder.
+    boost::filesystem::create_directory(folder_ / "Sheets");
+    Write("Sheets/sheet.xsl", Sheet("<xsl:include href=\"../part.xsl\"/>",
+                                    "<xsl:value-of select=\"concat(document('../inside.xml'), $part)\"/>"));
+    Write("styled.xml", "<?xml-stylesheet type=\"text/xsl\" href=\"Sheets/sheet.xsl\"?><root/>");
+    lines_.clear();
+    Document document = Own(XML::Interpret("styled.xml"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(XML::GetChildText(document.get(), "out", ""), "INSIDEPART");
+    EXPECT_TRUE(lines_.empty()) << lines_[0];
+}
+
+TEST_F(XmlHostileTest, AnElementWithTooManyAttributesFailsItsLoad)
+{
+    const auto element = [](size_t count)
+    {
+        std::string text = "<r";
+        for (size_t i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "='1'";
+        return text + "/>";
+    };
+    xercesc::XercesDOMParser parser;
+    EXPECT_NE(XML::LoadFile(parser, Write("many.xml", element(XML::kAttributeLimit))), nullptr);
+    // Quoted "=" and those of comments and text are not attributes.
+    EXPECT_NE(
+        XML::LoadFile(parser, Write("text.xml", "<r a='" + std::string(2000, '=') + "'><!--" + std::string(2000, '=') +
+                                                    "-->" + std::string(2000, '=') + "</r>")),
+        nullptr);
+    EXPECT_TRUE(lines_.empty());
+
+    const std::string tooMany = Write("too-many.xml", element(100000));
+    EXPECT_EQ(XML::LoadFile(parser, tooMany), nullptr);
+    // The same in UTF-16, whose bytes hide the text from a byte scan.
+    std::string wide = "\xFF\xFE";
+    for (const char c : element(XML::kAttributeLimit + 1))
+        wide += {c, '\0'};
+    const std::string wideFile = Write("wide.xml", wide);
+    EXPECT_EQ(XML::LoadFile(parser, wideFile), nullptr);
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_NE(lines_[0].find("Unable to load XML file: " + tooMany), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[1].find("Unable to load XML file: " + wideFile), std::string::npos) << lines_[1];
 }

@@ -411,6 +411,17 @@ TEST_F(ConfigurationTest, XmlFunctionsTransformFilesInsideTheDataFolderOnly)
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('missing.xml')"), "nil");
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('/etc/hostname')"), "nil");
     EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('../in.xml')"), "nil");
+
+    // A symbolic link inside the data folder leads nowhere outside it.
+    const std::filesystem::path outside = folder_.string() + "-outside";
+    std::filesystem::create_directory(outside);
+    std::ofstream(outside / "outside.xml") << "<in>outside</in>";
+    std::filesystem::create_directory_symlink(outside, folder_ / "linkout");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXML('linkout/outside.xml')"), "nil");
+    EXPECT_EQ(GafTest::EvalLua(lua, "GameEngine:InterpretXMLWithExternalStyleSheet('linkout/outside.xml', "
+                                    "'upper.xsl')"),
+              "nil");
+    std::filesystem::remove_all(outside);
 }
 } // namespace
 

@@ -1,9 +1,11 @@
+#include "input/CommandParser.h"
+
+#include "core/SYS/Paths.h"
 #include "core/XML/Platform.h"
 #include "core/XML/StyleSheetParameter.h"
 #include "input/Command.h"
 #include "input/CommandCategory.h"
 #include "input/CommandManager.h"
-#include "input/CommandParser.h"
 #include "input/InputTest.h"
 #include "platform/lua/LuaObject.h"
 #include "support/LuaStateFixture.h"
@@ -74,7 +76,10 @@ protected:
         devices_.Keyboard().down = {};
         return triggered;
     }
-    std::string Global(const char* name) { return lua_->GetGlobal(name).IsNil() ? "nil" : lua_->GetGlobal(name).GetString(); }
+    std::string Global(const char* name)
+    {
+        return lua_->GetGlobal(name).IsNil() ? "nil" : lua_->GetGlobal(name).GetString();
+    }
 
     LuaStateHolder luaHolder_;
     LuaPlus::LuaState* lua_ = luaHolder_.state;
@@ -311,7 +316,9 @@ TEST_F(CommandParserTest, FilesAreReadThroughTheirStyleSheet)
 
 TEST_F(CommandParserTest, AStyleSheetReadsAnExternalFileByItsUrl)
 {
-    const fs::path folder = fs::temp_directory_path() / ("zeph input 'it's' \"x\" " + std::to_string(::getpid()));
+    // Inside the home folder: what a style sheet reads stays inside the data and home folders.
+    const fs::path folder =
+        fs::path(SYS::GetUserDataFolder()) / ("zeph input 'it's' \"x\" " + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "Commands.xml") << "<bindings><command_group name='player'><binary_command name='Run'/>"
                                               "</command_group></bindings>";

@@ -75,6 +75,28 @@ bool IsInside(const std::string& path, const std::string& folder)
            (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
 }
 
+// The file the path names, following every symbolic link, lies inside one of
+// the folders (themselves taken canonically). A dangling link is refused:
+// writing through it would create its target wherever it points.
+bool NamesFileInside(const std::string& path, const std::vector<std::string>& folders)
+{
+    namespace bfs = boost::filesystem;
+    boost::system::error_code error;
+    const bfs::path absolute = bfs::absolute(path);
+    if (bfs::is_symlink(bfs::symlink_status(absolute, error)) && !bfs::exists(absolute, error))
+        return false;
+    const std::string real = bfs::weakly_canonical(absolute, error).generic_string();
+    if (error)
+        return false;
+    for (const std::string& folder : folders)
+    {
+        const bfs::path root = bfs::canonical(folder, error);
+        if (!error && IsInside(real, root.generic_string()))
+            return true;
+    }
+    return false;
+}
+
 std::string HomeDirectory()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -171,12 +193,14 @@ bool ResolveDataPath(const std::string& path, std::string& result)
     else
         accepted = Normalize(native, normalized);
 
-    if (!accepted)
+    // Checked again on the resolved path: a symbolic link inside may lead out.
+    const std::string resolved = accepted ? ResolvePath(normalized.empty() ? "." : normalized) : std::string();
+    if (!accepted || !NamesFileInside(resolved, {".", home}))
     {
         Report(Error, 0, "SYS: path '%s' leaves the data and home folders", path.c_str());
         return false;
     }
-    result = ResolvePath(normalized.empty() ? "." : normalized);
+    result = resolved;
     return true;
 }
 

@@ -14,7 +14,11 @@ std::string ResolvePath(const std::string& path);
 // For paths that come from scripts and data files: resolved inside the data folder
 // (the current directory) or the home folder. A drive path such as "C:/x" maps into
 // the home folder; absolute paths elsewhere and ".." that leave those folders are
-// refused with a report. True with the resolved path in result.
+// refused with a report. The file it names, every symbolic link followed, must lie
+// inside those folders too: a link leading out, or a dangling one that a write
+// would follow, is refused the same way; links that stay inside keep working.
+// Reads and writes both take their path from here. True with the resolved path
+// in result.
 bool ResolveDataPath(const std::string& path, std::string& result);
 
 // For names a data file gives relative to its own folder: relative (or empty), and no ".."

@@ -1,11 +1,15 @@
 #include "core/XML/Interpret.h"
 
-#include "core/SYS/Paths.h"
+#include "core/XML/BoundedParse.h"
 #include "core/XML/Dom.h"
 #include "core/XML/Platform.h"
+#include "core/XML/ReferenceResolver.h"
+#include "core/XML/StyleSheetParameter.h"
 
+#include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
@@ -14,103 +18,23 @@
 #include <xalanc/XercesParserLiaison/XercesDOMSupport.hpp>
 #include <xalanc/XercesParserLiaison/XercesParserLiaison.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMDocumentType.hpp>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMProcessingInstruction.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLException.hpp>
 
 namespace XML
 {
 namespace
 {
-// Far above what our documents use; they stop exponential entity expansion and
-// nesting that only hostile files have.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
-constexpr size_t kDepthLimit = 1000;
-
-xercesc::SecurityManager& Security()
+std::string AbsolutePath(const std::string& path)
 {
-    static xercesc::SecurityManager security;
-    static const bool limited = (security.setEntityExpansionLimit(kEntityExpansionLimit), true);
-    (void)limited;
-    return security;
-}
-
-// Deeper than the bound, or naming an external DTD: what such a document
-// declares there (entities, default attributes) is never read, and Xerces
-// would silently drop its entities.
-bool IsUnusable(const xercesc::DOMDocument* document)
-{
-    const xercesc::DOMDocumentType* type = document->getDoctype();
-    if (type && type->getSystemId() && *type->getSystemId())
-        return true;
-    bool deeper = false;
-    ForEachDescendant(document, [&deeper](const xercesc::DOMNode*, size_t depth) { deeper |= depth > kDepthLimit; });
-    return deeper;
-}
-
-// Every load: entity expansion bounded, nothing fetched from outside the file
-// (no external entity, no external DTD), nesting bounded. The parser's
-// document, or null when it met any error or the bounds.
-xercesc::DOMDocument* ParseBounded(xercesc::XercesDOMParser& parser, const xercesc::InputSource& source)
-{
-    parser.setSecurityManager(&Security());
-    parser.setDisableDefaultEntityResolution(true);
-    parser.setLoadExternalDTD(false);
-    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
-    parser.setDoSchema(false);
-    parser.setLoadSchema(false);
-    try
-    {
-        parser.parse(source);
-    }
-    catch (const xercesc::XMLException&)
-    {
-        return nullptr;
-    }
-    catch (const xercesc::DOMException&)
-    {
-        return nullptr;
-    }
-    catch (const xercesc::OutOfMemoryException&)
-    {
-        return nullptr;
-    }
-    xercesc::DOMDocument* document = parser.getDocument();
-    // Without an error handler the parser only counts its errors and leaves
-    // the part it read: a truncated document must not pass for the file.
-    if (!document || parser.getErrorCount() != 0 || IsUnusable(document))
-        return nullptr;
-    return document;
-}
-
-xercesc::DOMDocument* ParseFile(xercesc::XercesDOMParser& parser, const std::string& path)
-{
-    // A local file source: a name is never taken for a URL to fetch.
-    std::optional<xercesc::LocalFileInputSource> source;
-    try
-    {
-        const TranscodedString name(SYS::ResolvePath(path));
-        source.emplace(name.Get());
-    }
-    catch (const xercesc::XMLException&)
-    {
-        return nullptr;
-    }
-    return ParseBounded(parser, *source);
-}
-
-xercesc::DOMDocument* ParseText(xercesc::XercesDOMParser& parser, const std::string& text)
-{
-    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "text");
-    return ParseBounded(parser, source);
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char* current = ::getcwd(nullptr, 0);
+    const std::string absolute = std::string(current ? current : "") + "/" + path;
+    std::free(current);
+    return absolute;
 }
 
 // A document parsed with the load settings, as Xalan reads it: transforms never
@@ -118,20 +42,31 @@ xercesc::DOMDocument* ParseText(xercesc::XercesDOMParser& parser, const std::str
 class BoundedSource
 {
 public:
-    explicit BoundedSource(xercesc::DOMDocument* document) : support_(liaison_)
+    // The path names the document for the references in it.
+    BoundedSource(xercesc::DOMDocument* document, const std::string& path) : path_(path), support_(liaison_)
     {
-        if (document)
-            wrapped_.emplace(document, liaison_, support_);
+        if (!document)
+            return;
+        const TranscodedString url(path.empty() ? std::string() : FileUrl(AbsolutePath(path)));
+        wrapped_.emplace(document, liaison_, support_, xalanc::XalanDOMString(url.Get()));
     }
     BoundedSource(const BoundedSource&) = delete;
     BoundedSource& operator=(const BoundedSource&) = delete;
 
     bool IsValid() const { return wrapped_.has_value(); }
+    const std::string& Path() const { return path_; }
     const xalanc::XalanParsedSource& Get() const { return *wrapped_; }
     // The document as a style-sheet input.
-    xalanc::XSLTInputSource AsInput() const { return xalanc::XSLTInputSource(wrapped_->getDocument()); }
+    xalanc::XSLTInputSource AsInput() const
+    {
+        xalanc::XSLTInputSource input(wrapped_->getDocument());
+        if (!wrapped_->getURI().empty())
+            input.setSystemId(wrapped_->getURI().c_str());
+        return input;
+    }
 
 private:
+    std::string path_;
     xalanc::XercesParserLiaison liaison_;
     xalanc::XercesDOMSupport support_;
     std::optional<xalanc::XercesDOMWrapperParsedSource> wrapped_;
@@ -146,6 +81,10 @@ xercesc::DOMDocument* TransformToDocument(xalanc::XalanTransformer& transformer,
     xercesc::DOMDocument* document = xercesc::DOMImplementation::getImplementation()->createDocument();
     int status = -1;
     {
+        // Every document the sheet names comes through the bounded parse.
+        BoundedEntityResolver resolver(styleSheet.Path());
+        auto* previousResolver = transformer.getEntityResolver();
+        transformer.setEntityResolver(&resolver);
         xalanc::FormatterToXercesDOM builder(document, nullptr);
         const xalanc::XSLTResultTarget target(builder);
         // Transform errors are answered by the fall-backs, not shown.
@@ -157,6 +96,7 @@ xercesc::DOMDocument* TransformToDocument(xalanc::XalanTransformer& transformer,
         status = transformer.transform(input.Get(), styleSheet.AsInput(), target);
         transformer.setErrorStream(errorStream);
         transformer.setWarningStream(warningStream);
+        transformer.setEntityResolver(previousResolver);
     }
     if (status != 0)
     {
@@ -185,17 +125,11 @@ std::string StyleSheetReference(const xercesc::DOMDocument* document)
     }
     return {};
 }
-
-std::string Folder(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 } // namespace
 
 xercesc::DOMDocument* LoadFile(xercesc::XercesDOMParser& parser, const std::string& path)
 {
-    xercesc::DOMDocument* document = ParseFile(parser, path);
+    xercesc::DOMDocument* document = ParseBoundedFile(parser, path);
     if (!document)
         ReportError("Unable to load XML file: " + path);
     return document;
@@ -214,11 +148,12 @@ xercesc::DOMDocument* InterpretWithTransformer(const std::string& path, xalanc::
     if (!document)
         return nullptr;
     const std::string reference = StyleSheetReference(document);
-    if (!reference.empty())
+    std::string styleSheetPath;
+    if (!reference.empty() && ResolveReference(path, reference, styleSheetPath))
     {
         xercesc::XercesDOMParser styleParser;
-        const BoundedSource input(document);
-        const BoundedSource styleSheet(ParseFile(styleParser, Folder(path) + reference));
+        const BoundedSource input(document, path);
+        const BoundedSource styleSheet(ParseBoundedFile(styleParser, styleSheetPath), styleSheetPath);
         if (xercesc::DOMDocument* transformed = TransformToDocument(transformer, input, styleSheet))
             return transformed;
     }
@@ -231,8 +166,8 @@ xercesc::DOMDocument* InterpretWithExternalStyleSheet(const std::string& xmlPath
     xalanc::XalanTransformer transformer;
     xercesc::XercesDOMParser inputParser;
     xercesc::XercesDOMParser styleParser;
-    const BoundedSource input(ParseFile(inputParser, xmlPath));
-    const BoundedSource styleSheet(ParseFile(styleParser, xslPath));
+    const BoundedSource input(ParseBoundedFile(inputParser, xmlPath), xmlPath);
+    const BoundedSource styleSheet(ParseBoundedFile(styleParser, xslPath), xslPath);
     return TransformToDocument(transformer, input, styleSheet);
 }
 
@@ -242,8 +177,8 @@ bool InterpretStringWithExternalStyleSheet(const std::string& xmlText, const std
     xalanc::XalanTransformer transformer;
     xercesc::XercesDOMParser inputParser;
     xercesc::XercesDOMParser styleParser;
-    const BoundedSource input(ParseText(inputParser, xmlText));
-    const BoundedSource styleSheet(ParseFile(styleParser, xslPath));
+    const BoundedSource input(ParseBoundedText(inputParser, xmlText, "text"), "");
+    const BoundedSource styleSheet(ParseBoundedFile(styleParser, xslPath), xslPath);
     xercesc::DOMDocument* document = TransformToDocument(transformer, input, styleSheet);
     if (!document)
         return false;

@@ -17,8 +17,9 @@ class XalanTransformer;
 // Loading files into DOM documents, directly or through XSLT; paths go through
 // SYS::ResolvePath. A file that does not parse whole (missing, malformed) gives
 // no document and a report. Every document, style sheets included, is parsed
-// with the same bounds: entity expansion limited, no external entity or DTD
-// read, nesting limited.
+// with the same bounds (BoundedParse.h). What a document names — its style
+// sheet, and a sheet's document(), xsl:include and xsl:import — must be a local
+// file inside the data and home folders (ReferenceResolver.h).
 namespace XML
 {
 // The parser's document (it stays the parser's unless adopted), or null with a
