@@ -6,6 +6,7 @@
 #include "display/ShaderConstants.h"
 #include "display/TextureHandler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -81,6 +82,28 @@ bool D3DXIncludeDx9::Read(const std::string& path, std::vector<char>& text) cons
     return !text.empty() && file->Read(text.data(), uint32_t(text.size())) == text.size();
 }
 
+bool D3DXIncludeDx9::MayOpen(const std::string& path)
+{
+    const bool cycle =
+        std::any_of(stack_.begin(), stack_.end(), [&path](const OpenFile& file) { return file.path == path; });
+    if (!cycle && stack_.size() < kMaximumDepth)
+        return true;
+    // A cycle shows every file; a deep chain its ends, to keep the report a line.
+    std::string chain;
+    if (cycle)
+        for (const OpenFile& file : stack_)
+            chain += "'" + file.path + "' -> ";
+    else
+        chain = "'" + stack_.front().path + "' -> ... -> ";
+    chain += "'" + path + "'";
+    // The compiler asks again as a system include when a quoted one fails.
+    if (!refused_.insert(chain).second)
+        return false;
+    if (cycle)
+        return SYS::Fail(SYS::Error, 0, "DPY: include cycle %s; not read", chain.c_str());
+    return SYS::Fail(SYS::Error, 0, "DPY: includes nest deeper than %zu (%s); not read", kMaximumDepth, chain.c_str());
+}
+
 GPU::HRESULT D3DXIncludeDx9::Open(GPU::IncludeType type, const char* name, const void*, const void** data,
                                   uint32_t* bytes)
 {
@@ -96,9 +119,9 @@ GPU::HRESULT D3DXIncludeDx9::Open(GPU::IncludeType type, const char* name, const
     const std::string first = type == GPU::INCLUDE_LOCAL ? relative : search;
     const std::string second = type == GPU::INCLUDE_LOCAL ? search : relative;
     std::string path;
-    if (!Existing(first, path) && !Existing(second, path))
+    if ((!Existing(first, path) && !Existing(second, path)) || !MayOpen(path))
         return GPU::E_FAIL;
-    OpenFile opened{DirectoryOf(path), {}};
+    OpenFile opened{path, DirectoryOf(path), {}};
     if (!Read(path, opened.text))
     {
         SYS::Report(SYS::Error, 0, "DPY: include '%s' is empty or cannot be read", path.c_str());

@@ -3,6 +3,7 @@
 #include "platform/gpu/ShaderCompiler.h"
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,14 @@ namespace DPY
 // generated header of the global constants, never a file; other names are read
 // from the data folders, a quoted name first beside the file opened last, then
 // in "Shaders/" of the texture folders, then beside the effect files. Includes
-// nest strictly: Close takes the file opened last.
+// nest strictly: Close takes the file opened last. A file already open in the
+// chain, or a chain deeper than kMaximumDepth, is refused with a report naming
+// the files: the effect then fails as with a missing include.
 class D3DXIncludeDx9 final : public GPU::IncludeHandler
 {
 public:
+    static constexpr size_t kMaximumDepth = 32;
+
     D3DXIncludeDx9();
     ~D3DXIncludeDx9() override = default;
 
@@ -35,6 +40,7 @@ public:
 private:
     struct OpenFile
     {
+        std::string path;
         std::string directory;
         std::vector<char> text;
     };
@@ -45,8 +51,12 @@ private:
     // empty for none.
     std::string SearchCandidate(const std::string& name) const;
     bool Read(const std::string& path, std::vector<char>& text) const;
+    // False, with the report, when opening path would close a cycle or nest too deep.
+    bool MayOpen(const std::string& path);
 
     std::string header_;
     std::deque<OpenFile> stack_;
+    // Chains refused and reported.
+    std::set<std::string> refused_;
 };
 } // namespace DPY

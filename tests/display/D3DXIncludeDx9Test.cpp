@@ -1,7 +1,7 @@
-#include "NullDisplayFixture.h"
-
-#include "core/SYS/DiskFileSystem.h"
 #include "display/D3DXIncludeDx9.h"
+
+#include "NullDisplayFixture.h"
+#include "core/SYS/DiskFileSystem.h"
 #include "support/LogCapture.h"
 
 #include <filesystem>
@@ -129,6 +129,44 @@ TEST_F(D3DXIncludeDx9Test, EffectsCompileThroughTheHandler)
     ASSERT_TRUE(compiler.Compile(effect, {"PS", {}}, "ps_2_0", code, errors)) << errors;
     EXPECT_NE(code.FindConstant("g_cLightAmbient"), nullptr);
     EXPECT_EQ(include.Depth(), 0u) << "every include closed";
+}
+
+// An include already open in the chain, or a chain past the depth bound, fails with a report
+// naming the files, and the effect fails to compile as with a missing include.
+TEST_F(D3DXIncludeDx9Test, IncludeCyclesAndDeepChainsFailTheEffect)
+{
+    Write("maps/Shaders/self.fxh", "#include \"self.fxh\"\n");
+    Write("maps/Shaders/a.fxh", "#include \"b.fxh\"\n");
+    Write("maps/Shaders/b.fxh", "#include \"a.fxh\"\n");
+    for (size_t level = 0; level <= DPY::D3DXIncludeDx9::kMaximumDepth; ++level)
+        Write("maps/Shaders/deep" + std::to_string(level) + ".fxh",
+              "#include \"deep" + std::to_string(level + 1) + ".fxh\"\n");
+    Write("maps/Shaders/deep" + std::to_string(DPY::D3DXIncludeDx9::kMaximumDepth + 1) + ".fxh", "float4 x;\n");
+    const struct
+    {
+        const char* root;
+        const char* report;
+    } rows[] = {
+        {"self.fxh", "include cycle '"},
+        {"a.fxh", "include cycle '"},
+        {"deep0.fxh", "includes nest deeper than 32"},
+    };
+    for (const auto& row : rows)
+    {
+        ZephTest::LogCapture log(SYS::Error);
+        DPY::D3DXIncludeDx9 include;
+        GPU::ShaderCompiler compiler;
+        GPU::EffectDescription effect;
+        std::string errors;
+        EXPECT_FALSE(
+            compiler.ReadEffect("#include \"" + std::string(row.root) + "\"\nfloat4 PS() : COLOR { return 1; }\n", {},
+                                &include, effect, errors))
+            << row.root;
+        ASSERT_EQ(log.lines.size(), 1u) << row.root;
+        EXPECT_NE(log.lines[0].find(row.report), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(row.root), std::string::npos) << log.lines[0];
+        EXPECT_EQ(include.Depth(), 0u) << row.root << ": every include closed";
+    }
 }
 
 // Effect files live in "Shaders" of the data folder, else of the home folder: their includes are found there

@@ -1,0 +1,2 @@
+#include "other.fxh"
+float4 x;
