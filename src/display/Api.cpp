@@ -456,9 +456,8 @@ bool DPY_Api::CreateDeviceFromSettings(uint32_t multisampleType)
         flags |= CREATE_FPU_PRESERVE;
         if (multisampleType > 1)
             presentParameters_.MultiSampleType = multisampleType;
-        const HRESULT created =
-            object_->CreateDevice(settings.combination->adapterOrdinal, settings.device->deviceType,
-                                  window_->handle->Sdl(), flags, &presentParameters_, &device_);
+        const HRESULT created = object_->CreateDevice(settings.combination->adapterOrdinal, settings.device->deviceType,
+                                                      window_->handle->Sdl(), flags, &presentParameters_, &device_);
         if (Succeeded(created))
         {
             behaviourFlags_ = flags;
@@ -491,6 +490,14 @@ bool DPY_Api::CreateDeviceFromSettings(uint32_t multisampleType)
     deviceResetSignal_();
     deviceReady_ = true;
     return true;
+}
+
+uint32_t DPY_Api::LargestTextureSize() const
+{
+    GPU::Caps caps = caps_;
+    if (!device_ && (!object_ || Failed(object_->GetDeviceCaps(0, GPU::DEVTYPE_HAL, &caps))))
+        return 0;
+    return std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
 }
 
 bool DPY_Api::ReadDeviceProperties()
@@ -585,7 +592,8 @@ bool DPY_Api::TestCooperativeLevel()
 
 void DPY_Api::Resize(int32_t width, int32_t height)
 {
-    if (ignoreSizeChange_ || (clientRect_.right - clientRect_.left == width && clientRect_.bottom - clientRect_.top == height))
+    if (ignoreSizeChange_ ||
+        (clientRect_.right - clientRect_.left == width && clientRect_.bottom - clientRect_.top == height))
         return;
     if (window_ && window_->handle)
         ReadWindowRectangles();
@@ -602,9 +610,8 @@ bool DPY_Api::CheckTextureFormat(Format format, uint32_t usage) const
     const DPY::DeviceSettings& settings = CurrentSettings();
     if (!object_ || !settings.combination)
         return false;
-    const HRESULT result = object_->CheckDeviceFormat(settings.combination->adapterOrdinal,
-                                                      settings.device->deviceType, settings.displayMode.Format,
-                                                      usage, RTYPE_TEXTURE, format);
+    const HRESULT result = object_->CheckDeviceFormat(settings.combination->adapterOrdinal, settings.device->deviceType,
+                                                      settings.displayMode.Format, usage, RTYPE_TEXTURE, format);
     return Succeeded(result) && result != OK_NOAUTOGEN;
 }
 
@@ -612,9 +619,8 @@ bool DPY_Api::CheckRenderTargetFormat(Format format) const
 {
     const DPY::DeviceSettings& settings = CurrentSettings();
     return CheckTextureFormat(format, USAGE_RENDERTARGET) &&
-           Succeeded(object_->CheckDepthStencilMatch(settings.combination->adapterOrdinal,
-                                                     settings.device->deviceType, settings.displayMode.Format,
-                                                     format, settings.depthStencilFormat));
+           Succeeded(object_->CheckDepthStencilMatch(settings.combination->adapterOrdinal, settings.device->deviceType,
+                                                     settings.displayMode.Format, format, settings.depthStencilFormat));
 }
 
 std::vector<DPY::VideoModeEntry> DPY_Api::EnumerateDisplayModes()

@@ -96,6 +96,9 @@ public:
     GPU::Device* Device() const { return device_; }
     GPU::Object* Object() const { return object_; }
     const GPU::Caps& Caps() const { return caps_; }
+    // The largest texture edge: the device's, or before it exists the first
+    // adapter's; 0 when neither is known.
+    uint32_t LargestTextureSize() const;
     const GPU::SurfaceDesc& BackBufferDesc() const { return backBufferDesc_; }
     const GPU::PresentParameters& PresentParameters() const { return presentParameters_; }
     const DPY::DeviceSettings& CurrentSettings() const { return windowed_ ? windowedSettings_ : fullScreenSettings_; }

@@ -1,17 +1,16 @@
 #include "framework/GameEngine.h"
 
+#include "PHY/PhysicManager.h"
+#include "core/LUA/Binding.h"
+#include "core/SYS/GlobalSignals.h"
+#include "core/SYS/Option.h"
+#include "core/SYS/Report.h"
 #include "display/Api.h"
 #include "display/Driver.h"
 #include "display/RenderTarget.h"
 #include "display/Screen.h"
 #include "display/ShadowMap.h"
 #include "display/TextureHandler.h"
-
-#include "PHY/PhysicManager.h"
-#include "core/LUA/Binding.h"
-#include "core/SYS/GlobalSignals.h"
-#include "core/SYS/Option.h"
-#include "core/SYS/Report.h"
 #include "framework/GameInitializer.h"
 #include "framework/Menus.h"
 #include "framework/ModuleStubs/Gui.h"
@@ -39,6 +38,19 @@ class CollectedModalState : public ModalGameState, public gc_cleanup
 {
 public:
     using ModalGameState::ModalGameState;
+};
+
+// Set while it lives, however the scope is left (a Lua error unwinds it).
+class FlagWhileInScope
+{
+public:
+    explicit FlagWhileInScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagWhileInScope() { flag_ = false; }
+    FlagWhileInScope(const FlagWhileInScope&) = delete;
+    FlagWhileInScope& operator=(const FlagWhileInScope&) = delete;
+
+private:
+    bool& flag_;
 };
 } // namespace
 
@@ -245,6 +257,14 @@ void GameEngine::ReloadCommands()
         SYS::Report(SYS::Message, 0, "Commands are not loaded: there are no input devices");
         return;
     }
+    // The commands' own scripts run during a reload: one asking for another
+    // would reload inside it, again and again.
+    if (reloadingCommands_)
+    {
+        SYS::Report(SYS::Error, 0, "ReloadCommands: a reload asked during the reload of the commands is refused");
+        return;
+    }
+    const FlagWhileInScope reloading(reloadingCommands_);
     commandManager_.luaState = initializer_.LuaState();
     commandManager_.RegisterLuaTable();
     std::string error;

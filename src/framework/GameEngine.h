@@ -196,6 +196,7 @@ private:
     // are no longer being walked: it deletes them.
     bool updatingCommands_ = false;
     bool reloadPending_ = false;
+    bool reloadingCommands_ = false;
     std::string musicSourceName_ = "BackMusicSource";
     std::string soundSourceName_ = "Generic2DSource";
     // Taken from the music group on first use; forgotten when the groups are rebuilt.

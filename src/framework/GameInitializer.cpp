@@ -1,18 +1,5 @@
 #include "framework/GameInitializer.h"
 
-#include "display/DevilDecoder.h"
-#include "display/Driver.h"
-#include "display/Immediate2dQuad.h"
-#include "display/ShaderConstants.h"
-#include "display/ShaderDefHandler.h"
-#include "display/ShaderHandler.h"
-#include "display/Startup.h"
-#include "display/Surface.h"
-#include "display/TextureHandler.h"
-#include "effects/EffectDefinitionHandler.h"
-#include "effects/EffectHandler.h"
-#include "effects/ModelEffectService.h"
-
 #include "PHY/PhysicManager.h"
 #include "core/LUA/Binding.h"
 #include "core/LUA/GlobalState.h"
@@ -28,6 +15,19 @@
 #include "core/SYS/SystemStartup.h"
 #include "core/SYS/Window.h"
 #include "core/XML/Platform.h"
+#include "display/Api.h"
+#include "display/DevilDecoder.h"
+#include "display/Driver.h"
+#include "display/Immediate2dQuad.h"
+#include "display/ShaderConstants.h"
+#include "display/ShaderDefHandler.h"
+#include "display/ShaderHandler.h"
+#include "display/Startup.h"
+#include "display/Surface.h"
+#include "display/TextureHandler.h"
+#include "effects/EffectDefinitionHandler.h"
+#include "effects/EffectHandler.h"
+#include "effects/ModelEffectService.h"
 #include "framework/Application.h"
 #include "framework/CommandLineOptions.h"
 #include "framework/FrameGate.h"
@@ -492,6 +492,8 @@ bool GameInitializer::StartDisplay()
     screen.multisampleType = static_cast<uint16_t>(settings_.multisampleCount);
     screen.depthBits = 32;
     screen.title = settings_.titleBar;
+    settings_.width = CheckedSurfaceSize("Screen width", settings_.width);
+    settings_.height = CheckedSurfaceSize("Screen height", settings_.height);
     ReadSurfaces(!settings_.noShaders);
     if (settings_.videoModeIndex >= 0 && static_cast<size_t>(settings_.videoModeIndex) < settings_.videoModes.size())
     {
@@ -550,6 +552,17 @@ void GameInitializer::CreateSurfaces()
     }
 }
 
+uint32_t GameInitializer::CheckedSurfaceSize(const std::string& what, uint32_t size)
+{
+    // Sizes come from files and scripts: a negative width reads as billions.
+    const DPY_Api* api = DPY_Api::InstancePointer();
+    const uint32_t largest = api && api->LargestTextureSize() ? api->LargestTextureSize() : uint32_t(INT32_MAX);
+    if (size <= largest)
+        return size;
+    SYS::Report(SYS::Error, 0, "%s %u is outside 1 .. %u; the default is kept", what.c_str(), size, largest);
+    return 0;
+}
+
 void GameInitializer::ReadSurfaces(bool shadersOn)
 {
     settings_.surfaces.resize(2);
@@ -565,12 +578,13 @@ void GameInitializer::ReadSurfaces(bool shadersOn)
         {
             SurfaceDescription surface;
             surface.name = configuration_->GetString("name", "");
-            surface.width = configuration_->GetInt("width", 0);
-            surface.height = configuration_->GetInt("height", 0);
+            const std::string what = "Surface '" + surface.name + "'";
+            surface.width = CheckedSurfaceSize(what + " width", uint32_t(configuration_->GetInt("width", 0)));
+            surface.height = CheckedSurfaceSize(what + " height", uint32_t(configuration_->GetInt("height", 0)));
             if (surface.name == "shadows")
             {
                 if (settings_.shadowMapSize != 0)
-                    surface.width = surface.height = settings_.shadowMapSize;
+                    surface.width = surface.height = CheckedSurfaceSize("Shadow map size", settings_.shadowMapSize);
                 else if (surface.width != 0)
                 {
                     settings_.shadowsEnabled = true;

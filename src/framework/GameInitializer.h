@@ -129,6 +129,9 @@ public:
     // Keeps each size of at least 1024 x 768 once, at its highest depth, 32-bit sizes first.
     void BuildVideoModeList(const std::vector<DisplayMode>& enumerated);
     void ReadSurfaces(bool shadersOn);
+    // The size, or 0 (the default) with a report when it is larger than the
+    // display's largest texture.
+    static uint32_t CheckedSurfaceSize(const std::string& what, uint32_t size);
     // "ReduceSize" of the section "Textures", when there is one, is the textures' size reduction.
     void ReadTextureOptions();
     void FitDepthSurface(uint32_t width, uint32_t height);

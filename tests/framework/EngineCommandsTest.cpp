@@ -148,6 +148,23 @@ TEST_F(EngineCommandsTest, AReloadAskedForByACommonCommandWaitsForTheEndOfTheUpd
     EXPECT_EQ(EvalLua(lua_, "reloads"), "2");
 }
 
+TEST_F(EngineCommandsTest, AReloadAskedForWhileTheFileIsReadIsRefusedOnce)
+{
+    fs::current_path(ZEPH_FIXTURES "/input");
+    initializer_.GamePath("Commands") = "ReentrantCommands";
+    capture_.lines.clear();
+    engine_->ReloadCommands();
+    EXPECT_EQ(EvalLua(lua_, "reentries"), "1");
+    ASSERT_EQ(capture_.lines.size(), 1u);
+    EXPECT_NE(capture_.lines[0].find("a reload asked during the reload of the commands is refused"), std::string::npos)
+        << capture_.lines[0];
+    Frame({kLeftControl, kQ});
+    EXPECT_TRUE(engine_->MustExit()) << "the commands read are bound";
+    // The next reload runs the file's script again, each asking in vain.
+    engine_->ReloadCommands();
+    EXPECT_EQ(EvalLua(lua_, "reentries"), "3");
+}
+
 TEST_F(EngineCommandsTest, AMissingCommandFileLeavesEveryCommandTheDefaultOne)
 {
     initializer_.GamePath("Commands") = "NoSuchFolder";

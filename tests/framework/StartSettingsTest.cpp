@@ -350,6 +350,33 @@ TEST_F(ConfigurationTest, SurfacesFollowTheShadowSizeAndShareDepthOnlyWithoutMul
     EXPECT_EQ(noShaders.Settings().surfaces.size(), 2u);
 }
 
+// A negative size of the file reads as billions: each size past the largest texture is refused once, by
+// name, and the default (none) stays.
+TEST_F(ConfigurationTest, SurfaceSizesBeyondTheLargestTextureAreRefused)
+{
+    Write("zeph.cfg", "[SURFACES/SURFACE0]\r\nname = glow\r\nwidth = -1\r\nheight = 2147483648\r\n"
+                      "[SURFACES/SURFACE1]\r\nname = shadows\r\nwidth = -1\r\nheight = -1\r\n"
+                      "[SURFACES/SURFACE2]\r\nname = fine\r\nwidth = 64\r\nheight = 32\r\n");
+    ASSERT_TRUE(initializer_.ReadConfiguration());
+    ZephTest::LogCapture capture(SYS::Error);
+    initializer_.ReadSurfaces(true);
+    const GAF::SurfaceDescription* glow = GAF::FindSurfaceDescription(initializer_, "glow");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->width, 0u);
+    EXPECT_EQ(glow->height, 0u);
+    EXPECT_FALSE(initializer_.Settings().shadowsEnabled);
+    EXPECT_EQ(GAF::FindSurfaceDescription(initializer_, "fine")->width, 64u);
+    ASSERT_EQ(capture.lines.size(), 4u);
+    EXPECT_NE(capture.lines[0].find("Surface 'glow' width 4294967295 is outside 1 .. 2147483647"), std::string::npos)
+        << capture.lines[0];
+    EXPECT_NE(capture.lines[1].find("Surface 'glow' height"), std::string::npos) << capture.lines[1];
+
+    capture.lines.clear();
+    EXPECT_EQ(GAF::GameInitializer::CheckedSurfaceSize("Screen width", uint32_t(-1)), 0u);
+    EXPECT_EQ(GAF::GameInitializer::CheckedSurfaceSize("Screen width", 1024), 1024u);
+    EXPECT_EQ(capture.lines.size(), 1u);
+}
+
 TEST_F(ConfigurationTest, TextureReductionComesFromTheTexturesSection)
 {
     DPY::TextureHandler& handler = DPY::TextureHandler::Instance();

@@ -140,8 +140,8 @@ HRESULT Device::MakeBackBuffer(const PresentParameters& parameters)
     return S_OK;
 }
 
-HRESULT Device::CheckUpdate(Surface* source, const Rect* sourceRect, Surface* destination,
-                            const Rect* destinationPoint, Rect& area, int32_t& x, int32_t& y) const
+HRESULT Device::CheckUpdate(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationPoint,
+                            Rect& area, int32_t& x, int32_t& y) const
 {
     if (!source || !destination || !source->HasSystemCopy() || source->GetDesc().Pool != POOL_SYSTEMMEM ||
         destination->GetDesc().Pool != POOL_DEFAULT || source->GetDesc().Format != destination->GetDesc().Format ||
@@ -154,8 +154,8 @@ HRESULT Device::CheckUpdate(Surface* source, const Rect* sourceRect, Surface* de
     y = destinationPoint ? destinationPoint->top : 0;
     const int32_t width = area.right - area.left, height = area.bottom - area.top;
     const bool inside = area.left >= 0 && area.top >= 0 && width > 0 && height > 0 &&
-                        area.right <= int32_t(from.Width) && area.bottom <= int32_t(from.Height) && x >= 0 &&
-                        y >= 0 && x + width <= int32_t(to.Width) && y + height <= int32_t(to.Height);
+                        area.right <= int32_t(from.Width) && area.bottom <= int32_t(from.Height) && x >= 0 && y >= 0 &&
+                        x + width <= int32_t(to.Width) && y + height <= int32_t(to.Height);
     return inside ? S_OK : ERR_INVALIDCALL;
 }
 
@@ -174,8 +174,8 @@ void Device::CopyRows(const Surface& source, const Rect& area, Surface& destinat
 
 HRESULT Device::Reset(PresentParameters& parameters)
 {
-    Record("Reset", {parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.Windowed,
-                     parameters.MultiSampleType});
+    Record("Reset",
+           {parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.Windowed, parameters.MultiSampleType});
     ReleaseBindings();
     if (link_->liveDefaultPool > 0)
         return ERR_INVALIDCALL;
@@ -475,19 +475,24 @@ HRESULT Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
     return MakeTexture(edge, edge, levels, usage, format, pool, Texture::kCubeFaces, texture);
 }
 
-HRESULT Device::MakeTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                            Pool pool, uint32_t faces, Texture** texture)
+HRESULT Device::MakeTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                            uint32_t faces, Texture** texture)
 {
     if (!texture || !width || !height || FormatUnitBytes(format) == 0)
         return ERR_INVALIDCALL;
     *texture = nullptr;
+    const Caps& caps = machine_->devices.at(type_);
     if ((usage & USAGE_RENDERTARGET) && pool != POOL_DEFAULT)
+        return ERR_INVALIDCALL;
+    // A machine that states no limit has none.
+    if ((caps.MaxTextureWidth && width > caps.MaxTextureWidth) ||
+        (caps.MaxTextureHeight && height > caps.MaxTextureHeight))
         return ERR_INVALIDCALL;
     const HRESULT result = CreationResult(RTYPE_TEXTURE);
     if (Failed(result))
         return result;
     uint32_t fullChain = 1;
-    while ((width >> fullChain) || (height >> fullChain))
+    while (fullChain < 32 && ((width >> fullChain) || (height >> fullChain)))
         ++fullChain;
     if (levels == 0 || levels > fullChain)
         levels = fullChain;

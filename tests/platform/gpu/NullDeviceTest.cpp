@@ -37,8 +37,10 @@ TEST_F(NullDeviceTest, TextureLevelsHalveDownToOne)
         uint32_t pitch;
     };
     const Case cases[] = {
-        {256, 64, 0, 9, 1, 1, FMT_A8R8G8B8, 1024}, {256, 64, 3, 3, 64, 16, FMT_R5G6B5, 512},
-        {1, 1, 0, 1, 1, 1, FMT_L8, 1},             {16, 8, 0, 5, 1, 1, FMT_DXT1, 32},
+        {256, 64, 0, 9, 1, 1, FMT_A8R8G8B8, 1024},
+        {256, 64, 3, 3, 64, 16, FMT_R5G6B5, 512},
+        {1, 1, 0, 1, 1, 1, FMT_L8, 1},
+        {16, 8, 0, 5, 1, 1, FMT_DXT1, 32},
         {5, 3, 20, 3, 1, 1, FMT_R8G8B8, 15},
     };
     for (const Case& c : cases)
@@ -55,6 +57,22 @@ TEST_F(NullDeviceTest, TextureLevelsHalveDownToOne)
         EXPECT_EQ(uint32_t(locked.Pitch), c.pitch) << "format " << c.format;
         texture->UnlockRect(0);
         texture->Release();
+    }
+}
+
+TEST_F(NullDeviceTest, TexturesLargerThanTheDeviceAllowsAreRefused)
+{
+    Caps caps;
+    ASSERT_EQ(device->GetDeviceCaps(&caps), S_OK);
+    for (const uint32_t width : {caps.MaxTextureWidth + 1, 0x80000000u, 0xFFFFFFFFu})
+    {
+        Texture* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(width, 4, 0, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &texture),
+                  ERR_INVALIDCALL)
+            << width;
+        EXPECT_EQ(device->CreateTexture(4, width, 0, 0, FMT_A8R8G8B8, POOL_MANAGED, &texture), ERR_INVALIDCALL)
+            << width;
+        EXPECT_EQ(texture, nullptr);
     }
 }
 
