@@ -2,7 +2,6 @@
 #include "sound/SoundDecoders.h"
 #include "sound/VorbisCallbacks.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -13,12 +12,10 @@ namespace SND
 namespace
 {
 constexpr int kChunkSize = 32768;
-// What the stream's own length may reserve at once; a lying length costs no more.
-constexpr ogg_int64_t kMaximumReservation = 64 << 20;
 
 // Appends the decoded samples; stops at the end, at an error, or where the
-// stream's channel layout changes.
-void DecodeSamples(OggVorbis_File& vorbis, int channels, PcmData& pcm)
+// stream's channel layout changes. False when the samples would pass the limit.
+bool DecodeSamples(OggVorbis_File& vorbis, int channels, size_t limit, PcmData& pcm)
 {
     const size_t frameBytes = size_t(channels) * 2;
     // Decoded in place behind the samples kept so far; the array's storage is
@@ -26,8 +23,6 @@ void DecodeSamples(OggVorbis_File& vorbis, int channels, PcmData& pcm)
     size_t used = pcm.samples.size();
     for (;;)
     {
-        if (used + kChunkSize > size_t(INT_MAX))
-            break;
         if (pcm.samples.size() < used + kChunkSize)
             pcm.samples.resize(used + kChunkSize);
         char* chunk = reinterpret_cast<char*>(pcm.samples.data() + used);
@@ -37,21 +32,32 @@ void DecodeSamples(OggVorbis_File& vorbis, int channels, PcmData& pcm)
         if (!info || info->channels != channels)
             break;
         const size_t whole = size_t(read) - size_t(read) % frameBytes;
+        if (used + whole > limit)
+            return false;
         ReorderVorbisChannels(reinterpret_cast<int16_t*>(chunk), whole / frameBytes, channels);
         used += whole;
     }
     pcm.samples.resize(used);
+    return true;
 }
 } // namespace
 
-bool DecodeOggFile(const std::string& path, PcmData& pcm)
+bool RefuseTooLarge(const std::string& path, unsigned long long bytes, size_t limit)
+{
+    return SYS::Fail(SYS::Error, 0,
+                     "SND Error loading file %s: %llu bytes of samples or more, over the %zu of a whole-file sound; "
+                     "stream it instead.",
+                     path.c_str(), bytes, limit);
+}
+
+bool DecodeOggFile(const std::string& path, PcmData& pcm, size_t limit)
 {
     pcm = PcmData();
     const std::unique_ptr<SYS_File> file(OpenSoundFile(path));
-    return file && DecodeOgg(*file, path, pcm);
+    return file && DecodeOgg(*file, path, pcm, limit);
 }
 
-bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm)
+bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm, size_t limit)
 {
     pcm = PcmData();
     OggVorbis_File vorbis;
@@ -65,14 +71,25 @@ bool DecodeOgg(SYS_File& file, const std::string& path, PcmData& pcm)
         ov_clear(&vorbis);
         return SYS::Fail(SYS::Error, 0, "SND Error loading file %s.", path.c_str());
     }
+    // The stream's own length, from its last page, refuses a bomb before any
+    // decoding; a length that lies is caught while decoding.
+    const ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
+    const unsigned long long bytes = frames > 0 ? static_cast<unsigned long long>(frames) * 2 * channels : 0;
+    if (bytes > limit)
+    {
+        ov_clear(&vorbis);
+        return RefuseTooLarge(path, bytes, limit);
+    }
     pcm.format = format;
     pcm.frequency = static_cast<ALsizei>(info->rate);
     // One allocation instead of a growing array's many.
-    const ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
-    if (frames > 0)
-        pcm.samples.reserve(size_t(std::min(frames, kMaximumReservation / (2 * channels)) * 2 * channels));
-    DecodeSamples(vorbis, channels, pcm);
+    pcm.samples.reserve(size_t(bytes));
+    const bool decoded = DecodeSamples(vorbis, channels, limit, pcm);
     ov_clear(&vorbis);
-    return true;
+    if (decoded)
+        return true;
+    const size_t reached = pcm.samples.size();
+    pcm = PcmData();
+    return RefuseTooLarge(path, reached, limit);
 }
 } // namespace SND

@@ -168,7 +168,7 @@ WavBuffer::WavBuffer(SoundBufferProperties* description) : SimpleBuffer_ABC(desc
 
 bool WavBuffer::Decode(const std::string& path, PcmData& pcm)
 {
-    return DecodeWaveFile(path, pcm);
+    return DecodeWaveFile(path, pcm, SoundManager::WholeSoundLimit());
 }
 
 OggBuffer::OggBuffer(SoundBufferProperties* description) : SimpleBuffer_ABC(description)
@@ -178,6 +178,6 @@ OggBuffer::OggBuffer(SoundBufferProperties* description) : SimpleBuffer_ABC(desc
 
 bool OggBuffer::Decode(const std::string& path, PcmData& pcm)
 {
-    return DecodeOggFile(path, pcm);
+    return DecodeOggFile(path, pcm, SoundManager::WholeSoundLimit());
 }
 } // namespace SND

@@ -206,6 +206,12 @@ std::string SoundManager::FindFile(const std::string& root, const std::string& f
     return manager ? manager->FindSoundFile(root, file) : JoinSoundPath(root, file);
 }
 
+size_t SoundManager::WholeSoundLimit()
+{
+    const SoundManager* manager = InstancePointer();
+    return manager ? manager->wholeSoundLimit : kDefaultWholeSoundLimit;
+}
+
 SoundBuffer_ABC* SoundManager::Create(const std::string& name)
 {
     if (!loadingOn)

@@ -4,6 +4,7 @@
 #include "core/SYS/ResourceManager.h"
 #include "core/SYS/Singleton.h"
 #include "sound/SoundBuffer.h"
+#include "sound/SoundDecoders.h"
 #include "sound/SoundEmitterManager.h"
 #include "sound/StreamManager.h"
 
@@ -79,6 +80,8 @@ public:
     std::string FindSoundFile(const std::string& root, const std::string& file) const;
     // The same through the manager when there is one.
     static std::string FindFile(const std::string& root, const std::string& file);
+    // The manager's limit on a whole-file sound; the default without a manager.
+    static size_t WholeSoundLimit();
     // A new description of a sound without one; null when the name has one.
     SoundBufferProperties* CreateSoundBuffer(const std::string& name, const std::string& root, const std::string& path,
                                              bool loop, bool stream);
@@ -122,6 +125,8 @@ public:
     bool soundOn = true;
     bool loadingOn = true;
     bool preloadOn = false;
+    // Bytes of samples a sound that does not stream may decode to.
+    size_t wholeSoundLimit = kDefaultWholeSoundLimit;
     // Folders tried in front of a description's root, in order.
     std::list<std::string> searchRoots;
 

@@ -8,7 +8,7 @@ namespace SND
 {
 namespace
 {
-bool ReadWave(SYS_File& file, PcmData& pcm)
+bool ReadWave(SYS_File& file, const std::string& path, PcmData& pcm, size_t limit, bool& tooLarge)
 {
     RiffWaveReader reader(file);
     if (!reader.ReadHeader())
@@ -17,6 +17,11 @@ bool ReadWave(SYS_File& file, PcmData& pcm)
     const ALenum alFormat = GetPcmFormat(format.channels, format.bitsPerSample);
     if (alFormat == 0)
         return false;
+    if (reader.GetDataSize() > limit)
+    {
+        tooLarge = true;
+        return RefuseTooLarge(path, reader.GetDataSize(), limit);
+    }
     pcm.samples.resize(reader.GetDataSize());
     const uint32_t read = reader.ReadSamples(pcm.samples.data(), reader.GetDataSize());
     pcm.samples.resize(read - read % format.blockAlign);
@@ -32,14 +37,18 @@ bool Refuse(const std::string& path, PcmData& pcm)
 }
 } // namespace
 
-bool DecodeWave(SYS_File& file, const std::string& path, PcmData& pcm)
+bool DecodeWave(SYS_File& file, const std::string& path, PcmData& pcm, size_t limit)
 {
-    return ReadWave(file, pcm) || Refuse(path, pcm);
+    bool tooLarge = false;
+    if (ReadWave(file, path, pcm, limit, tooLarge))
+        return true;
+    pcm = PcmData();
+    return tooLarge ? false : Refuse(path, pcm);
 }
 
-bool DecodeWaveFile(const std::string& path, PcmData& pcm)
+bool DecodeWaveFile(const std::string& path, PcmData& pcm, size_t limit)
 {
     const std::unique_ptr<SYS_File> file(OpenSoundFile(path));
-    return file ? DecodeWave(*file, path, pcm) : Refuse(path, pcm);
+    return file ? DecodeWave(*file, path, pcm, limit) : Refuse(path, pcm);
 }
 } // namespace SND

@@ -106,4 +106,32 @@ TEST_F(OggDecoderTest, ATruncatedStreamGivesTheFramesBeforeTheCut)
     EXPECT_GT(pcm.samples.size(), 0u);
     EXPECT_LT(pcm.samples.size(), 200000u * 4);
 }
+// A whole-file sound past the limit is refused from the stream's own length,
+// before any sample is decoded; WAV data likewise from its chunk size.
+TEST_F(OggDecoderTest, SoundsThatDecodePastTheLimitAreRefusedBeforeDecoding)
+{
+    constexpr size_t kFrames = 20000, kChannels = 8, kBytes = kFrames * kChannels * 2;
+    WriteFile("bomb.ogg", SoundGen::EncodeOgg(ZephTest::ConstantSamples(kChannels, 22050, kFrames, 0.0f), 0.0f));
+    WriteFile("bomb.wav", SoundGen::EncodeWav(ZephTest::ConstantSamples(kChannels, 22050, kFrames, 0.0f)));
+    const struct
+    {
+        const char* file;
+        bool (*decode)(const std::string&, SND::PcmData&, size_t);
+    } rows[] = {{"bomb.ogg", SND::DecodeOggFile}, {"bomb.wav", SND::DecodeWaveFile}};
+    for (const auto& row : rows)
+    {
+        SND::PcmData pcm;
+        log_->lines.clear();
+        EXPECT_FALSE(row.decode(Path(row.file), pcm, kBytes - 1)) << row.file;
+        EXPECT_EQ(pcm.samples.capacity(), 0u) << row.file << ": nothing decoded";
+        ASSERT_EQ(log_->lines.size(), 1u) << row.file;
+        EXPECT_NE(log_->lines[0].find("SND Error loading file " + Path(row.file) + ": " + std::to_string(kBytes) +
+                                      " bytes of samples or more, over the " + std::to_string(kBytes - 1) +
+                                      " of a whole-file sound; stream it instead."),
+                  std::string::npos)
+            << log_->lines[0];
+        ASSERT_TRUE(row.decode(Path(row.file), pcm, kBytes)) << row.file;
+        EXPECT_EQ(pcm.samples.size(), kBytes) << row.file;
+    }
+}
 } // namespace
