@@ -1,8 +1,9 @@
 #include "core/SYS/MemFileSystem.h"
 
+#include "core/SYS/BoundedArchives.h"
 #include "core/SYS/Paths.h"
+#include "core/SYS/Report.h"
 
-#include <boost/archive/xml_iarchive.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/string.hpp>
 #include <fstream>
@@ -46,11 +47,13 @@ void SYS_MemFileSystem::LoadPreloadList(const std::string& path)
         std::ifstream stream(SYS::ResolvePath(path));
         if (!stream)
             return;
-        boost::archive::xml_iarchive archive(stream);
+        // Bounded: a count the file cannot hold is refused before the list grows.
+        SYS::BoundedXmlIArchive archive(stream);
         archive >> boost::serialization::make_nvp("files", names);
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
+        SYS::Report(SYS::Error, 0, "SYS: preload list '%s' cannot be read (%s)", path.c_str(), error.what());
         return;
     }
     Enqueue(names);

@@ -21,6 +21,7 @@ public:
     SYS::ReadOnlyMemFile* Load(const std::string& name) override;
 
     // Appends the names of a preload list (a Boost XML archive holding the list
-    // "files") to the queue; a list that cannot be read appends nothing.
+    // "files") to the queue; a list that cannot be read (a count larger than
+    // the file holds among them) appends nothing and is reported.
     void LoadPreloadList(const std::string& path);
 };

@@ -1,6 +1,7 @@
 #include "../FileTestSupport.h"
 #include "core/SYS/MemFileSystem.h"
 #include "core/SYS/Memory.h"
+#include "support/LogCapture.h"
 
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/list.hpp>
@@ -187,8 +188,18 @@ TEST_F(PreloaderTest, PreloadListIsABoostXmlArchive)
         archive << boost::serialization::make_nvp("files", files);
     }
     WriteFile("broken.xml", "<?xml version=\"1.0\"?><nonsense");
+    // A count of ten million in a few hundred bytes: refused before the list grows.
+    std::ifstream written(Path("filelist.xml"));
+    std::string huge((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    huge.replace(huge.find("<count>2</count>"), 16, "<count>10000000</count>");
+    WriteFile("huge.xml", huge);
+    ZephTest::LogCapture log(SYS::Error);
     memory_->LoadPreloadList(Path("broken.xml"));
     memory_->LoadPreloadList(Path("missing.xml"));
+    memory_->LoadPreloadList(Path("huge.xml"));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("SYS: preload list '" + Path("huge.xml") + "' cannot be read"), std::string::npos)
+        << log.lines[1];
     memory_->LoadPreloadList(Path("FILELIST.XML"));
     memory_->StartLoading();
     EXPECT_EQ(Read("a"), "content of a");
