@@ -11,9 +11,15 @@ namespace DPY
 {
 namespace
 {
-// A hostile progressive file can hold thousands of scans, each a pass over the
-// whole image; real encoders write a dozen.
+// A hostile file can hold hundreds of empty scans, each a pass over the whole
+// image. Progressive encoders write about ten (libjpeg's standard script: 10
+// for colour, 6 for grey); sequential files hold one per component at most.
 constexpr int kMaxScans = 500;
+constexpr int kMaxProgressiveScans = 32;
+// A progressive image keeps every coefficient in memory (two bytes a sample):
+// this holds a 2048 x 2048 texture without subsampling several times over,
+// and refuses before decoding what would need more.
+constexpr long kMaxMemory = 64L << 20;
 
 // libjpeg errors jump back to the decoding function instead of ending the process.
 struct JpegErrorManager
@@ -38,7 +44,7 @@ void OnJpegMessage(j_common_ptr)
 void LimitScans(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kMaxScans)
+    if (decompress->input_scan_number > (decompress->progressive_mode ? kMaxProgressiveScans : kMaxScans))
     {
         std::snprintf(reinterpret_cast<JpegErrorManager*>(info->err)->message, JMSG_LENGTH_MAX, "too many scans");
         std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
@@ -81,6 +87,7 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, const std::string& name, Imag
     if (setjmp(errors.jump))
         return ReportImageRefusal(name, errors.message);
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxMemory;
     info.progress = &progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     const bool read = ReadJpeg(info, errors, name, image);

@@ -3,8 +3,10 @@
 #include "display/Image.h"
 #include "display/ImageDecoder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 namespace
 {
@@ -46,8 +48,9 @@ TEST_F(ImageDecodeTest, EachColourTypeAndFormatDecodes)
         {"palette.png", DPY::kFormat888, 4, 1, {0, 0, 0, 255, 255, 255, 50, 100, 200, 7, 6, 5}},
         {"palette_alpha.png", DPY::kFormat8888, 4, 1, {0, 0, 0, 0, 255, 255, 255, 99, 50, 100, 200, 255, 7, 6, 5, 255}},
         {"rgb24.tga", DPY::kFormat888, 3, 2, rgbPicture},
-        {"rgba32_rle.tga", DPY::kFormat8888, 4, 2, {30, 20, 10, 40, 30, 20, 10, 40, 30, 20, 10, 40, 30, 20, 10, 40,
-                                                    0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 0, 1, 2, 3, 4}},
+        {"rgba32_rle.tga", DPY::kFormat8888, 4, 2, {30, 20,  10,  40, 30, 20, 10, 40,  30,  20, 10,
+                                                    40, 30,  20,  10, 40, 0,  0,  255, 255, 0,  255,
+                                                    0,  128, 255, 0,  0,  0,  1,  2,   3,   4}},
         {"grey.tga", DPY::kFormatLUM8, 2, 2, {11, 22, 33, 44}},
         {"mapped.tga", DPY::kFormat888, 2, 1, {50, 100, 200, 3, 2, 1}},
         {"rgb24.bmp", DPY::kFormat888, 3, 2, rgbPicture},
@@ -73,7 +76,8 @@ TEST_F(ImageDecodeTest, InterlacedPngComesOutInRowOrder)
     ASSERT_EQ(image.format, DPY::kFormat8888);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x)
-            EXPECT_EQ(image.GetPixel(x, y), (255 - x - y) << 24 | (x * 30) << 16 | (y * 30) << 8 | 7u) << x << ", " << y;
+            EXPECT_EQ(image.GetPixel(x, y), (255 - x - y) << 24 | (x * 30) << 16 | (y * 30) << 8 | 7u)
+                << x << ", " << y;
 }
 
 TEST_F(ImageDecodeTest, JpegFlatColoursStayWithinASmallStep)
@@ -93,6 +97,87 @@ TEST_F(ImageDecodeTest, JpegFlatColoursStayWithinASmallStep)
     ASSERT_EQ(grey.pixels.size(), 64u);
     for (const uint8_t value : grey.pixels)
         EXPECT_NEAR(value, 77, 2);
+}
+
+// A flat picture through libjpeg's own encoder: progressive with its standard
+// script, arithmetic-coded when asked, each component at full resolution when asked.
+Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, bool arithmetic, bool fullResolution)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    info.arith_code = arithmetic;
+    if (fullResolution)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * components, 90);
+    while (info.next_scanline < height)
+    {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// The file's last scan (its SOS segment and coded data) written again count
+// times before the end: libjpeg only warns about a repeated scan.
+Bytes RepeatLastScan(Bytes bytes, size_t count)
+{
+    size_t last = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+            last = i;
+    const Bytes scan(bytes.begin() + long(last), bytes.end() - 2);
+    for (size_t i = 0; i < count; ++i)
+        bytes.insert(bytes.end() - 2, scan.begin(), scan.end());
+    return bytes;
+}
+
+// Ordinary progressive files decode; the work a hostile one asks for is bounded
+// by its scans and by the memory its coefficients take, before any pixel is made.
+TEST_F(ImageDecodeTest, ProgressiveJpegWorkIsBounded)
+{
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+        const char* refusal; // null when the file decodes
+    } rows[] = {
+        {"progressive colour", EncodeJpeg(96, 64, 3, false, false), nullptr},
+        {"progressive grey", EncodeJpeg(64, 64, 1, false, false), nullptr},
+        {"progressive arithmetic", EncodeJpeg(64, 96, 3, true, true), nullptr},
+        {"500 repeated scans", RepeatLastScan(EncodeJpeg(256, 256, 3, true, false), 500), "too many scans"},
+        {"coefficients past the memory bound", EncodeJpeg(3400, 3400, 3, true, true), "Backing store"},
+    };
+    for (const auto& row : rows)
+    {
+        log_->lines.clear();
+        DPY::Image image;
+        const bool decoded = DPY::DecodeImage(row.bytes.data(), row.bytes.size(), row.name, image);
+        EXPECT_EQ(decoded, row.refusal == nullptr) << row.name;
+        if (row.refusal)
+        {
+            EXPECT_EQ(CountLines("Cannot load image"), 1u) << row.name;
+            EXPECT_EQ(CountLines(row.refusal), 1u) << row.name;
+            EXPECT_TRUE(image.pixels.empty()) << row.name;
+        }
+        else
+            EXPECT_NEAR(image.pixels[0], 90, 3) << row.name;
+    }
 }
 
 TEST_F(ImageDecodeTest, DdsMipChainsUncompressedAndCompressed)
@@ -212,10 +297,25 @@ TEST_F(ImageDecodeTest, HostileHeadersAreRefusedBeforeDevIL)
     const Hostile cases[] = {
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 16, 0); }, "dimensions are 0"},
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 12, 8192); }, "beyond the largest texture"},
-        {"argb_mips.dds", [](Bytes& b) { Put32(b, 12, 64); Put32(b, 20, 64 * 4 * 4); }, "beyond the file"},
+        {"argb_mips.dds",
+         [](Bytes& b)
+         {
+             Put32(b, 12, 64);
+             Put32(b, 20, 64 * 4 * 4);
+         },
+         "beyond the file"},
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 28, 9); }, "more mip levels"},
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 88, 16); }, "bit count and masks disagree"},
-        {"argb_mips.dds", [](Bytes& b) { Put32(b, 88, 12); Put32(b, 92, 0xF00); Put32(b, 96, 0xF0); Put32(b, 100, 0xF); Put32(b, 104, 0); }, "bit count and masks disagree"},
+        {"argb_mips.dds",
+         [](Bytes& b)
+         {
+             Put32(b, 88, 12);
+             Put32(b, 92, 0xF00);
+             Put32(b, 96, 0xF0);
+             Put32(b, 100, 0xF);
+             Put32(b, 104, 0);
+         },
+         "bit count and masks disagree"},
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 96, 0x00FFFF00); }, "bit count and masks disagree"},
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 20, 32); }, "linear size disagrees"},
         {"argb_mips.dds", [](Bytes& b) { Put32(b, 24, 4); }, "volume textures"},
@@ -223,9 +323,22 @@ TEST_F(ImageDecodeTest, HostileHeadersAreRefusedBeforeDevIL)
         {"dxt1_mips.dds", [](Bytes& b) { Put32(b, 84, 0x32495441); }, "not DXT1 to DXT5"},
         {"dxt1_mips.dds", [](Bytes& b) { Put32(b, 20, 8); }, "linear size disagrees"},
         {"dxt1_mips.dds", [](Bytes& b) { Put32(b, 8, 0x1007 | 0x20000 | 0x8); }, "pitch instead of a linear size"},
-        {"dxt1_mips.dds", [](Bytes& b) { Put32(b, 16, 16); Put32(b, 20, 64); }, "beyond the file"},
+        {"dxt1_mips.dds",
+         [](Bytes& b)
+         {
+             Put32(b, 16, 16);
+             Put32(b, 20, 64);
+         },
+         "beyond the file"},
         {"cube_argb.dds", [](Bytes& b) { Put32(b, 112, 0x200 | 0x400 | 0x800); }, "lacks faces"},
-        {"cube_argb.dds", [](Bytes& b) { Put32(b, 12, 4); Put32(b, 16, 4); Put32(b, 20, 64); }, "beyond the file"},
+        {"cube_argb.dds",
+         [](Bytes& b)
+         {
+             Put32(b, 12, 4);
+             Put32(b, 16, 4);
+             Put32(b, 20, 64);
+         },
+         "beyond the file"},
         {"rgb24.tga", [](Bytes& b) { Put16(b, 12, 0); }, "dimensions are 0"},
         {"rgb24.tga", [](Bytes& b) { Put16(b, 14, 5000); }, "beyond the largest texture"},
         {"rgb24.tga", [](Bytes& b) { Put16(b, 14, 3); }, "beyond the file"},
