@@ -33,6 +33,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// What "dumpString" may return: a script's data is far smaller.
+constexpr size_t kMaximumDumpBytes = size_t(4) << 20;
+
 // The display's limit on effect passes; 0 means no limit.
 uint32_t maxEffectPasses = 0;
 
@@ -116,8 +119,10 @@ int DumpString(lua_State* lua)
     }
     LuaPlus::LuaState* state = LuaPlus::LuaState::CastState(lua);
     LUA::LuaStateOutFileString output;
-    state->DumpObject(output, name.c_str(), LuaPlus::LuaObject(state, 1), LuaPlus::LuaState::DUMP_ALPHABETICAL, 0,
-                      LuaPlus::LuaState::kNoMaximumDepth);
+    if (!state->DumpObject(output, name.c_str(), LuaPlus::LuaObject(state, 1), LuaPlus::LuaState::DUMP_ALPHABETICAL, 0,
+                           LuaPlus::LuaState::kNoMaximumDepth, kMaximumDumpBytes))
+        SYS::Report(SYS::Error, 0, "dumpString: the dump of '%s' passed %zu bytes and was cut there", name.c_str(),
+                    kMaximumDumpBytes);
     std::string text;
     for (char c : output.GetText())
         text += c == '\n' ? std::string("\r\n") : std::string(1, c);

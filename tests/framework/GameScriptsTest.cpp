@@ -2,6 +2,7 @@
 #include "core/SYS/ErrorBox.h"
 #include "framework/Application.h"
 #include "platform/lua/LuaState.h"
+#include "support/LogCapture.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -128,6 +129,17 @@ TEST_F(EngineScriptsTest, DumpStringGivesLuaTextWithWindowsLineEnds)
     EXPECT_EQ(EvalLua(lua_, "text:find('[^\\r]\\n')"), "nil");
     EXPECT_NE(text.back(), '\n');
     EXPECT_NE(RunLua(lua_, "dumpString({}, 3)").find("bad argument"), std::string::npos);
+
+    // A dump past its bound is cut there and reported.
+    ZephTest::LogCapture capture(SYS::Error);
+    ASSERT_EQ(RunLua(lua_, "big = {} for i = 1, 50000 do big[i] = string.rep('x', 100) end "
+                           "text = dumpString(big, 'big')"),
+              "");
+    EXPECT_EQ(EvalLua(lua_, "#text > 4000000 and #text < 4400000"), "true");
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_NE(capture.lines[0].find("dumpString: the dump of 'big' passed 4194304 bytes and was cut there"),
+              std::string::npos)
+        << capture.lines[0];
 }
 
 TEST_F(EngineScriptsTest, EffectPassLimitIsTruncatedAndNeverGoesBelowZero)

@@ -1,7 +1,9 @@
 // The dump is Lua source that rebuilds the value: "name = value" with tables
 // written as constructors. Values Lua source cannot rebuild (functions, user
 // data, threads, cycles, tables past the depth limit) are written as nil with
-// a comment saying what they were.
+// a comment saying what they were. Each table is written once: a table met
+// again is nil with a comment naming where it was written, so tables sharing
+// sub-tables cost their size, not the number of paths to them.
 #include "platform/lua/LuaObject.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/LuaStateOutFile.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace LuaPlus
@@ -93,40 +96,56 @@ constexpr unsigned kLoadableDepth = 190;
 class Dumper
 {
 public:
-    Dumper(lua_State* state, LuaStateOutFile& file, bool alphabetical, unsigned maxDepth)
-        : state_(state), file_(file), alphabetical_(alphabetical), maxDepth_(maxDepth)
+    Dumper(lua_State* state, LuaStateOutFile& file, bool alphabetical, unsigned maxDepth, size_t maxBytes)
+        : state_(state), file_(file), alphabetical_(alphabetical), maxDepth_(maxDepth), maxBytes_(maxBytes)
     {
     }
 
-    // Writes the value on top of the stack.
-    void WriteValue(int indent, unsigned depth)
+    // Writes the value on top of the stack, found at path.
+    void WriteValue(const std::string& path, int indent, unsigned depth)
     {
         const int index = lua_gettop(state_);
         switch (lua_type(state_, index))
         {
         case LUA_TNIL:
-            file_.Print("nil");
+            Write("nil");
             break;
         case LUA_TBOOLEAN:
-            file_.Print("%s", lua_toboolean(state_, index) ? "true" : "false");
+            Write(lua_toboolean(state_, index) ? "true" : "false");
             break;
         case LUA_TNUMBER:
-            file_.Print("%s", NumberText(lua_tonumber(state_, index)).c_str());
+            Write(NumberText(lua_tonumber(state_, index)));
             break;
         case LUA_TSTRING:
         {
             size_t length = 0;
             const char* text = lua_tolstring(state_, index, &length);
-            file_.Print("%s", QuotedString(text, length).c_str());
+            Write(QuotedString(text, length));
             break;
         }
         case LUA_TTABLE:
-            WriteTable(index, indent, depth);
+            WriteTable(path, index, indent, depth);
             break;
         default:
-            file_.Print("nil --[[%s]]", luaL_typename(state_, index));
+            Write(std::string("nil --[[") + luaL_typename(state_, index) + "]]");
         }
     }
+
+    // Text past the byte limit is dropped, once it is reached.
+    void Write(const std::string& text)
+    {
+        if (cut_)
+            return;
+        if (written_ + text.size() > maxBytes_)
+        {
+            cut_ = true;
+            return;
+        }
+        written_ += text.size();
+        file_.Print("%s", text.c_str());
+    }
+
+    bool IsCut() const { return cut_; }
 
 private:
     struct Key
@@ -137,12 +156,17 @@ private:
         int ref;
     };
 
-    void WriteTable(int index, int indent, unsigned depth)
+    void WriteTable(const std::string& path, int index, int indent, unsigned depth)
     {
         const void* identity = lua_topointer(state_, index);
         if (std::find(path_.begin(), path_.end(), identity) != path_.end())
         {
-            file_.Print("nil --[[cycle]]");
+            Write("nil --[[cycle]]");
+            return;
+        }
+        if (const auto written = writtenAt_.find(identity); written != writtenAt_.end())
+        {
+            Write("nil --[[the table of " + written->second + "]]");
             return;
         }
         // Lua's parser reads back only about 200 nested constructors, so a
@@ -150,27 +174,28 @@ private:
         // shallow. Each level also holds a key and a value on the stack.
         if (depth >= maxDepth_ || depth >= kLoadableDepth || !lua_checkstack(state_, 3))
         {
-            file_.Print("nil --[[deeper than the dump's limit]]");
+            Write("nil --[[deeper than the dump's limit]]");
             return;
         }
+        writtenAt_.emplace(identity, path);
         path_.push_back(identity);
 
         std::vector<Key> keys = CollectKeys(index);
-        file_.Print("{\n");
+        Write("{\n");
         for (const Key& key : keys)
         {
             lua_rawgeti(state_, LUA_REGISTRYINDEX, key.ref);
             WriteIndent(indent + 1);
-            WriteKey(key);
-            file_.Print(" = ");
+            Write(KeyText(key));
+            Write(" = ");
             lua_rawget(state_, index);
-            WriteValue(indent + 1, depth + 1);
+            WriteValue(path + PathStep(key), indent + 1, depth + 1);
             lua_pop(state_, 1);
-            file_.Print(",\n");
+            Write(",\n");
             luaL_unref(state_, LUA_REGISTRYINDEX, key.ref);
         }
         WriteIndent(indent);
-        file_.Print("}");
+        Write("}");
         path_.pop_back();
     }
 
@@ -219,54 +244,62 @@ private:
         return keys;
     }
 
-    void WriteKey(const Key& key)
+    static std::string KeyText(const Key& key)
     {
         switch (key.order)
         {
         case 0:
-            file_.Print("[%s]", NumberText(key.number).c_str());
-            break;
+            return "[" + NumberText(key.number) + "]";
         case 1:
             if (IsIdentifier(key.text.data(), key.text.size()))
-                file_.Print("%s", key.text.c_str());
-            else
-                file_.Print("[%s]", QuotedString(key.text.data(), key.text.size()).c_str());
-            break;
+                return key.text;
+            return "[" + QuotedString(key.text.data(), key.text.size()) + "]";
         default:
-            file_.Print("[%s]", key.number != 0 ? "true" : "false");
+            return key.number != 0 ? "[true]" : "[false]";
         }
+    }
+
+    // The key as it follows a table's path: ".name" or "[key]".
+    static std::string PathStep(const Key& key)
+    {
+        const std::string text = KeyText(key);
+        return text[0] == '[' ? text : "." + text;
     }
 
     void WriteIndent(int indent)
     {
         if (indent > 0)
-            file_.Print("%s", std::string(static_cast<size_t>(indent), '\t').c_str());
+            Write(std::string(static_cast<size_t>(indent), '\t'));
     }
 
     lua_State* state_;
     LuaStateOutFile& file_;
     bool alphabetical_;
     unsigned maxDepth_;
+    size_t maxBytes_;
+    size_t written_ = 0;
+    bool cut_ = false;
     std::vector<const void*> path_;
+    std::unordered_map<const void*, std::string> writtenAt_;
 };
 } // namespace
 
 bool LuaState::DumpObject(LuaStateOutFile& file, const char* name, const LuaObject& value, unsigned flags,
-                          int indentLevel, unsigned maxIndentLevel)
+                          int indentLevel, unsigned maxIndentLevel, size_t maxBytes)
 {
     if (!file.Open())
         return false;
     const int top = lua_gettop(state_);
-    Dumper dumper(state_, file, (flags & DUMP_ALPHABETICAL) != 0, maxIndentLevel);
-    for (int i = 0; i < indentLevel; ++i)
-        file.Print("\t");
+    Dumper dumper(state_, file, (flags & DUMP_ALPHABETICAL) != 0, maxIndentLevel, maxBytes);
+    dumper.Write(std::string(static_cast<size_t>(std::max(indentLevel, 0)), '\t'));
+    const std::string path = name && *name ? name : "the value";
     if (name && *name)
-        file.Print("%s = ", name);
+        dumper.Write(path + " = ");
     value.Push(state_);
-    dumper.WriteValue(indentLevel, 0);
-    file.Print("\n");
+    dumper.WriteValue(path, indentLevel, 0);
+    dumper.Write("\n");
     lua_settop(state_, top);
     file.Close();
-    return true;
+    return !dumper.IsCut();
 }
 } // namespace LuaPlus

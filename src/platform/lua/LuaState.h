@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <lua.hpp>
 #include <string>
 
@@ -20,6 +21,7 @@ public:
         DUMP_ALPHABETICAL = 1,
     };
     static constexpr unsigned kNoMaximumDepth = ~0u;
+    static constexpr size_t kNoMaximumSize = ~size_t(0);
 
     // A new state with the standard libraries open.
     static LuaState* Create();
@@ -56,9 +58,11 @@ public:
     // Resumes this thread with nargs values from its stack (lua_resume).
     int CoResume(int nargs);
 
-    // Writes value as Lua source that rebuilds it, assigned to name.
+    // Writes value as Lua source that rebuilds it, assigned to name; each table
+    // once, later meetings naming where it was written. False when the file
+    // does not open, or when the text reached maxBytes and was cut there.
     bool DumpObject(LuaStateOutFile& file, const char* name, const LuaObject& value, unsigned flags = DUMP_ALPHABETICAL,
-                    int indentLevel = 0, unsigned maxIndentLevel = kNoMaximumDepth);
+                    int indentLevel = 0, unsigned maxIndentLevel = kNoMaximumDepth, size_t maxBytes = kNoMaximumSize);
 
     // A full collection, protected as any call: a finalizer's error gives its
     // status, with the text in *error when given.

@@ -144,6 +144,26 @@ TEST_F(LuaStateTest, DumpIsLuaThatRebuildsTheValue)
     EXPECT_EQ(file.text, "n = nil\n");
 }
 
+// Twenty-two levels of two fields naming the same table were four million
+// paths; each table is written once and later meetings name where it went.
+TEST_F(LuaStateTest, SharedTablesAreWrittenOnceAndTheTextIsBounded)
+{
+    ASSERT_EQ(state_->DoString("shared = {leaf = 1} for i = 1, 22 do shared = {a = shared, b = shared} end"), 0);
+    TextFile file;
+    ASSERT_TRUE(state_->DumpObject(file, "copy", state_->GetGlobal("shared")));
+    EXPECT_LT(file.text.size(), 4000u);
+    EXPECT_NE(file.text.find("b = nil --[[the table of copy.a]]"), std::string::npos) << file.text.substr(0, 400);
+    std::string error;
+    ASSERT_EQ(state_->DoString(file.text.c_str(), &error), 0) << error;
+    EXPECT_EQ(state_->DoString("local t = copy for i = 1, 22 do t = t.a end assert(t.leaf == 1)"), 0);
+
+    ASSERT_EQ(state_->DoString("big = {} for i = 1, 1000 do big[i] = string.rep('x', 100) end"), 0);
+    EXPECT_FALSE(state_->DumpObject(file, "big", state_->GetGlobal("big"), LuaPlus::LuaState::DUMP_ALPHABETICAL, 0,
+                                    LuaPlus::LuaState::kNoMaximumDepth, 10000));
+    EXPECT_LE(file.text.size(), 10000u);
+    EXPECT_GT(file.text.size(), 9800u);
+}
+
 TEST_F(LuaStateTest, DeepTablesAreCutWhereLuaCanStillReadThemBack)
 {
     ASSERT_EQ(state_->DoString("deep = {} local t = deep for i = 1, 20000 do t.next = {} t = t.next end"), 0);
