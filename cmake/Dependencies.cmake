@@ -9,10 +9,10 @@ pkg_check_modules(BDWGC REQUIRED IMPORTED_TARGET bdw-gc)
 find_library(GCCPP_LIBRARY gccpp REQUIRED)
 add_library(zeph_gc INTERFACE)
 target_link_libraries(zeph_gc INTERFACE ${GCCPP_LIBRARY} PkgConfig::BDWGC Threads::Threads)
-# AddressSanitizer brings its own operator new, which is not scanned by the
+# The sanitizers bring their own operator new, which is not scanned by the
 # collector: every program of such a build takes the collector's back. Fuzz
 # builds run AddressSanitizer too.
-if(ZEPH_SANITIZE OR ZEPH_FUZZ)
+if(ZEPH_SANITIZE OR ZEPH_FUZZ OR ZEPH_TSAN)
   target_sources(zeph_gc INTERFACE
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_SOURCE_DIR}/src/platform/gc/SanitizerMemory.cpp>)
 endif()

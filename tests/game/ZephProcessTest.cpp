@@ -517,6 +517,54 @@ TEST_F(ZephProcessTest, TakeScreenshotWritesAPngOfTheWindowsSizeAlsoAfterTheWind
     close(child.errorOutput);
 }
 
+// Hostile data: Sounds.xml names a style sheet outside the data folder, DebugSnow.fx includes itself, and
+// a script saves a screenshot through a symbolic link out of the data folder. The game refuses each, reads
+// and writes nothing outside, and runs its main loop.
+TEST_F(ZephProcessTest, HostileDataIsRefusedAndTheGameStillRuns)
+{
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
+    const fs::path game = GameWithScreenshotKey();
+    const fs::path outside = scratch_ / "outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, game / "linkout");
+    std::ofstream(scratch_ / "escape.xsl") << "<xsl:stylesheet version=\"1.0\" "
+                                              "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                              "<xsl:template match=\"/\"><RCC/></xsl:template></xsl:stylesheet>";
+    const auto edit = [](const fs::path& file, const std::string& find, const std::string& replace)
+    {
+        std::ifstream original(file);
+        std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+        original.close();
+        const size_t at = text.find(find);
+        ASSERT_NE(at, std::string::npos) << file;
+        text.replace(at, find.size(), replace);
+        std::ofstream(file) << text;
+    };
+    edit(game / "Sounds" / "Sounds.xml", "<RCC>",
+         "<?xml-stylesheet type=\"text/xsl\" href=\"../../escape.xsl\"?>\n<RCC>");
+    edit(game / "Shaders" / "DebugSnow.fx", "#include \"DPY_DX9.fxh\"",
+         "#include \"DPY_DX9.fxh\"\n#include \"DebugSnow.fx\"");
+    edit(game / "Commands" / "GameCommands.xml", "GameEngine:TakeScreenshot(\"shot.png\")",
+         "GameEngine:TakeScreenshot(\"linkout/shot.png\") GameEngine:TakeScreenshot(\"shot.png\")");
+    const ReadWatch escape(scratch_ / "escape.xsl");
+
+    Child child = Start(game, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    // The icon comes with the start-up's last step: the sounds and the physics' shader were read before it.
+    EXPECT_EQ(WaitForIcon(child, window), std::make_pair(32L, 32L));
+    EXPECT_FALSE(escape.WasRead()) << "the escaping style sheet";
+    EXPECT_EQ(CachedShaders(), 0u) << "DebugSnow's effect fails to compile, as with a missing include";
+    ASSERT_TRUE(Focus(window));
+    EXPECT_EQ(WaitForPng(child, game / "shot.png", {XK_Control_L, XK_s}), WindowSize(window));
+    EXPECT_FALSE(fs::exists(outside / "shot.png")) << "the screenshot through the link";
+    EXPECT_TRUE(WaitForPresentedFrame(child, window));
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
 TEST_F(ZephProcessTest, WithoutShadersFramesArePresentedAndAScreenshotTaken)
 {
     if (!OpenDisplayWithXTest())

@@ -1,5 +1,6 @@
-// Built into every program only when AddressSanitizer is on, so that such a build
-// keeps the game's memory policy.
+// Built into every program only when a sanitizer is on (AddressSanitizer,
+// ThreadSanitizer, the fuzz builds), so that such a build keeps the game's memory
+// policy.
 //
 // The sanitizer's operator new would take the place of libgccpp's: objects made with
 // plain new would no longer be scanned by the collector, and collectable memory that
@@ -7,16 +8,26 @@
 // the sanitized programs the game's memory: uncollectable but scanned. The nothrow
 // forms are here too, so that a nothrow new and its delete meet the same heap.
 //
-// The leak checker in turn does not scan the collector's heap: at exit it is given
-// the collector's live objects as roots, so that malloc'd memory a live object still
-// points to is not taken for a leak.
+// With AddressSanitizer the leak checker in turn does not scan the collector's heap:
+// at exit it is given the collector's live objects as roots, so that malloc'd memory
+// a live object still points to is not taken for a leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEPH_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEPH_LEAK_CHECKER 1
+#endif
+#endif
+#if ZEPH_LEAK_CHECKER
 #include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -33,6 +44,7 @@ void* TryAllocateScanned(std::size_t size) noexcept
     return GC_MALLOC_UNCOLLECTABLE(size ? size : 1);
 }
 
+#if ZEPH_LEAK_CHECKER
 // Address ranges of live objects, neighbours merged. Filled under the collector's
 // lock, where nothing may allocate from the collector, hence a fixed table.
 struct LiveRanges
@@ -92,6 +104,8 @@ void GiveLiveObjectsToTheLeakChecker()
 }
 
 const int leakCheckerRoots = std::atexit(GiveLiveObjectsToTheLeakChecker);
+#endif
+
 } // namespace
 
 void* operator new(std::size_t size)

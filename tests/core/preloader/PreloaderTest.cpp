@@ -2,6 +2,7 @@
 #include "core/SYS/MemFileSystem.h"
 #include "core/SYS/Memory.h"
 #include "support/LogCapture.h"
+#include "support/Stress.h"
 
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/list.hpp>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <gc/gc.h>
 #include <list>
 #include <map>
 #include <mutex>
@@ -167,6 +169,25 @@ TEST_F(PreloaderTest, StopWithAFullQueueEndsAfterTheCurrentLoad)
     EXPECT_EQ(Read("b"), "content of b");
     EXPECT_EQ(Read("b"), "content of b");
     EXPECT_EQ(counting_->Opened(Path("b")), 2);
+}
+
+// Requests, reads and restarts against the loading thread, with collections
+// between them: what the thread and the queue hold must survive each.
+TEST_F(PreloaderTest, LoadingSurvivesRequestsRestartsAndCollections)
+{
+    const ZephTest::StressLoop loop(20);
+    for (int round = 0; loop.Continues(round); ++round)
+    {
+        memory_->Enqueue(std::vector<std::string>{Path("a"), Path("b"), Path("c"), Path("missing")});
+        memory_->StartLoading();
+        memory_->Request(Path(round % 2 ? "c" : "z"));
+        EXPECT_EQ(Read("c"), "content of c");
+        EXPECT_EQ(Read("z"), "content of z");
+        GC_gcollect();
+        EXPECT_EQ(Read("a"), "content of a");
+        EXPECT_EQ(Read("missing"), "(null)");
+        memory_->Stop();
+    }
 }
 
 TEST_F(PreloaderTest, AFailedLoadGivesNullOnce)

@@ -3,8 +3,10 @@
 #include "../SoundTestSupport.h"
 #include "core/SYS/GlobalSignals.h"
 #include "sound/Playlist.h"
+#include "support/Stress.h"
 
 #include <chrono>
+#include <gc/gc.h>
 #include <thread>
 
 namespace
@@ -55,7 +57,8 @@ TEST_F(SoundStreamThreadTest, TheThreadRefillsWhileTheMainThreadPlaysStopsSeeksA
 {
     ASSERT_TRUE(manager_->GetStreamManager().IsRunning());
     const char* const sounds[] = {"wav", "ogg", "list", "drawn"};
-    for (int step = 0; step < 400; ++step)
+    const ZephTest::StressLoop loop(400);
+    for (int step = 0; loop.Continues(step); ++step)
     {
         SND::SoundEmitter* emitter = Emitter(step % 4);
         switch (step % 9)
@@ -91,6 +94,8 @@ TEST_F(SoundStreamThreadTest, TheThreadRefillsWhileTheMainThreadPlaysStopsSeeksA
             // A reload destroys every emitter and buffer while the thread runs.
             manager_->Reset();
             manager_->LoadSoundFile(Path("sounds.xml"));
+            // What the threads hold must survive a collection.
+            GC_gcollect();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
