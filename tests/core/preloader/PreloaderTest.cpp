@@ -172,7 +172,7 @@ TEST_F(PreloaderTest, StopWithAFullQueueEndsAfterTheCurrentLoad)
 }
 
 // Requests, reads and restarts against the loading thread, with collections
-// between them: what the thread and the queue hold must survive each.
+// between them: what the file systems hold must survive each.
 TEST_F(PreloaderTest, LoadingSurvivesRequestsRestartsAndCollections)
 {
     const ZephTest::StressLoop loop(20);
@@ -183,10 +183,12 @@ TEST_F(PreloaderTest, LoadingSurvivesRequestsRestartsAndCollections)
         memory_->Request(Path(round % 2 ? "c" : "z"));
         EXPECT_EQ(Read("c"), "content of c");
         EXPECT_EQ(Read("z"), "content of z");
-        GC_gcollect();
         EXPECT_EQ(Read("a"), "content of a");
         EXPECT_EQ(Read("missing"), "(null)");
         memory_->Stop();
+        // Between runs of the thread: under ThreadSanitizer a collection cannot stop
+        // a thread blocked on a mutex, whose signals the sanitizer holds back.
+        GC_gcollect();
     }
 }
 
