@@ -1,6 +1,7 @@
 // Effect includes come from the data folders: any text as an included file,
 // naming itself, another file that names it back, or files that do not exist,
 // must preprocess or fail with a message, every include closed, and never loop.
+#include "DataFolder.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Memory.h"
 #include "display/D3DXIncludeDx9.h"
@@ -8,35 +9,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SYS::StartRuntime();
     SYS::InitializeFileSystem();
-    // A data folder of its own whose "Shaders" holds the input and a file including it.
-    char folder[] = "/tmp/zeph-fxh-fuzz-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("Shaders", 0755) != 0)
+    // Its "Shaders" holds the input and a file including it.
+    FuzzData::Enter("/tmp/zeph-fxh-fuzz-XXXXXX");
+    if (mkdir("Shaders", 0755) != 0)
         std::abort();
-    FILE* other = std::fopen("Shaders/other.fxh", "wb");
-    if (!other)
-        std::abort();
-    std::fputs("#include \"fuzz.fxh\"\nfloat4 other;\n", other);
-    std::fclose(other);
+    FuzzData::Write("Shaders/other.fxh", "#include \"fuzz.fxh\"\nfloat4 other;\n");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen("Shaders/fuzz.fxh", "wb");
-    if (!file)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    FuzzData::Write("Shaders/fuzz.fxh", data, size);
     static const GPU::ShaderCompiler compiler;
     DPY::D3DXIncludeDx9 include;
     std::string text, errors;
