@@ -13,6 +13,7 @@
 #include "display/Surface.h"
 #include "framework/GameEngine.h"
 #include "framework/GameInitializer.h"
+#include "gui/GUI/Translate.h"
 #include "input/CommandCategory.h"
 #include "platform/lua/LuaState.h"
 #include "sound/SoundEmitter.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <gc/gc.h>
-#include <libintl.h>
 #include <system_error>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -48,9 +48,10 @@ bool CreateFolder(const fs::path& folder)
 
 void Nothing() {}
 
+// Scripts show what they ask for in the interface, which draws Latin-1.
 std::string GetText(const std::string& text)
 {
-    return gettext(text.c_str());
+    return GUI::Translate(text);
 }
 
 // Script output is discarded.

@@ -4,8 +4,8 @@
 #include "core/SYS/MessagePump.h"
 #include "framework/Application.h"
 #include "framework/GameEngine.h"
+#include "gui/GUI/Translate.h"
 
-#include <libintl.h>
 
 namespace GAF
 {
@@ -22,7 +22,7 @@ void LoadingScreen::SetText(const std::string& text)
 {
     if (!label_ || label_->Text() == text)
         return;
-    label_->SetText(gettext(text.c_str()));
+    label_->SetText(GUI::Translate(text));
     Update();
 }
 

@@ -32,6 +32,14 @@ public:
         return created;
     }
 
+    // Visits the living resources in key order until visit answers true.
+    template <class Visit> void ForEachLiving(Visit&& visit) const
+    {
+        for (const auto& [key, reference] : entries_)
+            if (T* alive = reference.Get(); alive && visit(key, alive))
+                return;
+    }
+
 protected:
     ResourceManager() = default;
 

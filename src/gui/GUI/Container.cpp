@@ -3,6 +3,7 @@
 #include "core/LUA/Binding.h"
 #include "core/SYS/Report.h"
 #include "gui/GUI/Direction.h"
+#include "gui/GUI/Frame.h"
 #include "gui/GUI/Layout.h"
 #include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/WidgetLua.h"
@@ -314,9 +315,23 @@ void ContainerFactory::Register(WindowHandler& handler)
 
 Widget* ContainerFactory::Create(ParsedXML* document, const xercesc::DOMElement* element)
 {
+    // The element's own colour or texture makes a background frame, null when it would draw nothing.
+    Widget* background = FrameFactory::Instance().Create(document, element);
+    if (background && !XML::FindChildElement(element, Vocabulary[kLayoutTag]) &&
+        !XML::FindChildElement(element, Vocabulary[kWidgetTag]))
+        return background;
     Widget* created = XMLFactory<Container, XMLRegister<Widget>>::Instance().Create(document, element);
-    if (auto* container = static_cast<Container*>(created))
-        container->ReadChildren(document, element);
-    return created;
+    auto* container = static_cast<Container*>(created);
+    if (!container)
+        return background;
+    if (background)
+    {
+        background->Name.clear();
+        // It fills the container from its origin, wherever the element placed the container.
+        background->SetPosition(0, 0);
+        container->AddChild(0, background);
+    }
+    container->ReadChildren(document, element);
+    return container;
 }
 } // namespace GUI

@@ -505,13 +505,8 @@ void DrawFilled(const GUI::Rect& rect, uint32_t argb)
     DPY::Immediate2dQuad* quads = DPY::Immediate2dQuad::InstancePointer();
     if (!quads)
         return;
-    float ox = 0.0f, oy = 0.0f;
-    if (const WindowHandler* handler = WindowHandler::InstancePointer())
-    {
-        ox = static_cast<float>(handler->ClipRect.x - handler->Viewport.x);
-        oy = static_cast<float>(handler->ClipRect.y - handler->Viewport.y);
-    }
-    const float left = static_cast<float>(rect.x) + ox, top = static_cast<float>(rect.y) + oy;
+    const DrawingOffset offset = CurrentDrawingOffset();
+    const float left = static_cast<float>(rect.x + offset.x), top = static_cast<float>(rect.y + offset.y);
     quads->AddRect(SPM::V2d(left, top),
                    SPM::V2d(left + static_cast<float>(rect.width), top + static_cast<float>(rect.height)),
                    SPM::V2d(0.0f, 0.0f), nullptr, argb, SPM::V2d(1.0f, 1.0f), 0.0f);

@@ -4,9 +4,14 @@
 #include "display/Immediate2dQuad.h"
 #include "display/RenderTarget.h"
 #include "gui/GUI/Container.h"
+#include "gui/GUI/FontHandler.h"
+#include "gui/GUI/Frame.h"
+#include "gui/GUI/Label.h"
 #include "gui/GUI/LayoutBox.h"
 #include "gui/GUI/LayoutCircular.h"
 #include "gui/GUI/LayoutGrid.h"
+#include "gui/GUI/ResourceFile.h"
+#include "gui/GUI/TextureHandler.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
@@ -24,10 +29,16 @@ bool IsEmpty(const GUI::Rect& rect)
 WindowHandler::WindowHandler()
 {
     SND::SoundManager::Instance();
+    ResourceFileHandler::Instance();
+    TextureHandler::Instance();
+    FontHandler::Instance();
 }
 
 WindowHandler::~WindowHandler()
 {
+    FontHandler::Release();
+    TextureHandler::Release();
+    ResourceFileHandler::Release();
     LuaState = nullptr;
     SND::SoundManager::Release();
 }
@@ -40,6 +51,8 @@ void WindowHandler::Initialize()
 void WindowHandler::RegisterFactories()
 {
     ContainerFactory::Register(*this);
+    WidgetFactories[Vocabulary[kFrameClass]] = &FrameFactory::Instance();
+    WidgetFactories[Vocabulary[kQLabel]] = &LabelFactory::Instance();
     LayoutFactories[Vocabulary[kQVBoxLayout]] = &LayoutRegister<LayoutVBox>::Instance();
     LayoutFactories[Vocabulary[kQHBoxLayout]] = &LayoutRegister<LayoutHBox>::Instance();
     LayoutFactories[Vocabulary[kQGridLayout]] = &LayoutRegister<LayoutGrid>::Instance();
@@ -92,5 +105,19 @@ void WindowHandler::ApplyViewport(const GUI::Rect& rect)
         quads->Flush();
     if (DPY_RenderTarget* target = DPY::CurrentRenderTarget)
         target->SetViewport(&rect);
+}
+
+DrawingOffset CurrentDrawingOffset()
+{
+    const WindowHandler* handler = WindowHandler::InstancePointer();
+    if (!handler)
+        return {};
+    return {handler->ClipRect.x - handler->Viewport.x, handler->ClipRect.y - handler->Viewport.y};
+}
+
+bool TextDrawingEnabled()
+{
+    const WindowHandler* handler = WindowHandler::InstancePointer();
+    return !handler || handler->TextEnabled;
 }
 } // namespace GUI

@@ -62,4 +62,15 @@ public:
 
 // The rectangle that stands for "no viewport was pushed".
 inline const GUI::Rect EmptyRect;
+
+// Where a point of the container being drawn lands on the render target, less the point itself:
+// the clip origin less the viewport's; none without a handler.
+struct DrawingOffset
+{
+    int32_t x = 0;
+    int32_t y = 0;
+};
+DrawingOffset CurrentDrawingOffset();
+// False only while the handler turns text off.
+bool TextDrawingEnabled();
 } // namespace GUI

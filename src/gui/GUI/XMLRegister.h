@@ -141,6 +141,8 @@ public:
     // The widget with its defaults, its document and name, the style rules, then
     // the element's own properties, which override the rules.
     FactoryProduct<C>* Create(ParsedXML* document, const xercesc::DOMElement* element) override;
+    // Those steps on a widget already made.
+    void Read(C* widget, ParsedXML* document, const xercesc::DOMElement* element);
 
 protected:
     using XMLRegister<C, Base>::XMLRegister;
@@ -187,10 +189,16 @@ template <class C, class Base>
 FactoryProduct<C>* XMLFactory<C, Base>::Create(ParsedXML* document, const xercesc::DOMElement* element)
 {
     C* widget = new C;
+    Read(widget, document, element);
+    return widget;
+}
+
+template <class C, class Base>
+void XMLFactory<C, Base>::Read(C* widget, ParsedXML* document, const xercesc::DOMElement* element)
+{
     widget->Document = document;
     widget->ReadXML(element);
     this->ApplyStyles(document, widget, element);
     this->ReadProperties(document, widget, element);
-    return widget;
 }
 } // namespace GUI
