@@ -1,15 +1,12 @@
 // GUI resource files come from the data folders: any document must read into texture and font
 // definitions, or into none, without crashing and without leaving the data folder.
+#include "DataFolder.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Memory.h"
 #include "core/XML/Platform.h"
 #include "gui/GUI/FontHandler.h"
 #include "gui/GUI/ResourceFile.h"
 #include "gui/GUI/TextureHandler.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 // Definitions live on the collected heap, which LeakSanitizer does not scan.
 extern "C" const char* __lsan_default_options()
@@ -21,27 +18,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SYS::StartRuntime();
     XML::Initialize();
-    // The resource file is read from the data folder: a fresh one holding a font's image and table.
-    char folder[] = "/tmp/zeph-gui-fuzz-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
-        std::abort();
+    // The resource file is read from the data folder: a fresh one holding a font's table.
+    FuzzData::Enter("/tmp/zeph-gui-fuzz-XXXXXX");
     SYS::InitializeFileSystem();
-    if (FILE* table = std::fopen("face.fnt", "wb"))
-    {
-        std::fputs("size=10 spacing=1\nid=65 x=0 y=0 width=4 height=6 xoffset=0 yoffset=0 xadvance=5\n", table);
-        std::fclose(table);
-    }
+    FuzzData::Write("face.fnt", "size=10 spacing=1\nid=65 x=0 y=0 width=4 height=6 xoffset=0 yoffset=0 xadvance=5\n");
     GUI::FontHandler::Instance();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen("fuzz.xml", "wb");
-    if (!file)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    FuzzData::Write("fuzz.xml", data, size);
     GUI::ResourceFileHandler& files = *GUI::ResourceFileHandler::InstancePointer();
     if (GUI::XMLResourceContainer* container = files.Get("fuzz.xml"))
         for (const auto& [name, properties] : container->Textures)
