@@ -30,8 +30,11 @@ constexpr uint32_t kTextureSize = 1024;
 const char* const kFile = "zeph-bench-texture.png";
 
 // Colour gradients with alpha below 255, so that our side keeps 8888 like the reference.
+// Written through the engine's file system, which either side may be the first to need:
+// repetitions run in any order.
 void WriteSourceFile()
 {
+    SYS::InitializeFileSystem();
     DPY::Image image;
     image.Create(DPY::kFormat8888, kWidth, kHeight);
     for (uint32_t y = 0; y < kHeight; ++y)
@@ -43,7 +46,6 @@ void WriteSourceFile()
 void OurTextureLoad(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SYS::InitializeFileSystem();
     WriteSourceFile();
     DPY::Screen = DPY_Screen();
     if (!DPY_Api::InitDirect3D() || !DPY::InitializeDisplay())
