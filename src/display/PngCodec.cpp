@@ -68,6 +68,10 @@ bool ReadPng(PngSession& session, png_structp png, png_infop info, const std::st
         return ReportImageRefusal(name, session.error);
     png_set_read_fn(png, &session, ReadPngBytes);
     png_set_user_limits(png, MaxTextureDimension(), MaxTextureDimension());
+    // Only IHDR, PLTE, tRNS, IDAT and IEND make the picture. libpng would allocate, and
+    // fill, what any other chunk's header announces, up to 2 GiB, before finding the file
+    // too short; skipped, such a chunk costs one small buffer.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     const PixelFormat format = ChooseTransforms(png, info);
     const int passes = png_set_interlace_handling(png);
@@ -90,9 +94,7 @@ void AppendPngBytes(png_structp png, png_bytep data, size_t length)
     encoded->insert(encoded->end(), data, data + length);
 }
 
-void FlushNothing(png_structp)
-{
-}
+void FlushNothing(png_structp) {}
 
 bool EncodePngRows(png_structp png, png_infop info, const Image& image, SYS::ByteVector& encoded)
 {
