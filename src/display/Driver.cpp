@@ -3,6 +3,7 @@
 #include "display/Api.h"
 #include "display/RenderTarget.h"
 #include "display/ShaderConstants.h"
+#include "math/SPM/Camera.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,10 +14,10 @@ namespace DPY
 {
 namespace
 {
-const uint32_t kBlendValues[10] = {BLEND_ZERO,      BLEND_ONE,        BLEND_SRCALPHA,   BLEND_INVSRCALPHA,
+const uint32_t kBlendValues[10] = {BLEND_ZERO,      BLEND_ONE,          BLEND_SRCALPHA, BLEND_INVSRCALPHA,
                                    BLEND_DESTALPHA, BLEND_INVDESTALPHA, BLEND_SRCCOLOR, BLEND_INVSRCCOLOR,
                                    BLEND_DESTCOLOR, BLEND_INVDESTCOLOR};
-const uint32_t kComparisonValues[8] = {CMP_NEVER, CMP_ALWAYS,  CMP_EQUAL,   CMP_NOTEQUAL,
+const uint32_t kComparisonValues[8] = {CMP_NEVER, CMP_ALWAYS,    CMP_EQUAL,   CMP_NOTEQUAL,
                                        CMP_LESS,  CMP_LESSEQUAL, CMP_GREATER, CMP_GREATEREQUAL};
 const uint32_t kFogValues[4] = {FOG_NONE, FOG_LINEAR, FOG_EXP, FOG_EXP2};
 
@@ -119,6 +120,13 @@ void Driver::SetDepthBias(float bias)
         return;
     depthBias_ = bias;
     SetState(RS_DEPTHBIAS, Bits(bias));
+}
+
+void Driver::SetDepthBiasUnits(int32_t units)
+{
+    const SPM::Camera* camera = CurrentRenderTarget ? CurrentRenderTarget->Camera() : nullptr;
+    if (camera)
+        SetDepthBias(float(units) / (camera->Far - camera->Near));
 }
 
 void Driver::SetFogMode(int32_t mode)

@@ -56,6 +56,9 @@ public:
     void SetLighting(bool enable);
     void SetColorVertex(bool enable);
     void SetDepthBias(float bias);
+    // The bias of that many units of the current render target's camera depth, 1 / (far - near)
+    // each; nothing without a current render target.
+    void SetDepthBiasUnits(int32_t units);
     void SetFogMode(int32_t mode);
     void SetFogRange(float start, float end);
     // Stores without comparing; reaches the device only while fog is on.

@@ -1,4 +1,5 @@
 #include "NullDisplayFixture.h"
+#include "display/Driver.h"
 #include "display/Image.h"
 #include "display/Light.h"
 #include "display/LightProjection.h"
@@ -127,6 +128,33 @@ TEST_F(FrameTest, ClearFlagsFollowTheDepthFormat)
     DPY_Surface noStorage;
     target.SetDepthSurface(&noStorage);
     EXPECT_EQ(target.ClearFlags(), 1) << "a depth surface without storage";
+}
+
+TEST_F(FrameTest, DepthBiasUnitsAreOfTheCurrentTargetsCameraDepth)
+{
+    StartDisplay();
+    DPY::Driver& driver = DPY::Driver::Instance();
+    driver.SetDepthBias(0.5f);
+    driver.SetDepthBiasUnits(-1);
+    EXPECT_EQ(driver.GetDepthBias(), 0.5f) << "no current render target: the bias stays";
+
+    DPY_RenderTarget target(7, nullptr, 640, 480);
+    target.Camera()->Near = 2.0f;
+    target.Camera()->Far = 52.0f;
+    ASSERT_TRUE(target.Begin());
+    driver.SetDepthBiasUnits(-1);
+    EXPECT_EQ(driver.GetDepthBias(), -1.0f / 50.0f) << "one unit a fiftieth of the depth range, nearer";
+    const std::vector<Call> states = CallsNamed("SetRenderState");
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().args[0], uint32_t(RS_DEPTHBIAS));
+    float written;
+    std::memcpy(&written, &states.back().args[1], sizeof written);
+    EXPECT_EQ(written, -1.0f / 50.0f) << "and on the device";
+    driver.SetDepthBiasUnits(0);
+    EXPECT_EQ(driver.GetDepthBias(), 0.0f);
+    target.End();
+    driver.SetDepthBiasUnits(3);
+    EXPECT_EQ(driver.GetDepthBias(), 0.0f) << "the frame is over";
 }
 
 TEST_F(FrameTest, TargetWithoutCreationFlagsHasNothingAndDoesNotClear)

@@ -208,6 +208,7 @@ std::string FixedFunctionVertexShader(const FixedFunctionKey& key)
     s << "uniform mat4 uWorldView[" << (key.blendMatrices ? kMaxWorldMatrices : 1) << "];\n"
       << "uniform mat4 uProjection;\n"
          "uniform vec4 uViewport;\n"
+         "uniform float uLineDepthBias;\n"
          "uniform vec2 uDepthRange;\n"
          "uniform vec4 uFog;\n"
          "uniform vec4 uAmbient;\n"
@@ -227,7 +228,8 @@ std::string FixedFunctionVertexShader(const FixedFunctionKey& key)
         s << "    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
              "    vec2 ndc = (aPosition.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
              "    float z = (aPosition.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6);\n"
-             "    gl_Position = vec4(ndc * w, z * w, w);\n";
+             "    gl_Position = vec4(ndc * w, z * w, w);\n"
+          << LineDepthBias();
     }
     else
     {
@@ -318,12 +320,17 @@ std::string DepthFixup()
     return "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
 }
 
+std::string LineDepthBias()
+{
+    return "    gl_Position.z += uLineDepthBias * gl_Position.w;\n";
+}
+
 std::string ClipFixups(bool depthFixup)
 {
     // Targets are stored top row first, and pixel centres sit on integers.
     return std::string("    gl_Position.y = -gl_Position.y;\n"
                        "    gl_Position.xy += gl_Position.w / uViewport.zw;\n") +
-           (depthFixup ? DepthFixup() : "");
+           LineDepthBias() + (depthFixup ? DepthFixup() : "");
 }
 
 std::string AlphaTest(uint8_t alphaFunc, const std::string& color)
@@ -358,8 +365,8 @@ std::string FixedFunctionFragmentShader(const FixedFunctionKey& key)
         const FixedFunctionKey::Stage& st = key.stages[stage];
         const std::string tex = "tex" + std::to_string(stage);
         if (st.textured)
-            s << "    vec4 " << tex << " = texture(uSampler" << stage << ", vTex" << stage
-              << (st.cube ? ".xyz" : ".xy") << ");\n";
+            s << "    vec4 " << tex << " = texture(uSampler" << stage << ", vTex" << stage << (st.cube ? ".xyz" : ".xy")
+              << ");\n";
         else
             s << "    vec4 " << tex << " = vec4(1.0);\n";
         const std::string c1 = std::string(ArgumentText(st.colorArg1, stage)) + ".rgb";

@@ -45,8 +45,12 @@ FixedFunctionKey MakeFixedFunctionKey(const Device& device, bool depthFixup);
 std::string FixedFunctionVertexShader(const FixedFunctionKey& key);
 std::string FixedFunctionFragmentShader(const FixedFunctionKey& key);
 
-// GLSL lines that take the Direct3D clip position in gl_Position to GL's (reads uViewport).
+// GLSL lines that take the Direct3D clip position in gl_Position to GL's (reads uViewport
+// and uLineDepthBias).
 std::string ClipFixups(bool depthFixup);
+// Moves the depth by uLineDepthBias, which the device sets to the depth bias for lines and
+// points: GL's polygon offset moves polygons only.
+std::string LineDepthBias();
 // Depth from Direct3D's 0..w to GL's -w..w, for contexts that cannot clip depth to 0..1.
 std::string DepthFixup();
 // Discards the fragment whose colour's alpha fails the alpha function against uAlphaRef; empty for none.

@@ -3,10 +3,10 @@
 #include "platform/gpu/Formats.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <set>
 
 namespace GPU
@@ -141,10 +141,17 @@ uint32_t VertexCount(PrimitiveType type, uint32_t primitives)
 
 GLenum BlendFactor(uint32_t blend)
 {
-    static const GLenum kFactors[] = {GL_ZERO,      GL_ZERO,      GL_ONE,
-                                      GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-                                      GL_ONE_MINUS_SRC_ALPHA,      GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                                      GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR};
+    static const GLenum kFactors[] = {GL_ZERO,
+                                      GL_ZERO,
+                                      GL_ONE,
+                                      GL_SRC_COLOR,
+                                      GL_ONE_MINUS_SRC_COLOR,
+                                      GL_SRC_ALPHA,
+                                      GL_ONE_MINUS_SRC_ALPHA,
+                                      GL_DST_ALPHA,
+                                      GL_ONE_MINUS_DST_ALPHA,
+                                      GL_DST_COLOR,
+                                      GL_ONE_MINUS_DST_COLOR};
     return blend <= BLEND_INVDESTCOLOR ? kFactors[blend] : GL_ONE;
 }
 
@@ -510,6 +517,7 @@ void GLDevice::LocateFixedUniforms(Program& program, const FixedFunctionKey& key
     program.worldViewCount = key.blendMatrices ? kMaxWorldMatrices : 1;
     program.projection = glGetUniformLocation(id, "uProjection");
     program.viewport = glGetUniformLocation(id, "uViewport");
+    program.lineDepthBias.location = glGetUniformLocation(id, "uLineDepthBias");
     program.depthRange = glGetUniformLocation(id, "uDepthRange");
     program.fog = glGetUniformLocation(id, "uFog");
     program.ambient = glGetUniformLocation(id, "uAmbient");
@@ -545,8 +553,7 @@ void GLDevice::UploadConstants(Program& program)
     program.constantsVersion = ConstantsVersion();
     glUniformMatrix4fv(program.projection, 1, GL_FALSE, &Projection().m[0][0]);
     const Viewport& viewport = CurrentViewport();
-    glUniform4f(program.viewport, float(viewport.X), float(viewport.Y), float(viewport.Width),
-                float(viewport.Height));
+    glUniform4f(program.viewport, float(viewport.X), float(viewport.Y), float(viewport.Width), float(viewport.Height));
     glUniform2f(program.depthRange, viewport.MinZ, viewport.MaxZ);
     const float start = FloatOfBits(State(RS_FOGSTART)), end = FloatOfBits(State(RS_FOGEND));
     glUniform4f(program.fog, start, end, FloatOfBits(State(RS_FOGDENSITY)), 1.0f / (end - start));
@@ -646,14 +653,14 @@ void GLDevice::ApplyRasterState()
     const uint32_t fill = State(RS_FILLMODE);
     glPolygonMode(GL_FRONT_AND_BACK, fill == FILL_WIREFRAME ? GL_LINE : fill == FILL_POINT ? GL_POINT : GL_FILL);
     const float bias = FloatOfBits(State(RS_DEPTHBIAS)), slope = FloatOfBits(State(RS_SLOPESCALEDEPTHBIAS));
-    if (bias != 0.0f || slope != 0.0f)
-    {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        // Direct3D's bias is in depth units; GL's in steps of a 24-bit buffer.
-        glPolygonOffset(slope, bias * 16777216.0f);
-    }
-    else
-        glDisable(GL_POLYGON_OFFSET_FILL);
+    // Polygons in every fill mode; line and point primitives take the bias in the vertex stage.
+    for (const GLenum offset : {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT})
+        if (bias != 0.0f || slope != 0.0f)
+            glEnable(offset);
+        else
+            glDisable(offset);
+    // Direct3D's bias is in depth units; GL's in steps of a 24-bit buffer.
+    glPolygonOffset(slope, bias * 16777216.0f);
     glViewport(GLint(viewport.X), GLint(viewport.Y), GLsizei(viewport.Width), GLsizei(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
@@ -681,8 +688,7 @@ void GLDevice::BindTextures()
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, AddressMode(cached[SAMP_ADDRESSW]));
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                             cached[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                            MinFilter(cached[SAMP_MINFILTER], cached[SAMP_MIPFILTER]));
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(cached[SAMP_MINFILTER], cached[SAMP_MIPFILTER]));
         float border[4];
         ColorOfArgb(cached[SAMP_BORDERCOLOR], border);
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
@@ -706,11 +712,13 @@ void GLDevice::BindAttributes(uint32_t buffer, uint32_t offset, uint32_t stride)
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const VertexLayout layout = DescribeVertex(Fvf());
     const auto at = [offset](uint32_t byte) { return reinterpret_cast<const void*>(uintptr_t(offset + byte)); };
-    const auto floats = [&](GLuint location, GLint count, uint32_t byte) {
+    const auto floats = [&](GLuint location, GLint count, uint32_t byte)
+    {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, stride, at(byte));
     };
-    const auto colors = [&](GLuint location, int32_t byte) {
+    const auto colors = [&](GLuint location, int32_t byte)
+    {
         if (byte < 0)
             return glDisableVertexAttribArray(location);
         glEnableVertexAttribArray(location);
@@ -783,7 +791,7 @@ std::set<std::string> StageSemantics(const std::string& glsl, const char* qualif
 std::string GLDevice::ShaderVertexSource(const ShaderProgramKey& key, const ShaderCode& vertex, const ShaderCode* pixel,
                                          bool mixed) const
 {
-    std::string source = vertex.glsl + "uniform vec4 uViewport;\n";
+    std::string source = vertex.glsl + "uniform vec4 uViewport;\nuniform float uLineDepthBias;\n";
     const std::set<std::string> outputs = StageSemantics(vertex.glsl, "out");
     // Components a shader leaves unwritten, and inputs of the pixel shader that no
     // output writes, read as Direct3D's defaults.
@@ -806,9 +814,8 @@ std::string GLDevice::ShaderVertexSource(const ShaderProgramKey& key, const Shad
     if (mixed)
     {
         // What the fixed-function pixel stage reads, from the outputs of the same semantics.
-        const auto from = [&](const std::string& semantic, const char* otherwise) {
-            return outputs.count(semantic) ? "v_" + semantic : std::string(otherwise);
-        };
+        const auto from = [&](const std::string& semantic, const char* otherwise)
+        { return outputs.count(semantic) ? "v_" + semantic : std::string(otherwise); };
         source += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout float vFog;\n";
         main += "    vDiffuse = " + from("COLOR0", "vec4(1.0)") + ";\n    vSpecular = " + from("COLOR1", "vec4(0.0)") +
                 ";\n    vFog = " + from("FOG0", "vec4(1.0)") + ".x;\n";
@@ -892,9 +899,10 @@ GLDevice::ShaderProgram* GLDevice::LookUpShaderProgram(bool capture)
         return found->second.id ? &found->second : nullptr;
     ShaderProgram& program = shaderPrograms_[key];
 
-    const std::string vertexSource = vertexShader ? ShaderVertexSource(key, vertexShader->Code(),
-                                                                       pixelShader ? &pixelShader->Code() : nullptr, mixed)
-                                                  : FixedVertexSource(key, pixelShader->Code());
+    const std::string vertexSource =
+        vertexShader
+            ? ShaderVertexSource(key, vertexShader->Code(), pixelShader ? &pixelShader->Code() : nullptr, mixed)
+            : FixedVertexSource(key, pixelShader->Code());
     const GLuint id = glCreateProgram();
     const GLuint vertexStage = Compile(GL_VERTEX_SHADER, vertexSource);
     GLuint pixelStage = 0;
@@ -932,6 +940,7 @@ GLDevice::ShaderProgram* GLDevice::LookUpShaderProgram(bool capture)
     }
     program.id = id;
     program.viewport = glGetUniformLocation(id, "uViewport");
+    program.lineDepthBias.location = glGetUniformLocation(id, "uLineDepthBias");
     program.fogColor = glGetUniformLocation(id, "uFogColor");
     program.alphaRef = glGetUniformLocation(id, "uAlphaRef");
     glUseProgram(id);
@@ -1008,17 +1017,27 @@ void GLDevice::UploadShaderConstants(ShaderProgram& program)
     glUniform1f(program.alphaRef, float(State(RS_ALPHAREF) & 0xFF));
 }
 
-bool GLDevice::UseShaderProgram(bool capture)
+GLDevice::ShaderProgram* GLDevice::UseShaderProgram(bool capture)
 {
     ShaderProgram* program = LookUpShaderProgram(capture);
     if (!program)
-        return false;
+        return nullptr;
     glUseProgram(program->id);
     boundProgram_ = nullptr;
     UploadShaderConstants(*program);
     if (program->mixed)
         UploadConstants(program->fixed);
-    return true;
+    return program;
+}
+
+void GLDevice::ApplyLineDepthBias(LineDepthBiasUniform& uniform, PrimitiveType type)
+{
+    const bool linesOrPoints = type == PT_POINTLIST || type == PT_LINELIST || type == PT_LINESTRIP;
+    const float bias = linesOrPoints ? FloatOfBits(State(RS_DEPTHBIAS)) : 0.0f;
+    if (bias == uniform.value)
+        return;
+    glUniform1f(uniform.location, bias);
+    uniform.value = bias;
 }
 
 HRESULT GLDevice::ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_t count, VertexBuffer* destination,
@@ -1056,14 +1075,16 @@ HRESULT GLDevice::ProcessVertices(uint32_t srcStart, uint32_t destIndex, uint32_
     return destination->Unlock();
 }
 
-bool GLDevice::PrepareDraw()
+bool GLDevice::PrepareDraw(PrimitiveType type)
 {
     if (!BindTargets())
         return false;
     if (VertexShaderSet() || PixelShaderSet())
     {
-        if (!UseShaderProgram(false))
+        ShaderProgram* program = UseShaderProgram(false);
+        if (!program)
             return false;
+        ApplyLineDepthBias(program->lineDepthBias, type);
         ApplyRasterState();
         BindTextures();
         return true;
@@ -1077,6 +1098,7 @@ bool GLDevice::PrepareDraw()
         boundProgram_ = program;
     }
     UploadConstants(*program);
+    ApplyLineDepthBias(program->lineDepthBias, type);
     ApplyRasterState();
     BindTextures();
     return true;
@@ -1087,21 +1109,21 @@ HRESULT GLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32
     VertexBuffer* stream = StreamBuffer();
     if (!stream || !StreamStride())
         return ERR_INVALIDCALL;
-    if (!PrepareDraw())
+    if (!PrepareDraw(type))
         return ERR_DRIVERINTERNALERROR;
     BindAttributes(BufferHandle(*stream, GL_ARRAY_BUFFER), StreamOffset(), StreamStride());
     glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(VertexCount(type, primitiveCount)));
     return S_OK;
 }
 
-HRESULT GLDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t,
-                                       uint32_t startIndex, uint32_t primitiveCount)
+HRESULT GLDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
+                                       uint32_t primitiveCount)
 {
     VertexBuffer* stream = StreamBuffer();
     IndexBuffer* indices = Indices();
     if (!stream || !indices || !StreamStride())
         return ERR_INVALIDCALL;
-    if (!PrepareDraw())
+    if (!PrepareDraw(type))
         return ERR_DRIVERINTERNALERROR;
     BindAttributes(BufferHandle(*stream, GL_ARRAY_BUFFER), StreamOffset(), StreamStride());
     const GLuint indexHandle = BufferHandle(*indices, GL_ELEMENT_ARRAY_BUFFER);
@@ -1121,7 +1143,7 @@ HRESULT GLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, c
 {
     if (!vertices || !stride)
         return ERR_INVALIDCALL;
-    if (!PrepareDraw())
+    if (!PrepareDraw(type))
         return ERR_DRIVERINTERNALERROR;
     const uint32_t count = VertexCount(type, primitiveCount);
     glBindBuffer(GL_ARRAY_BUFFER, userBuffer_);
@@ -1217,8 +1239,7 @@ HRESULT GLDevice::Present()
 
 HRESULT GLDevice::GetRenderTargetData(Surface* renderTarget, Surface* destination)
 {
-    if (!renderTarget || !destination || destination->GetDesc().Pool != POOL_SYSTEMMEM ||
-        !destination->HasSystemCopy())
+    if (!renderTarget || !destination || destination->GetDesc().Pool != POOL_SYSTEMMEM || !destination->HasSystemCopy())
         return ERR_INVALIDCALL;
     const SurfaceDesc& source = renderTarget->GetDesc();
     const SurfaceDesc& target = destination->GetDesc();
@@ -1227,8 +1248,7 @@ HRESULT GLDevice::GetRenderTargetData(Surface* renderTarget, Surface* destinatio
         gl.compressed || !(source.Usage & USAGE_RENDERTARGET))
         return ERR_INVALIDCALL;
     ReadableFramebuffer(*renderTarget);
-    glReadPixels(0, 0, GLsizei(target.Width), GLsizei(target.Height), gl.format, gl.type,
-                 destination->Bytes().data());
+    glReadPixels(0, 0, GLsizei(target.Width), GLsizei(target.Height), gl.format, gl.type, destination->Bytes().data());
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     if (Texture* container = destination->Container())
         container->SetDirty(true);

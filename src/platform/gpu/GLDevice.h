@@ -15,8 +15,8 @@ class GLDevice final : public Device
 {
 public:
     // Makes the context; ERR_NOTAVAILABLE when the window cannot take a 3.3 core context.
-    static HRESULT Create(const std::shared_ptr<Machine>& machine, DeviceType type,
-                          const PresentParameters& parameters, Device** device);
+    static HRESULT Create(const std::shared_ptr<Machine>& machine, DeviceType type, const PresentParameters& parameters,
+                          Device** device);
     ~GLDevice() override;
 
     HRESULT TestCooperativeLevel() override;
@@ -48,9 +48,16 @@ protected:
     HRESULT ResetBackEnd(const PresentParameters& parameters) override;
 
 private:
+    // The depth bias of line and point primitives as a program was last given it.
+    struct LineDepthBiasUniform
+    {
+        int location = -1;
+        float value = 0.0f;
+    };
     struct Program
     {
         uint32_t id = 0;
+        LineDepthBiasUniform lineDepthBias;
         uint32_t constantsVersion = 0, worldVersion = 0;
         int worldView = -1, projection = -1, viewport = -1, depthRange = -1, fog = -1, ambient = -1;
         int matDiffuse = -1, matAmbient = -1, matEmissive = -1;
@@ -95,6 +102,7 @@ private:
         };
         uint32_t id = 0;
         int viewport = -1, fogColor = -1, alphaRef = -1;
+        LineDepthBiasUniform lineDepthBias;
         std::vector<Binding> bindings;
         uint32_t registersVersion = 0, constantsVersion = 0;
         // Beside a lone shader: the fixed-function half's uniforms.
@@ -105,7 +113,7 @@ private:
     GLDevice(const std::shared_ptr<Machine>& machine, DeviceType type, const PresentParameters& parameters,
              SDL_Window* window, void* context);
 
-    bool PrepareDraw();
+    bool PrepareDraw(PrimitiveType type);
     bool BindTargets();
     Program* CurrentProgram();
     Program* LookUpProgram();
@@ -117,7 +125,9 @@ private:
     std::string ShaderPixelSource(const ShaderProgramKey& key, const ShaderCode& pixel) const;
     ShaderProgram* LookUpShaderProgram(bool capture);
     void UploadShaderConstants(ShaderProgram& program);
-    bool UseShaderProgram(bool capture);
+    // The program of the set shaders, in use with its constants; null when it cannot be made.
+    ShaderProgram* UseShaderProgram(bool capture);
+    void ApplyLineDepthBias(LineDepthBiasUniform& uniform, PrimitiveType type);
     void ApplyRasterState();
     void BindTextures();
     void BindAttributes(uint32_t buffer, uint32_t offset, uint32_t stride);
@@ -134,7 +144,8 @@ private:
     bool clipControl_ = false;
     bool anisotropy_ = false;
     uint32_t vao_ = 0, userBuffer_ = 0;
-    uint32_t drawFramebuffer_ = 0, readFramebuffer_ = 0, blitFramebuffer_ = 0, resolveFramebuffer_ = 0, resolveColor_ = 0;
+    uint32_t drawFramebuffer_ = 0, readFramebuffer_ = 0, blitFramebuffer_ = 0, resolveFramebuffer_ = 0,
+             resolveColor_ = 0;
     uint32_t resolveWidth_ = 0, resolveHeight_ = 0;
     uint32_t samplers_[kMaxStages] = {};
     uint32_t samplerValues_[kMaxStages][SAMP_COUNT] = {};

@@ -1,6 +1,6 @@
-#include "GLDeviceFixture.h"
-
 #include "platform/gpu/GLDevice.h"
+
+#include "GLDeviceFixture.h"
 
 using namespace GPU;
 
@@ -69,7 +69,8 @@ TEST_F(GLDeviceTest, StageOperationsMatchTheirFormulas)
         DrawScreenQuad(0, 0, kSize, kSize, diffuse);
         ExpectImage(
             ReadBackBuffer(),
-            [&](uint32_t x, uint32_t y) {
+            [&](uint32_t x, uint32_t y)
+            {
                 const uint32_t t = texel(x, y);
                 int channels[3];
                 for (int i = 0; i < 3; ++i)
@@ -101,7 +102,8 @@ TEST_F(GLDeviceTest, SecondStageWorksOnTheFirstStageResult)
     device->SetTextureStageState(1, TSS_COLORARG2, TA_TFACTOR);
     device->SetRenderState(RS_TEXTUREFACTOR, 0xFF102030);
     DrawScreenQuad(0, 0, kSize, kSize, 0xFF405060);
-    ExpectImage(ReadBackBuffer(), [](uint32_t, uint32_t) { return 0xFF507090u; }, 1, "two stages");
+    ExpectImage(
+        ReadBackBuffer(), [](uint32_t, uint32_t) { return 0xFF507090u; }, 1, "two stages");
 }
 
 TEST_F(GLDeviceTest, AlphaTestKeepsPixelsThatPassTheReference)
@@ -185,19 +187,19 @@ TEST_F(GLDeviceTest, VertexFogFollowsEachMode)
     device->SetRenderState(RS_FOGDENSITY, bits);
     device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
     device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
-    const Vertex quad[4] = {{-1, 1, distance, color}, {1, 1, distance, color}, {-1, -1, distance, color},
-                            {1, -1, distance, color}};
+    const Vertex quad[4] = {
+        {-1, 1, distance, color}, {1, 1, distance, color}, {-1, -1, distance, color}, {1, -1, distance, color}};
     device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
     for (const FogCase& c : cases)
     {
         device->SetRenderState(RS_FOGVERTEXMODE, c.mode);
         ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), S_OK);
         const float f = std::min(1.0f, std::max(0.0f, c.factor(distance)));
-        const auto mix = [&](int shift) {
-            return int(std::lround(Channel(color, shift) * f + Channel(fogColor, shift) * (1.0f - f)));
-        };
+        const auto mix = [&](int shift)
+        { return int(std::lround(Channel(color, shift) * f + Channel(fogColor, shift) * (1.0f - f))); };
         const uint32_t expected = Argb(255, mix(16), mix(8), mix(0));
-        ExpectImage(ReadBackBuffer(), [&](uint32_t, uint32_t) { return expected; }, 2, c.name);
+        ExpectImage(
+            ReadBackBuffer(), [&](uint32_t, uint32_t) { return expected; }, 2, c.name);
     }
 }
 
@@ -208,7 +210,8 @@ TEST_F(GLDeviceTest, ScreenVerticesTakeFogFromSpecularAlpha)
     device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
     device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
     DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF, 0x40000000);
-    ExpectImage(ReadBackBuffer(), [](uint32_t, uint32_t) { return 0xFF404040u; }, 1, "specular-alpha fog");
+    ExpectImage(
+        ReadBackBuffer(), [](uint32_t, uint32_t) { return 0xFF404040u; }, 1, "specular-alpha fog");
 }
 
 TEST_F(GLDeviceTest, TwoWeightBlendingMixesTheWorldMatrices)
@@ -221,8 +224,10 @@ TEST_F(GLDeviceTest, TwoWeightBlendingMixesTheWorldMatrices)
     // The quad covers [-1, 0] x [-1, 1]; the two matrices move it by +0.5 and by -0.25 in x.
     const float weight = 0.3f;
     const uint32_t color = 0xFF00FF00;
-    const BlendVertex quad[4] = {{-1, 1, 0.5f, weight, color}, {0, 1, 0.5f, weight, color},
-                                 {-1, -1, 0.5f, weight, color}, {0, -1, 0.5f, weight, color}};
+    const BlendVertex quad[4] = {{-1, 1, 0.5f, weight, color},
+                                 {0, 1, 0.5f, weight, color},
+                                 {-1, -1, 0.5f, weight, color},
+                                 {0, -1, 0.5f, weight, color}};
     device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->SetTransform(TS_WORLDMATRIX(0), Translation(0.5f, 0, 0));
     device->SetTransform(TS_WORLDMATRIX(1), Translation(-0.25f, 0, 0));
@@ -235,7 +240,8 @@ TEST_F(GLDeviceTest, TwoWeightBlendingMixesTheWorldMatrices)
     const float shift = weight * 0.5f + (1.0f - weight) * -0.25f;
     ExpectImage(
         ReadBackBuffer(),
-        [&](uint32_t x, uint32_t) {
+        [&](uint32_t x, uint32_t)
+        {
             const float ndc = (float(x) + 0.5f) / kSize * 2.0f - 1.0f - 1.0f / kSize;
             return ndc < shift ? color : 0xFF000000u;
         },
@@ -327,12 +333,13 @@ TEST_F(GLDeviceTest, DirectionalLightShadesByTheNormal)
     device->SetFVF(FVF_XYZ | FVF_NORMAL);
     // Facing the light at 60 degrees: N.L = 0.5.
     const float s = std::sqrt(0.75f);
-    const NormalVertex quad[4] = {{-1, 1, 0.5f, 0, s, -0.5f}, {1, 1, 0.5f, 0, s, -0.5f},
-                                  {-1, -1, 0.5f, 0, s, -0.5f}, {1, -1, 0.5f, 0, s, -0.5f}};
+    const NormalVertex quad[4] = {
+        {-1, 1, 0.5f, 0, s, -0.5f}, {1, 1, 0.5f, 0, s, -0.5f}, {-1, -1, 0.5f, 0, s, -0.5f}, {1, -1, 0.5f, 0, s, -0.5f}};
     device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex));
     const auto lit = [](float diffuse) { return int(std::lround((0x20 / 255.0f + diffuse * 0.5f) * 255.0f)); };
     const uint32_t expected = Argb(255, lit(0.8f), lit(0.4f), lit(0.2f));
-    ExpectImage(ReadBackBuffer(), [&](uint32_t, uint32_t) { return expected; }, 2, "lit quad");
+    ExpectImage(
+        ReadBackBuffer(), [&](uint32_t, uint32_t) { return expected; }, 2, "lit quad");
 }
 
 TEST_F(GLDeviceTest, RenderTargetTextureReadsBackTopRowFirst)
@@ -373,7 +380,8 @@ TEST_F(GLDeviceTest, TextureFormatsDecodeAsDirect3DLaysThemOut)
         std::vector<uint8_t> bytes; // one 4x4 level
         uint32_t (*texel)(uint32_t x, uint32_t y);
     };
-    const auto repeat = [](std::vector<uint8_t> unit, size_t times) {
+    const auto repeat = [](std::vector<uint8_t> unit, size_t times)
+    {
         std::vector<uint8_t> bytes;
         for (size_t i = 0; i < times; ++i)
             bytes.insert(bytes.end(), unit.begin(), unit.end());
@@ -381,15 +389,19 @@ TEST_F(GLDeviceTest, TextureFormatsDecodeAsDirect3DLaysThemOut)
     };
     // 565 0xF800 red, 1555 0x83E0 opaque green, 4444 0xF00F opaque blue, L8 0x80 grey.
     const FormatCase cases[] = {
-        {"A8R8G8B8", FMT_A8R8G8B8, repeat({0x30, 0x20, 0x10, 0xFF}, 16), [](uint32_t, uint32_t) { return 0xFF102030u; }},
-        {"X8R8G8B8", FMT_X8R8G8B8, repeat({0x30, 0x20, 0x10, 0x00}, 16), [](uint32_t, uint32_t) { return 0xFF102030u; }},
+        {"A8R8G8B8", FMT_A8R8G8B8, repeat({0x30, 0x20, 0x10, 0xFF}, 16),
+         [](uint32_t, uint32_t) { return 0xFF102030u; }},
+        {"X8R8G8B8", FMT_X8R8G8B8, repeat({0x30, 0x20, 0x10, 0x00}, 16),
+         [](uint32_t, uint32_t) { return 0xFF102030u; }},
         {"R5G6B5", FMT_R5G6B5, repeat({0x00, 0xF8}, 16), [](uint32_t, uint32_t) { return 0xFFFF0000u; }},
         {"A1R5G5B5", FMT_A1R5G5B5, repeat({0xE0, 0x83}, 16), [](uint32_t, uint32_t) { return 0xFF00FF00u; }},
         {"A4R4G4B4", FMT_A4R4G4B4, repeat({0x0F, 0xF0}, 16), [](uint32_t, uint32_t) { return 0xFF0000FFu; }},
         {"L8", FMT_L8, repeat({0x80}, 16), [](uint32_t, uint32_t) { return 0xFF808080u; }},
         {"R8G8B8", FMT_R8G8B8, repeat({0x30, 0x20, 0x10}, 16), [](uint32_t, uint32_t) { return 0xFF102030u; }},
         // One block: colour 0 red, colour 1 blue, left two columns index 0, right two index 1.
-        {"DXT1", FMT_DXT1, {0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50},
+        {"DXT1",
+         FMT_DXT1,
+         {0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50},
          [](uint32_t x, uint32_t) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; }},
     };
     device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
@@ -403,7 +415,8 @@ TEST_F(GLDeviceTest, TextureFormatsDecodeAsDirect3DLaysThemOut)
         texture->UnlockRect(0);
         device->SetTexture(0, texture);
         DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
-        ExpectImage(ReadBackBuffer(), [&](uint32_t x, uint32_t y) { return c.texel(x / 8, y / 8); }, 1, c.name);
+        ExpectImage(
+            ReadBackBuffer(), [&](uint32_t x, uint32_t y) { return c.texel(x / 8, y / 8); }, 1, c.name);
         device->SetTexture(0, nullptr);
         texture->Release();
     }
@@ -465,8 +478,9 @@ TEST_F(GLDeviceTest, MultisampledBackBufferResolvesOnReadBack)
     device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
     device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
     DrawScreenQuad(0, 0, 16, kSize, 0xFFFFFFFF);
-    ExpectImage(ReadBackBuffer(), [](uint32_t x, uint32_t) { return x < 16 ? 0xFFFFFFFFu : 0xFF000000u; }, 0,
-                "resolved halves");
+    ExpectImage(
+        ReadBackBuffer(), [](uint32_t x, uint32_t) { return x < 16 ? 0xFFFFFFFFu : 0xFF000000u; }, 0,
+        "resolved halves");
     EXPECT_EQ(device->Present(), S_OK);
 }
 
@@ -484,8 +498,8 @@ TEST_F(GLDeviceTest, StretchRectScalesBetweenTargetsKeepingRowOrder)
     device->Clear(1, &topRows, CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
     device->SetRenderTarget(0, backBuffer);
     ASSERT_EQ(device->StretchRect(targetSurface, nullptr, backBuffer, nullptr, TEXF_POINT), S_OK);
-    ExpectImage(ReadBackBuffer(), [](uint32_t, uint32_t y) { return y < 8 ? 0xFFFF0000u : 0xFF0000FFu; }, 0,
-                "doubled target");
+    ExpectImage(
+        ReadBackBuffer(), [](uint32_t, uint32_t y) { return y < 8 ? 0xFFFF0000u : 0xFF0000FFu; }, 0, "doubled target");
     backBuffer->Release();
     targetSurface->Release();
     target->Release();
@@ -520,7 +534,8 @@ TEST_F(GLDeviceTest, UpdateSurfaceWritesAreaIntoADefaultTexture)
     EXPECT_EQ(device->UpdateSurface(from, &area, to, &outside), ERR_INVALIDCALL) << "beyond the destination";
     ExpectImage(
         ReadTarget(to),
-        [&](uint32_t x, uint32_t y) {
+        [&](uint32_t x, uint32_t y)
+        {
             const bool inside = x >= 20 && x < 24 && y >= 10 && y < 14;
             return inside ? pattern(x - 20 + 2, y - 10 + 1) : 0xFF000000u;
         },
@@ -569,7 +584,9 @@ TEST_F(GLDeviceTest, CameraSpaceNormalsPickTheirCubeFace)
     }
     ExpectImage(
         ReadBackBuffer(),
-        [&](uint32_t x, uint32_t) { return x < 12 ? faceColors[0] : x < 24 ? faceColors[3] : faceColors[4]; }, 0,
+        [&](uint32_t x, uint32_t) { return x < 12   ? faceColors[0]
+                                           : x < 24 ? faceColors[3]
+                                                    : faceColors[4]; }, 0,
         "cube faces");
     device->SetTexture(0, nullptr);
     cube->Release();
@@ -584,9 +601,8 @@ TEST_F(GLDeviceTest, CullModesFollowTheWindingOnScreen)
         bool drawn;
     };
     // DrawScreenQuad's first triangle runs top left, top right, bottom left: clockwise on screen.
-    const Case cases[] = {{"clockwise culled", CULL_CW, false},
-                          {"counter-clockwise culled", CULL_CCW, true},
-                          {"none", CULL_NONE, true}};
+    const Case cases[] = {
+        {"clockwise culled", CULL_CW, false}, {"counter-clockwise culled", CULL_CCW, true}, {"none", CULL_NONE, true}};
     device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
     device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
     for (const Case& c : cases)
@@ -594,7 +610,86 @@ TEST_F(GLDeviceTest, CullModesFollowTheWindingOnScreen)
         device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->SetRenderState(RS_CULLMODE, c.cull);
         DrawScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF);
-        ExpectImage(ReadBackBuffer(), [&](uint32_t, uint32_t) { return c.drawn ? 0xFFFFFFFFu : 0xFF000000u; }, 0,
-                    c.what);
+        ExpectImage(
+            ReadBackBuffer(), [&](uint32_t, uint32_t) { return c.drawn ? 0xFFFFFFFFu : 0xFF000000u; }, 0, c.what);
     }
+}
+
+TEST_F(GLDeviceTest, DepthBiasMovesLinesAsItMovesPolygons)
+{
+    constexpr uint32_t kQuad = 0xFFFF0000u, kLine = 0xFF00FF00u, kRow = 16;
+    constexpr float kDepth = 0.5f;
+    Surface* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kSize, FMT_D24S8, 0, 0, false, &depth), S_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), S_OK);
+    device->SetRenderState(RS_ZENABLE, 1);
+    device->SetRenderState(RS_ZWRITEENABLE, 1);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    const auto bits = [](float value)
+    {
+        uint32_t result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    };
+    // A line along pixel row 16 from column 6 to 26, at the quad's depth: on screen, or in
+    // the world through identity transforms, where Direct3D puts pixel centres on integers.
+    const auto drawLine = [&](bool screen)
+    {
+        if (screen)
+        {
+            const ScreenVertex line[2] = {{6.0f, float(kRow), kDepth, 1.0f, kLine, 0, 0.0f, 0.0f},
+                                          {26.0f, float(kRow), kDepth, 1.0f, kLine, 0, 0.0f, 0.0f}};
+            device->SetFVF(kScreenFvf);
+            return device->DrawPrimitiveUP(PT_LINELIST, 1, line, sizeof(ScreenVertex));
+        }
+        struct WorldVertex
+        {
+            float x, y, z;
+            uint32_t diffuse;
+        };
+        const auto ndcX = [](float pixel) { return pixel * 2.0f / float(kSize) - 1.0f; };
+        const float ndcY = 1.0f - float(kRow) * 2.0f / float(kSize);
+        const WorldVertex line[2] = {{ndcX(6.0f), ndcY, kDepth, kLine}, {ndcX(26.0f), ndcY, kDepth, kLine}};
+        device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+        return device->DrawPrimitiveUP(PT_LINELIST, 1, line, sizeof(WorldVertex));
+    };
+    struct Case
+    {
+        const char* what;
+        bool screen;
+        uint32_t comparison;
+        float bias;
+    };
+    const Case cases[] = {
+        {"equal depth passes less-or-equal", false, CMP_LESSEQUAL, 0.0f},
+        {"equal depth fails less", false, CMP_LESS, 0.0f},
+        {"a negative bias brings the line in front", false, CMP_LESS, -0.01f},
+        {"a positive bias puts the line behind", false, CMP_LESSEQUAL, 0.01f},
+        {"the physics lines' bias puts them behind", false, CMP_LESSEQUAL, 0.2f},
+        {"screen line, equal depth fails less", true, CMP_LESS, 0.0f},
+        {"screen line, a negative bias brings it in front", true, CMP_LESS, -0.01f},
+        {"screen line, a positive bias puts it behind", true, CMP_LESSEQUAL, 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->SetRenderState(RS_ZFUNC, c.comparison);
+        device->SetRenderState(RS_DEPTHBIAS, bits(0.0f));
+        DrawScreenQuad(4, 4, 28, 28, kQuad, 0xFF000000, kDepth);
+        device->SetRenderState(RS_DEPTHBIAS, bits(c.bias));
+        ASSERT_EQ(drawLine(c.screen), S_OK) << c.what;
+        // The depth test as Direct3D states it, on the biased depth of the line.
+        const float lineDepth = kDepth + c.bias;
+        const bool passes = c.comparison == CMP_LESS ? lineDepth < kDepth : lineDepth <= kDepth;
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        // The line's ends are left to the rasteriser's rules.
+        for (uint32_t x = 8; x < 24; ++x)
+            ASSERT_EQ(pixels[kRow * kSize + x], passes ? kLine : kQuad) << c.what << ": pixel (" << x << ", 16)";
+        EXPECT_EQ(pixels[12 * kSize + 16], kQuad) << c.what << ": the quad is drawn";
+        EXPECT_EQ(pixels[2 * kSize + 2], 0xFF000000u) << c.what << ": outside the quad";
+    }
+    device->SetRenderState(RS_DEPTHBIAS, bits(0.0f));
+    device->SetDepthStencilSurface(nullptr);
+    depth->Release();
 }
