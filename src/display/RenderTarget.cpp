@@ -215,7 +215,7 @@ BL::CbkReturnType DPY_RenderTargetApi::OnWindowMessage(DPY_RenderTarget* target,
 }
 
 DPY_RenderTarget::DPY_RenderTarget(int32_t creationFlags, SYS_Window* window, uint32_t width, uint32_t height)
-    : api_(new DPY_RenderTargetApi), screen_(&DPY::Screen), window_(window), creationFlags_(creationFlags)
+    : api_(new DPY_RenderTargetApi), screen_(&DPY::Screen), window_(window)
 {
     if (creationFlags & kCreateColorSurface)
     {

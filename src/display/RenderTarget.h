@@ -116,7 +116,6 @@ private:
     SPM::Camera* ownCamera_ = nullptr;
     DPY_Surface* ownColorSurface_ = nullptr;
     DPY_Surface* ownDepthSurface_ = nullptr;
-    int32_t creationFlags_;
 };
 
 namespace DPY

@@ -140,7 +140,7 @@ bool SelectDisplayMode()
             screen.depthBits = static_cast<uint16_t>(mode.depthBits);
         }
     }
-    SYS::ConnectOnExit([&screen] { ClearModeList(screen); });
+    SYS::ConnectOnExit([] { ClearModeList(Screen); });
     return true;
 }
 

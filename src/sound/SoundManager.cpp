@@ -6,6 +6,7 @@
 #include "core/SYS/Paths.h"
 #include "core/SYS/Report.h"
 #include "math/SPM/V3d.h"
+#include "sound/NullOutput.h"
 #include "sound/RawAudioBuffer.h"
 #include "sound/SoundBufferProperties.h"
 #include "sound/SoundEmitter.h"
@@ -14,6 +15,9 @@
 
 #include <AL/al.h>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace SND
 {
@@ -32,6 +36,24 @@ void ReportLine(const char* text)
 const char* Text(const ALchar* text)
 {
     return text ? text : "";
+}
+
+// Without a sound card the audio libraries under OpenAL print lines of their own while the
+// default device is tried; the null output's one line says what matters.
+ALCdevice* OpenWithoutLibraryNoise(const SoundManager::DeviceOpener& open)
+{
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool silenced = saved >= 0 && sink >= 0 && dup2(sink, STDERR_FILENO) >= 0;
+    ALCdevice* device = open(nullptr);
+    if (silenced)
+        dup2(saved, STDERR_FILENO);
+    if (saved >= 0)
+        close(saved);
+    if (sink >= 0)
+        close(sink);
+    return device;
 }
 } // namespace
 
@@ -106,7 +128,15 @@ void SoundManager::Init(const std::string& deviceName)
     ReportLine("---------------------");
     ReportLine("SoundManager Init.");
     alGetError();
-    device_ = deviceOpener_(deviceName.empty() ? nullptr : deviceName.c_str());
+    std::vector<ALCint> attributes = contextAttributes_;
+    if (deviceName.empty())
+    {
+        device_ = OpenWithoutLibraryNoise(deviceOpener_);
+        if (!device_)
+            OpenNullOutput(attributes);
+    }
+    else
+        device_ = deviceOpener_(deviceName.c_str());
     if (!device_)
     {
         SYS::Report(SYS::Error, 0, "Can't create OpenAL context");
@@ -114,7 +144,6 @@ void SoundManager::Init(const std::string& deviceName)
     }
     else
     {
-        std::vector<ALCint> attributes = contextAttributes_;
         if (!attributes.empty())
             attributes.push_back(0);
         context_ = alcCreateContext(device_, attributes.empty() ? nullptr : attributes.data());
@@ -122,6 +151,7 @@ void SoundManager::Init(const std::string& deviceName)
         {
             alcCloseDevice(device_);
             device_ = nullptr;
+            nullOutput_.reset();
         }
     }
     if (context_)
@@ -136,11 +166,29 @@ void SoundManager::Init(const std::string& deviceName)
             SYS::Report(SYS::Error, 0, "Unknown error in OpenAL initialisation");
         activationConnection_ =
             SYS::ConnectOnActivate([this](bool active, SYS::WindowHandle) { OnActivation(active); });
-        frameConnection_ = SYS::ConnectOnFrame([this] { streamManager_.DeleteRetiredBuffers(); });
+        frameConnection_ = SYS::ConnectOnFrame(
+            [this]
+            {
+                streamManager_.DeleteRetiredBuffers();
+                if (nullOutput_)
+                    nullOutput_->Render();
+            });
     }
     streamManager_.Start();
     // A buffer from an earlier failed start is left to the collector: emitters may still hold it.
     fallbackBuffer_ = new RawAudioBuffer(nullptr);
+}
+
+void SoundManager::OpenNullOutput(std::vector<ALCint>& attributes)
+{
+    device_ = NullOutput::OpenLoopbackDevice();
+    if (!device_)
+        return;
+    attributes = NullOutput::ContextAttributes();
+    nullOutput_ = std::make_unique<NullOutput>(device_);
+    const char* text = "The default sound device cannot be opened: sound plays to a silent output.";
+    SYS::ReportMessage(text, SYS::Warning, 0);
+    std::fprintf(stderr, "%s\n", text);
 }
 
 void SoundManager::ReportDevices()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <xercesc/util/XercesDefs.hpp>
@@ -32,6 +33,7 @@ struct V3d;
 
 namespace SND
 {
+class NullOutput;
 class SoundBufferProperties;
 
 // The one way the rest of the system plays sound: the OpenAL device, the
@@ -63,12 +65,15 @@ public:
     static StreamManager::Lock LockStreams();
     StreamManager& GetStreamManager() { return streamManager_; }
 
-    // Opens OpenAL on the device of that name (the default one when empty), makes
-    // the silent fallback buffer and starts the streaming thread. Does nothing
-    // while a device is open.
+    // Opens OpenAL on the device of that name (the default one when empty; when that
+    // does not open, a silent output, said in one line on standard error), makes the
+    // silent fallback buffer and starts the streaming thread. Does nothing while a
+    // device is open.
     void Init(const std::string& deviceName);
     void SetDeviceOpener(DeviceOpener opener, std::vector<ALCint> contextAttributes);
     ALCdevice* GetDevice() const { return device_; }
+    // The silent output standing in for the default device; null while a device plays.
+    NullOutput* GetNullOutput() const { return nullOutput_.get(); }
 
     void SetListenerPosition(const SPM::V3d& position);
     void SetListenerVelocity(const SPM::V3d& velocity);
@@ -146,6 +151,8 @@ private:
     int LuaGetEmitter(lua_State* state);
     int LuaCreateSoundBuffer(lua_State* state);
 
+    // The silent output on device_, with the context attributes it needs.
+    void OpenNullOutput(std::vector<ALCint>& attributes);
     void ReportDevices();
 
     // First, so that it ends last.
@@ -154,6 +161,7 @@ private:
     ALCcontext* context_ = nullptr;
     DeviceOpener deviceOpener_;
     std::vector<ALCint> contextAttributes_;
+    std::unique_ptr<NullOutput> nullOutput_;
     SoundEmitterManager emitterManager_;
     // Case-sensitive, unlike the cache.
     std::map<std::string, SoundBufferProperties*> descriptions_;

@@ -3,6 +3,7 @@
 #include "GameFrameworkFixture.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/XML/Platform.h"
+#include "sound/NullOutput.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
@@ -18,9 +19,7 @@ using GafTest::RunLua;
 
 ALCdevice* OpenLoopback(const char*)
 {
-    const auto open =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    return open ? open(nullptr) : nullptr;
+    return SND::NullOutput::OpenLoopbackDevice();
 }
 
 class EngineSoundTest : public testing::Test

@@ -1,6 +1,7 @@
 #include "framework/FrameGate.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -18,6 +19,12 @@ struct GateCase
     uint32_t period;
     std::vector<Poll> polls;
 };
+
+// Test listings show the case by its name, not by its bytes.
+void PrintTo(const GateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FrameGateTable : public testing::TestWithParam<GateCase>
 {

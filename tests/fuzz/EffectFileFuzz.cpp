@@ -1,8 +1,7 @@
 // Effect files (".vfa") come from the data folders: any text must read into a definition or be
 // refused with a report, every count staying within its clamp.
 #include "BytesOptionHandler.h"
-#include "core/SYS/DiskFileSystem.h"
-#include "core/SYS/Memory.h"
+#include "InputFile.h"
 #include "core/SYS/Option.h"
 #include "core/SYS/OptionHandle.h"
 #include "effects/ComponentDefinitions.h"
@@ -10,14 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <memory>
-#include <string>
 
 namespace
 {
 BytesOptionHandler handler;
-const char* const kPath = "fuzz.vfa";
 
 void Check(bool condition)
 {
@@ -28,10 +23,10 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SYS::StartRuntime();
-    SYS::InitializeFileSystem();
-    // The reader looks for the file before it opens it through the option handler.
-    std::ofstream(kPath) << "";
+    // The reader looks for the file before it opens it through the option handler: an empty
+    // one in the temporary folder.
+    FuzzInput::Initialize("zeph-fuzz-%%%%-%%%%.vfa");
+    FuzzInput::Write(nullptr, 0);
     SYS::CurrentOptionHandler = &handler;
     return 0;
 }
@@ -41,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     handler.text = reinterpret_cast<const char*>(data);
     handler.size = size;
     VFX_EffectDefinition definition;
-    definition.ReadFile(kPath);
+    definition.ReadFile(FuzzInput::Path());
     for (const VFX_ComponentDef_ABC* component : definition.GetComponents())
     {
         Check(component->blendSrc >= 0 && component->blendSrc <= 9 && component->blendDst >= 0 &&

@@ -1,8 +1,10 @@
 #include "SoundTestSupport.h"
+#include "sound/NullOutput.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace
@@ -139,8 +141,40 @@ TEST_F(SoundDeviceTest, AnEmptyDeviceNameAsksForTheDefaultDevice)
             return static_cast<ALCdevice*>(nullptr);
         },
         {});
-    manager_->Init("");
     manager_->Init("Speakers");
-    EXPECT_EQ(asked, std::vector<std::string>({"(default)", "Speakers"}));
+    manager_->Init("");
+    EXPECT_EQ(asked, std::vector<std::string>({"Speakers", "(default)"}));
+}
+
+TEST_F(SoundDeviceTest, ADefaultDeviceThatCannotOpenGivesASilentOutputSaidInOneLine)
+{
+    manager_->SetDeviceOpener(
+        [](const char*)
+        {
+            std::fputs("ALSA lib pcm.c: Unknown PCM default\n", stderr);
+            return static_cast<ALCdevice*>(nullptr);
+        },
+        {});
+    testing::internal::CaptureStderr();
+    manager_->Init("");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The default sound device cannot be opened: sound plays to a silent output.\n")
+        << "the libraries' own lines are not shown";
+    ASSERT_NE(manager_->GetDevice(), nullptr);
+    SND::NullOutput* output = manager_->GetNullOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(CountLines("silent output"), 1u);
+    EXPECT_EQ(CountLines("Can't create OpenAL context"), 0u);
+
+    // Time passes on the silent output as on a device: a quarter-second sound ends once
+    // that much has been mixed.
+    WriteFile("Sfx/short.wav", SoundGen::EncodeWav(ZephTest::ConstantSamples(1, 8000, 2000, 0.5f)));
+    DescribeSound("short", "Sfx/short.wav");
+    SND::SoundEmitter* emitter = manager_->GetEmitterManager().GetOrCreateGroup("g")->GetEmitter(false);
+    emitter->PlaySound("short");
+    output->Render(0.2);
+    EXPECT_TRUE(emitter->IsPlaying());
+    output->Render(0.1);
+    EXPECT_FALSE(emitter->IsPlaying());
 }
 } // namespace

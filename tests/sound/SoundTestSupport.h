@@ -2,6 +2,7 @@
 
 #include "core/SYS/DiskFileSystem.h"
 #include "core/XML/Platform.h"
+#include "sound/NullOutput.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
@@ -35,9 +36,7 @@ constexpr ALCint kLoopbackRate = 22050;
 
 inline ALCdevice* OpenLoopbackDevice(const char*)
 {
-    const auto open =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    return open ? open(nullptr) : nullptr;
+    return SND::NullOutput::OpenLoopbackDevice();
 }
 
 // Renders count samples of the loopback device.
