@@ -51,6 +51,8 @@ public:
     void SetCamera(SPM::Camera* camera);
     // A null shader draws with fixed-function states.
     void SetShader(DPY_Shader* shader, ShaderConstants* constants);
+    DPY_Shader* GetShader() const { return shader_; }
+    ShaderConstants* GetShaderConstants() const { return constants_; }
     void SetupFixedFunctionStates();
 
     uint32_t QueuedQuads() const { return quadCount_; }

@@ -14,7 +14,9 @@
 #include "effects/EffectHandler.h"
 #include "framework/GameInitializer.h"
 #include "framework/Menus.h"
-#include "framework/ModuleStubs/Gui.h"
+#include "gui/GUI/Dialog.h"
+#include "gui/GUI/DialogStack.h"
+#include "gui/GUI/WindowHandler.h"
 #include "input/CommandCategory.h"
 #include "input/CommandParser.h"
 #include "input/DeviceManager.h"
@@ -75,6 +77,12 @@ GameEngine::GameEngine(GameInitializer& initializer, Menus* menus)
     SYS::Singleton<PHY::PhysicManager>::Instance().RegisterLuaTable(initializer_.LuaState());
     if (sound && initializer_.LuaState())
         sound->RegisterLuaTable(initializer_.LuaState());
+    if (GUI::WindowHandler* gui = GUI::WindowHandler::InstancePointer(); gui && initializer_.LuaState())
+    {
+        gui->LuaState = initializer_.LuaState();
+        gui->RegisterLuaTable(gui->LuaState);
+        mainRoot_.InitLuaState(gui->LuaState, "Main");
+    }
     ClearAndPresent();
 }
 
@@ -97,6 +105,10 @@ void GameEngine::UseInitializerSurfaces()
 
 GameEngine::~GameEngine()
 {
+    // Roots made after the engine must not register in a state that goes with it.
+    if (GUI::WindowHandler* gui = GUI::WindowHandler::InstancePointer();
+        gui && gui->LuaState == initializer_.LuaState())
+        gui->LuaState = nullptr;
     SYS::Singleton<PHY::PhysicManager>::Release();
     LUA::LiveObjects::Remove(this);
     Unbind();
@@ -134,13 +146,33 @@ void GameEngine::Step()
 {
     UpdateTime();
     UpdateCommands();
-    ModuleStubs::UpdateGui(*this, static_cast<float>(current_->GetDeltaTime()) * 0.001f);
+    UpdateInterface(static_cast<float>(current_->GetDeltaTime()) * 0.001f);
     current_->Update();
     // Until a simulation state advances the effects with its own step, the engine does.
     if (VFX_EffectHandler* effects = VFX_EffectHandler::InstancePointer())
         effects->Update(current_->GetDeltaTime());
     PostUpdate();
     Present();
+}
+
+void GameEngine::UpdateInterface(float seconds)
+{
+    if (GUI::WindowHandler* gui = GUI::WindowHandler::InstancePointer(); gui && gui->Dialogs)
+    {
+        if (GUI::Dialog* top = gui->Dialogs->Top())
+            top->Container.Animate(seconds);
+        if (gui->Commands)
+            gui->Commands->Update();
+        gui->Dialogs->Update();
+    }
+    mainRoot_.Container.Animate(seconds);
+    mainRoot_.Update();
+}
+
+void GameEngine::RenderInterface()
+{
+    current_->RenderInterface();
+    mainRoot_.Render();
 }
 
 uint32_t GameEngine::UpdateTime()

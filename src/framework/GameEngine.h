@@ -2,6 +2,7 @@
 
 #include "display/Rect.h"
 #include "framework/State.h"
+#include "gui/GUI/Root.h"
 #include "input/CommandManager.h"
 #include "input/CommonCommands.h"
 
@@ -80,7 +81,8 @@ public:
     virtual void PostUpdate() = 0;
     virtual void Present() = 0;
     virtual void Render() = 0;
-    virtual void RenderInterface() { current_->RenderInterface(); }
+    // The current state's interface, then the main GUI root.
+    virtual void RenderInterface();
     // The derived engines bind and unbind their own command groups too.
     virtual void BindCommands(IPT::CommandParser& parser) { Bind(parser); }
     virtual void UnbindCommands() { Unbind(); }
@@ -121,6 +123,8 @@ public:
     // Shows the back buffer; a lost device is tested for a reset.
     void PresentDevice();
     DPY_RenderTarget& RenderTarget() const { return *renderTarget_; }
+    // The engine's own interface root, "Main" in the global Lua state.
+    GUI::Root& MainInterface() { return mainRoot_; }
 
     // The section "Shadows" of the configuration, for the derived engines' shadow pass.
     void ReadShadowOptions(SYS_Option& configuration);
@@ -180,6 +184,8 @@ private:
     // "ScreenShot" (print screen, any modifier) and "SwitchBugReport" (CTRL+Tab).
     void CreateDebugCategory();
     void UpdateCommands();
+    // The top dialog's animation, the GUI's commands, the dialog stack, then the main root.
+    void UpdateInterface(float seconds);
     // Entries 0 and 1 of the surface list are the main colour and depth surfaces.
     void UseInitializerSurfaces();
 
@@ -208,6 +214,7 @@ private:
     State* next_;
     bool mustExit_ = false;
     bool sceneOpen_ = false;
+    GUI::Root mainRoot_;
 };
 
 // Draws the layer, when there is one, with depth test and depth writes off.

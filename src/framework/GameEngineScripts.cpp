@@ -2,6 +2,7 @@
 // Lua table "GameEngine" and the framework's Lua globals.
 #include "core/LUA/Binding.h"
 #include "core/LUA/LuaStateOutFileString.h"
+#include "core/LUA/ScriptFiles.h"
 #include "core/SYS/Clock.h"
 #include "core/SYS/Date.h"
 #include "core/SYS/Paths.h"
@@ -62,51 +63,22 @@ void CollectGarbage()
     GC_gcollect();
 }
 
-// A file named by a script, inside the data or home folder; empty when refused.
-std::string ScriptFile(const std::string& path)
-{
-    std::string resolved;
-    return SYS::ResolveDataPath(path, resolved) ? resolved : std::string();
-}
-
-// The text of the document's root element, or nil when there is no document.
-int PushDocumentText(lua_State* lua, xercesc::DOMDocument* document)
-{
-    if (!document)
-    {
-        lua_pushnil(lua);
-        return 1;
-    }
-    std::string text;
-    XML::GetText(document->getDocumentElement(), text);
-    document->release();
-    lua_pushstring(lua, text.c_str());
-    return 1;
-}
-
 int InterpretXmlWithExternalStyleSheet(lua_State* lua)
 {
-    const std::string xml = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 2));
-    const std::string xsl = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 3));
-    return PushDocumentText(lua, xml.empty() || xsl.empty() ? nullptr : XML::InterpretWithExternalStyleSheet(xml, xsl));
+    const std::string xml = LUA::ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 2));
+    return LUA::PushInterpretedFile(lua, xml, LUA::ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 3)));
 }
 
 int InterpretXml(lua_State* lua)
 {
-    const std::string xml = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 2));
-    return PushDocumentText(lua, xml.empty() ? nullptr : XML::Interpret(xml));
+    const std::string xml = LUA::ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 2));
+    return LUA::PushDocumentText(lua, xml.empty() ? nullptr : XML::Interpret(xml));
 }
 
 int InterpretXmlStringWithExternalStyleSheet(lua_State* lua)
 {
     const std::string text = LUA::GetCheckedArgument<std::string>(lua, 2);
-    const std::string xsl = ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 3));
-    std::string result;
-    if (xsl.empty() || !XML::InterpretStringWithExternalStyleSheet(text, xsl, result))
-        lua_pushnil(lua);
-    else
-        lua_pushstring(lua, result.c_str());
-    return 1;
+    return LUA::PushInterpretedString(lua, text, LUA::ScriptFile(LUA::GetCheckedArgument<std::string>(lua, 3)));
 }
 
 // The value as Lua text under the name, with Windows line ends and no line feed at the end.

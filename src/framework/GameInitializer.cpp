@@ -32,7 +32,7 @@
 #include "framework/CommandLineOptions.h"
 #include "framework/FrameGate.h"
 #include "framework/IconResource.h"
-#include "framework/ModuleStubs/Gui.h"
+#include "gui/GUI/WindowHandler.h"
 #include "input/DeviceManager.h"
 #include "model/EffectService.h"
 #include "model/ModelManager.h"
@@ -172,9 +172,22 @@ void GameInitializer::CreateInputDevices()
     Application.deviceManager = IPT::DeviceManager::CreateInstance(displayWindow_);
 }
 
+void GameInitializer::StartGui()
+{
+    GUI::WindowHandler::Instance();
+    GUI::WindowHandler::Instance();
+    guiStarted_ = true;
+}
+
 void GameInitializer::Shutdown()
 {
     ExtraHook();
+    if (guiStarted_)
+    {
+        GUI::WindowHandler::Release();
+        GUI::WindowHandler::Release();
+    }
+    guiStarted_ = false;
     if (MDL::GetEffectService() == &VFX::ModelEffectService::Get())
         MDL::SetEffectService(nullptr);
     VFX_EffectHandler::Shutdown(VFX_EffectHandler::InstancePointer());
@@ -229,7 +242,7 @@ bool GameInitializer::Initialize()
     StartModels();
     CreateInputDevices();
     StartSound();
-    ModuleStubs::StartGui(*this);
+    StartGui();
     SYS::Singleton<PHY::PhysicManager>::Instance().Initialize();
     if (!InitializeGame())
         return false;

@@ -178,6 +178,8 @@ private:
     bool StartEffects();
     bool StartModels();
     bool StartSound();
+    // Two references of the GUI window handler, given back at shut-down.
+    void StartGui();
     void StartPreloading();
     void ReadGamePaths();
     // The input step: the process's device manager for the display window.
@@ -194,6 +196,7 @@ private:
     // The sound step's reference to the sound manager, given back at shut-down.
     SND::SoundManager* sound_ = nullptr;
     MDL::ModelManager* models_ = nullptr;
+    bool guiStarted_ = false;
 };
 
 // A multisample count below 2 means no multisampling: 1.

@@ -4,23 +4,34 @@
 #include "core/SYS/MessagePump.h"
 #include "framework/Application.h"
 #include "framework/GameEngine.h"
+#include "gui/GUI/DialogStack.h"
+#include "gui/GUI/Label.h"
 #include "gui/GUI/Translate.h"
-
+#include "gui/GUI/WindowHandler.h"
 
 namespace GAF
 {
-// The dialog comes with the GUI toolkit; until then there is no label and no bar.
-void LoadingScreen::Load(const std::string&) {}
+void LoadingScreen::Load(const std::string& fileName)
+{
+    dialog_.LoadWidgetFromFile("LoadingScreenDialog", fileName);
+    dialog_.Modal = true;
+    dialog_.EscapeSignal.connect([] {});
+    label_ = dynamic_cast<GUI::Label*>(GUI::FindFirstWidgetIf(
+        [](GUI::Widget* widget) { return widget->Name == "Label" && dynamic_cast<GUI::Label*>(widget); },
+        &dialog_.Container));
+}
 
 void LoadingScreen::Show()
 {
     progress = 0;
+    if (GUI::WindowHandler* gui = GUI::WindowHandler::InstancePointer(); gui && gui->Dialogs)
+        gui->Dialogs->Push(&dialog_);
     SetText("Loading...");
 }
 
 void LoadingScreen::SetText(const std::string& text)
 {
-    if (!label_ || label_->Text() == text)
+    if (!label_ || label_->Text == text)
         return;
     label_->SetText(GUI::Translate(text));
     Update();

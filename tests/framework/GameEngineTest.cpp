@@ -7,8 +7,12 @@
 #include "effects/EffectHandler.h"
 #include "framework/Application.h"
 #include "framework/LoadingScreen.h"
+#include "gui/GUI/DialogStack.h"
+#include "gui/GUI/Label.h"
+#include "gui/GUI/WindowHandler.h"
 #include "input/DeviceManager.h"
 #include "input/JoypadDevice.h"
+#include "support/TemporaryDataFolder.h"
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
@@ -262,14 +266,6 @@ TEST_F(GameEngineTest, UnhandledExceptionGivesANonZeroExitCode)
     EXPECT_EQ(GAF::RunGuarded([] {}), 0);
 }
 
-class FakeLabel : public GAF::LoadingScreen::TextWidget
-{
-public:
-    const std::string& Text() const override { return text; }
-    void SetText(const std::string& value) override { text = value; }
-    std::string text;
-};
-
 class FakeBar : public GAF::LoadingScreen::ProgressWidget
 {
 public:
@@ -285,16 +281,23 @@ public:
 
 TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewProgress)
 {
+    const ZephTest::TemporaryDataFolder data;
+    std::ofstream("LoadingBar.ui") << "<ui version='5.0'><widget class='QWidget' name='LoadingScreenDialog'>"
+                                      "<widget class='QLabel' name='Label'/></widget></ui>";
+    GUI::WindowHandler::Instance();
     GAF::Application.engine = &engine_;
     GAF::LoadingScreen& screen = GAF::LoadingScreen::Instance();
-    FakeLabel label;
+    screen.Load("LoadingBar.ui");
+    ASSERT_NE(screen.Label(), nullptr);
+    EXPECT_TRUE(screen.Dialog().Modal);
     FakeBar bar;
-    screen.SetWidgets(&label, &bar);
+    screen.SetProgressBar(&bar);
     SYS::SuspensionCount = 1;
 
     journal_.clear();
     screen.Show();
-    EXPECT_EQ(label.text, "Loading...");
+    EXPECT_EQ(screen.Label()->Text, "Loading...");
+    EXPECT_EQ(GUI::WindowHandler::InstancePointer()->Dialogs->Top(), &screen.Dialog());
     EXPECT_EQ(journal_, (Journal{"Engine.Present", "Engine.Render"}));
     EXPECT_FALSE(SYS::LoadingScreenDrawing);
 
@@ -308,8 +311,9 @@ TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewPr
     screen.SetText("Loading...");
     EXPECT_TRUE(journal_.empty());
 
-    screen.SetWidgets(nullptr, nullptr);
+    GUI::WindowHandler::InstancePointer()->Dialogs->PopAll();
     GAF::LoadingScreen::Release();
+    GUI::WindowHandler::Release();
 }
 
 SYS::Date MakeDate(int year, int month, int day, int hour, int minute, int second)

@@ -15,7 +15,9 @@ NamedElementMap::NamedElementMap(xercesc::DOMDocument* document, const std::stri
         return;
     const TranscodedString wanted(tag);
     const xercesc::DOMNodeList* elements = document_->getElementsByTagName(wanted.Get());
-    for (XMLSize_t i = 0; i < elements->getLength(); ++i)
+    // The list walks the whole document to count it: once, not at every step.
+    const XMLSize_t count = elements->getLength();
+    for (XMLSize_t i = 0; i < count; ++i)
     {
         auto* element = static_cast<xercesc::DOMElement*>(elements->item(i));
         std::string name;

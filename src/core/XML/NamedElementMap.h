@@ -31,6 +31,7 @@ public:
     // The elements of a name; an empty list when there are none.
     const Elements& GetElements(const std::string& name) const;
     xercesc::DOMElement* GetFirstElement() const { return firstElement_; }
+    xercesc::DOMDocument* GetDocument() const { return document_; }
     // Empties the index and releases the document.
     void Release();
 

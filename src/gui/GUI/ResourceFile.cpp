@@ -1,10 +1,13 @@
 #include "gui/GUI/ResourceFile.h"
 
 #include "core/SYS/Paths.h"
+#include "core/SYS/Report.h"
 #include "core/XML/Dom.h"
 #include "core/XML/Interpret.h"
 #include "display/TextureHandler.h"
 #include "gui/GUI/TextureDefinitions.h"
+#include "gui/GUI/Vocabulary.h"
+#include "platform/window/TextEncoding.h"
 #include "sound/SoundManager.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -73,6 +76,38 @@ void XMLResourceContainer::ReadGroups(const xercesc::DOMElement* first, const st
     }
 }
 
+void XMLResourceContainer::ReadStyleRules(const xercesc::DOMElement* root)
+{
+    for (const xercesc::DOMElement* rule = XML::FindChildElement(root, Vocabulary[kStyleRuleTag]); rule;
+         rule = XML::FindNextSiblingElement(rule, Vocabulary[kStyleRuleTag]))
+    {
+        std::string classPattern = ".*";
+        std::string namePattern = ".*";
+        XML::GetAttribute(rule, Vocabulary[kClassAttribute], classPattern);
+        XML::GetAttribute(rule, Vocabulary[kNameAttribute], namePattern);
+        try
+        {
+            StyleRules.push_back(StyleRule{boost::regex(Win::Latin1FromUtf8(classPattern), boost::regex::perl),
+                                           boost::regex(Win::Latin1FromUtf8(namePattern), boost::regex::perl), rule});
+        }
+        catch (const boost::regex_error& error)
+        {
+            SYS::Report(SYS::Error, 0,
+                        "GUI: the style rule '%s' '%s' of '%s' is no regular expression (%s); the file is not read",
+                        classPattern.c_str(), namePattern.c_str(), Name.c_str(), error.what());
+            throw;
+        }
+    }
+}
+
+void XMLResourceContainer::ApplyStyles(const std::string& className, const std::string& name,
+                                       const std::function<void(const xercesc::DOMElement* rule)>& apply) const
+{
+    for (const StyleRule& rule : StyleRules)
+        if (boost::regex_match(className, rule.ClassPattern) && boost::regex_match(name, rule.NamePattern))
+            apply(rule.Element);
+}
+
 TextureProperties* XMLResourceContainer::FindTexture(const std::string& name, bool ignoreCase) const
 {
     if (!ignoreCase)
@@ -133,6 +168,7 @@ XMLResourceContainer* ResourceFileHandler::Create(const std::string& name)
         // Cached at once, so that the fonts it declares find the textures it has read before them.
         Store(name, container);
         container->ReadGroups(XML::FirstChildElement(root), container->Name);
+        container->ReadStyleRules(root);
         return container;
     }
     catch (...)

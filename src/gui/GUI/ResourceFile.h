@@ -5,6 +5,8 @@
 #include "core/SYS/Singleton.h"
 #include "core/XML/DomElementFwd.h"
 
+#include <boost/regex.hpp>
+#include <functional>
 #include <gc/gc_cpp.h>
 #include <map>
 #include <string>
@@ -20,7 +22,16 @@ namespace GUI
 class Font;
 class TextureProperties;
 
-// One parsed GUI resource file: the textures and fonts its groups define. Never changes once read.
+// Property settings for the widgets whose class name and name both match whole.
+struct StyleRule
+{
+    boost::regex ClassPattern;
+    boost::regex NamePattern;
+    const xercesc::DOMElement* Element;
+};
+
+// One parsed GUI resource file: the textures and fonts its groups define, and its style rules.
+// Never changes once read.
 class XMLResourceContainer : public gc_cleanup
 {
 public:
@@ -29,6 +40,12 @@ public:
 
     // Reads the "qresource" groups among first and its following siblings.
     void ReadGroups(const xercesc::DOMElement* first, const std::string& fileName);
+    // The root's "style" children in file order; a pattern that is no regular expression
+    // throws the library's exception, reported here.
+    void ReadStyleRules(const xercesc::DOMElement* root);
+    // Hands apply the element of each rule that selects the class name and the name, in file order.
+    void ApplyStyles(const std::string& className, const std::string& name,
+                     const std::function<void(const xercesc::DOMElement* rule)>& apply) const;
     // The definition of the name in this file, matched exactly or ignoring case.
     TextureProperties* FindTexture(const std::string& name, bool ignoreCase) const;
 
@@ -37,6 +54,7 @@ public:
     std::map<std::string, TextureProperties*> Textures;
     // Kept alive for as long as the file stays loaded.
     std::vector<Font*> Fonts;
+    std::vector<StyleRule> StyleRules;
     std::string CodeVersion = "5.0";
     std::string Version = "0.0";
 };

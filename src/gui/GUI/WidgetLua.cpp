@@ -7,6 +7,7 @@
 #include "gui/GUI/LuaMethodTable.h"
 #include "gui/GUI/LuaSlots.h"
 #include "gui/GUI/ParsedXML.h"
+#include "gui/GUI/Root.h"
 #include "gui/GUI/Vocabulary.h"
 #include "platform/lua/LuaAutoBlock.h"
 
@@ -96,7 +97,7 @@ int LoadFromXML(Widget& self, lua_State* state)
         return 1;
     }
     const std::string name = luaL_checkstring(state, 2);
-    Widget* widget = self.Document->CreateWidget(nullptr, name);
+    Widget* widget = self.Document->LoadWidget(name, StateOf(state));
     if (!widget)
     {
         lua_pushnil(state);
@@ -111,7 +112,8 @@ int LoadFromXML(Widget& self, lua_State* state)
     return 1;
 }
 
-// The iterator's upvalues: the next index and the widget.
+// The iterator's upvalues: the next index, the widget, and the root table its children's
+// tables take (nil: each child's own root).
 int NextChild(lua_State* state)
 {
     Widget* widget = LiveWidget(lua_touserdata(state, lua_upvalueindex(2)));
@@ -124,7 +126,11 @@ int NextChild(lua_State* state)
     }
     lua_pushnumber(state, static_cast<double>(index + 1));
     lua_replace(state, lua_upvalueindex(1));
-    return PushWidget(state, (*children)[index]);
+    Widget* child = (*children)[index];
+    if (!lua_istable(state, lua_upvalueindex(3)))
+        return PushWidget(state, child);
+    Widget::CreateLuaObject(child, LuaPlus::LuaObject(StateOf(state), lua_upvalueindex(3))).Push(state);
+    return 1;
 }
 
 int IterateChildren(Widget& self, lua_State* state)
@@ -137,10 +143,7 @@ int IterateChildren(Widget& self, lua_State* state)
         lua_pushnil(state);
         return 1;
     }
-    lua_pushnumber(state, 0);
-    lua_pushlightuserdata(state, &self);
-    lua_pushcclosure(state, &NextChild, 2);
-    return 1;
+    return PushChildIterator(state, &self, 0);
 }
 
 int GetFocusedChild(Widget& self, lua_State* state)
@@ -175,6 +178,20 @@ Widget* GetWidgetFromLua(lua_State* state, int index)
     return lua_type(state, -1) == LUA_TLIGHTUSERDATA ? LiveWidget(lua_touserdata(state, -1)) : nullptr;
 }
 
+int PushChildIterator(lua_State* state, Widget* widget, int rootTableIndex)
+{
+    if (rootTableIndex < 0)
+        rootTableIndex = lua_gettop(state) + rootTableIndex + 1;
+    lua_pushnumber(state, 0);
+    lua_pushlightuserdata(state, widget);
+    if (rootTableIndex > 0)
+        lua_pushvalue(state, rootTableIndex);
+    else
+        lua_pushnil(state);
+    lua_pushcclosure(state, &NextChild, 3);
+    return 1;
+}
+
 LuaPlus::LuaObject Widget::CreateLuaObject(Widget* widget, const LuaPlus::LuaObject& rootTable)
 {
     LuaPlus::LuaObject table;
@@ -193,6 +210,8 @@ LuaPlus::LuaObject Widget::CreateLuaObject(Widget* widget, const LuaPlus::LuaObj
 
 LuaPlus::LuaObject Widget::NewLuaObject(Widget* widget, LuaPlus::LuaState* state)
 {
+    if (Root* root = widget->GetRoot())
+        return CreateLuaObject(widget, root->CreateLuaObject(state));
     LuaPlus::LuaObject rootTable;
     rootTable.AssignNewTable(state);
     return CreateLuaObject(widget, rootTable);

@@ -1,30 +1,69 @@
 #include "gui/GUI/WindowHandler.h"
 
+#include "core/LUA/Binding.h"
+#include "core/SYS/Paths.h"
+#include "core/XML/Dom.h"
+#include "core/XML/Interpret.h"
 #include "display/Driver.h"
 #include "display/Immediate2dQuad.h"
 #include "display/RenderTarget.h"
 #include "gui/GUI/Container.h"
+#include "gui/GUI/DialogStack.h"
 #include "gui/GUI/FontHandler.h"
 #include "gui/GUI/Frame.h"
 #include "gui/GUI/Label.h"
 #include "gui/GUI/LayoutBox.h"
 #include "gui/GUI/LayoutCircular.h"
 #include "gui/GUI/LayoutGrid.h"
+#include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/ResourceFile.h"
 #include "gui/GUI/TextureHandler.h"
+#include "input/Command.h"
+#include "input/CommandCategory.h"
+#include "input/DeviceManager.h"
+#include "input/MouseDevice.h"
 #include "sound/SoundEmitter.h"
 #include "sound/SoundEmitterGroup.h"
 #include "sound/SoundManager.h"
 
+#include <cfloat>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
 namespace GUI
 {
+bool DebugSwitch = false;
+
 namespace
 {
+// DirectInput scan codes of the GUI's keys.
+constexpr int kEscapeKey = 1;
+constexpr int kTabKey = 15;
+constexpr int kReturnKey = 28;
+constexpr int kSpaceKey = 57;
+
 bool IsEmpty(const GUI::Rect& rect)
 {
     return rect.width == 0 || rect.height == 0;
 }
+
+void PopDialog(WindowHandler& self)
+{
+    if (self.Dialogs)
+        self.Dialogs->Pop();
+}
+
+void PopAllDialogs(WindowHandler& self)
+{
+    if (self.Dialogs)
+        self.Dialogs->PopAll();
+}
 } // namespace
+
+bool IsTriggered(IPT::BinaryCommand* command)
+{
+    return command && command->IsTriggered();
+}
 
 WindowHandler::WindowHandler()
 {
@@ -32,20 +71,27 @@ WindowHandler::WindowHandler()
     ResourceFileHandler::Instance();
     TextureHandler::Instance();
     FontHandler::Instance();
+    CreateCommands();
 }
 
 WindowHandler::~WindowHandler()
 {
+    Dialogs.reset();
     FontHandler::Release();
     TextureHandler::Release();
     ResourceFileHandler::Release();
+    LUA::LiveObjects::Remove(this);
     LuaState = nullptr;
     SND::SoundManager::Release();
+    Commands.reset();
+    WidgetFactories.clear();
+    LayoutFactories.clear();
 }
 
 void WindowHandler::Initialize()
 {
     RegisterFactories();
+    Dialogs = std::make_unique<DialogStack>();
 }
 
 void WindowHandler::RegisterFactories()
@@ -57,6 +103,54 @@ void WindowHandler::RegisterFactories()
     LayoutFactories[Vocabulary[kQHBoxLayout]] = &LayoutRegister<LayoutHBox>::Instance();
     LayoutFactories[Vocabulary[kQGridLayout]] = &LayoutRegister<LayoutGrid>::Instance();
     LayoutFactories[Vocabulary[kCircularLayout]] = &LayoutRegister<LayoutCircular>::Instance();
+}
+
+void WindowHandler::CreateCommands()
+{
+    IPT::DeviceManager* devices = IPT::DeviceManager::Get();
+    if (!devices)
+        return;
+    Commands = std::make_unique<IPT::CommandCategory>("GUI::WindowHandler", "SHFT,ALT,CTRL");
+    LeftOn = Commands->CreateMouseLeftCmdOn("gui::left_on", "");
+    LeftPressed = Commands->CreateMouseLeftCmdPressed("gui::left_pressed");
+    LeftReleased = Commands->CreateMouseLeftCmdReleased("gui::left_released");
+    Quit = Commands->CreateKeyCodeCmdPressed("gui::quit", kEscapeKey, "");
+    ClickCommand = Commands->CreateKeyCodeCmdPressed("gui::click", kSpaceKey, "");
+    DefaultCommand = Commands->CreateKeyCodeCmdPressed("gui::default", kReturnKey, "");
+    NextFocus = Commands->CreateKeyCodeCmdPressed("gui::next_focus", kTabKey, "");
+    PreviousFocus = Commands->CreateKeyCodeCmdPressed("gui::prev_focus", kTabKey, "SHFT");
+    ScrollCommand = Commands->AddAxisCommand("gui::scroll", FLT_MAX);
+    IPT::MouseDevice* mouse = devices->GetMouse();
+    ScrollCommand->AddWeightedControl(mouse->GetBinaryControlAt(IPT::MouseDevice::WheelUp)->GetAnalogic(), -1.0f, "",
+                                      Commands.get());
+    ScrollCommand->AddWeightedControl(mouse->GetBinaryControlAt(IPT::MouseDevice::WheelDown)->GetAnalogic(), 1.0f, "",
+                                      Commands.get());
+}
+
+ParsedXML* WindowHandler::ParseUiFile(const std::string& path)
+{
+    std::string resolved;
+    if (path.empty() || !SYS::ResolveDataPath(path, resolved))
+        return nullptr;
+    xercesc::DOMDocument* document = nullptr;
+    try
+    {
+        document = XML::Interpret(resolved);
+    }
+    catch (...)
+    {
+        document = nullptr;
+    }
+    const xercesc::DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    std::string fileVersion;
+    XML::GetAttribute(root, Vocabulary[kVersionAttribute], fileVersion);
+    if (!root || !CheckUiVersion(UiVersion{Vocabulary[kVersion], fileVersion}, path))
+    {
+        if (document)
+            document->release();
+        return nullptr;
+    }
+    return new ParsedXML(path, document);
 }
 
 void WindowHandler::PlayInterfaceSound(SND::SoundBuffer_ABC* sound)
@@ -119,5 +213,20 @@ bool TextDrawingEnabled()
 {
     const WindowHandler* handler = WindowHandler::InstancePointer();
     return !handler || handler->TextEnabled;
+}
+
+LuaPlus::LuaObject WindowHandler::RegisterLuaTable(LuaPlus::LuaState* state)
+{
+    LuaPlus::LuaObject table = state->GetGlobal("GUI");
+    if (!table.IsNil())
+        return table;
+    table = state->GetGlobals().CreateTable("GUI");
+    LUA::PublishObject(table, this);
+    LUA::RegisterObjectFunction<WindowHandler>(table, "PopDialog", &PopDialog);
+    LUA::RegisterObjectFunction<WindowHandler>(table, "PopAllDialogs", &PopAllDialogs);
+    LUA::RegisterObjectFunction<WindowHandler>(table, "SwitchDebug",
+                                               [](WindowHandler&) { DebugSwitch = !DebugSwitch; });
+    LUA::RegisterObjectFunction<WindowHandler>(table, "Print", [](WindowHandler&, std::string) {});
+    return table;
 }
 } // namespace GUI

@@ -4,6 +4,7 @@
 #include "gui/GUI/Translate.h"
 #include "gui/GUI/Vocabulary.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,26 @@ template <class R> constexpr bool kIsChainEnd = std::is_same_v<R, EmptyRegister<
 const std::string& StyleNameOf(const Widget* widget);
 std::string StyleNameOf(const xercesc::DOMElement* element);
 
+// The document's included style rules that select the class name and the name.
+void ApplyStyleRules(const ParsedXML* document, const std::string& className, const std::string& name,
+                     const std::function<void(const xercesc::DOMElement* rule)>& apply);
+
+// Marks a named style as being applied for its lifetime; a style already being
+// applied (a rule naming itself, directly or through others) is refused with a warning.
+class NamedStyleScope
+{
+public:
+    explicit NamedStyleScope(const std::string& style);
+    ~NamedStyleScope();
+    NamedStyleScope(const NamedStyleScope&) = delete;
+    NamedStyleScope& operator=(const NamedStyleScope&) = delete;
+
+    bool Entered() const { return entered_; }
+
+private:
+    bool entered_;
+};
+
 // The property set of class C, chained to the register of its base class: a name
 // is looked up from the most derived level down, so a level may hide a base's
 // property by registering the same name. One instance a class, made on first use
@@ -106,11 +127,14 @@ public:
     bool SetProperty(const std::string& name, ParsedXML* document, C* target, const xercesc::DOMElement* value);
 
     // The rules of the whole chain whose name pattern matches name, base levels
-    // first. A document without included resource files has none.
+    // first, each level selecting by its own class name. A document without
+    // included resource files has none.
     void ApplyNamedStyles(ParsedXML* document, C* target, const std::string& name)
     {
         if constexpr (!kIsChainEnd<Base>)
             Base::Instance().ApplyNamedStyles(document, target, name);
+        ApplyStyleRules(document, ClassName, name,
+                        [&](const xercesc::DOMElement* rule) { ReadProperties(document, target, rule); });
     }
 
     std::map<std::string, std::unique_ptr<AbstractXMLProperty<C>>> Properties;
@@ -172,7 +196,8 @@ bool XMLRegister<C, Base>::SetProperty(const std::string& name, ParsedXML* docum
         if (XML::GetTagName(value) == Vocabulary[kStringTag])
         {
             GetLatin1Text(value, style);
-            ApplyNamedStyles(document, target, style);
+            if (const NamedStyleScope scope(style); scope.Entered())
+                ApplyNamedStyles(document, target, style);
         }
         return true;
     }

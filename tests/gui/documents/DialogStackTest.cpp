@@ -1,0 +1,177 @@
+// The dialog stack and a root's input dispatch, frame by frame over fake input.
+#include "DocumentFixture.h"
+#include "gui/GUI/Frame.h"
+#include "gui/GUI/Root.h"
+#include "input/Command.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// A dialog whose update may pop it, recording the updates of every such dialog.
+class RecordingDialog : public GUI::Dialog
+{
+public:
+    RecordingDialog(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+
+    void Update() override
+    {
+        journal_.push_back(name_);
+        Root::Update();
+        if (popSelf)
+            Close();
+    }
+
+    bool popSelf = false;
+
+private:
+    std::vector<std::string>& journal_;
+    std::string name_;
+};
+
+// A focusable, pressable widget of a fixed rectangle that records its signals.
+class Pad : public GUI::Frame
+{
+public:
+    Pad()
+    {
+        EnabledColor = 0xFFFFFFFFu;
+        HorizontalStretch = VerticalStretch = 0;
+    }
+    void UpdateWidth() override {}
+    void UpdateHeight() override {}
+};
+
+class StackTest : public DocumentTest
+{
+protected:
+    RecordingDialog* Dialog(const std::string& name)
+    {
+        auto* dialog = new RecordingDialog(journal, name);
+        dialogs.push_back(dialog);
+        return dialog;
+    }
+
+    Pad* AddPad(GUI::Root& root, const std::string& name, GUI::Rect rect)
+    {
+        auto* pad = new Pad;
+        pad->Name = name;
+        pad->Rect = rect;
+        pad->Focusable = pad->Pressable = true;
+        root.Container.AddChild(static_cast<unsigned>(root.Container.Children.size()), pad);
+        for (const char* signal : {"clicked()", "focus_grab()", "focus_lose()"})
+            pad->ConnectSignal(SYS::Symbol(signal),
+                               [this, name, signal](GUI::Widget*) { journal.push_back(name + ":" + signal); });
+        for (const char* signal : {"pressed()", "released()", "drag()"})
+            pad->ConnectXYSignal(
+                SYS::Symbol(signal), [this, name, signal](GUI::Widget*, int x, int y)
+                { journal.push_back(name + ":" + signal + std::to_string(x) + "," + std::to_string(y)); });
+        return pad;
+    }
+
+    std::vector<std::string> journal;
+};
+
+TEST_F(StackTest, TheTopmostModalDialogHidesTheOnesBelowUntilItIsPopped)
+{
+    RecordingDialog* a = Dialog("A");
+    RecordingDialog* b = Dialog("B");
+    RecordingDialog* c = Dialog("C");
+    b->Modal = true;
+    GUI::DialogStack& stack = *handler->Dialogs;
+    stack.Push(a);
+    stack.Push(b);
+    stack.Push(c);
+    EXPECT_EQ(stack.TopModalIndex, 1);
+    stack.Remove(a);
+    EXPECT_EQ(stack.TopModalIndex, 0) << "B moved down to index 0";
+    stack.Pop();
+    stack.Pop();
+    EXPECT_TRUE(stack.Empty());
+    stack.Pop();
+    stack.Push(nullptr);
+    EXPECT_TRUE(stack.Empty());
+}
+
+TEST_F(StackTest, ADialogPoppingItselfHandsOverWithinTheFrameAndEscapeReachesOnlyTheTop)
+{
+    RecordingDialog* a = Dialog("A");
+    RecordingDialog* b = Dialog("B");
+    int escapesA = 0, escapesB = 0;
+    a->EscapeSignal.connect([&] { ++escapesA; });
+    b->EscapeSignal.connect([&] { ++escapesB; });
+    handler->Dialogs->Push(a);
+    handler->Dialogs->Push(b);
+    b->popSelf = true;
+    devices->Keyboard().down[kEscape] = true;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(escapesB, 0) << "B was no longer on top when escape was tested";
+    EXPECT_EQ(escapesA, 1);
+}
+
+TEST_F(StackTest, CommandsPolledAfterTheStackReadAsNotTriggeredWhileADialogIsOpen)
+{
+    IPT::CommandCategory game("game", "SHFT,ALT,CTRL");
+    IPT::BinaryCommand* escape = game.CreateKeyCodeCmdPressed("game_escape", kEscape, "");
+    handler->Dialogs->Push(Dialog("A"));
+    devices->Keyboard().down[kEscape] = true;
+    ZephTest::SetGameTime(++time);
+    devices->ReadHardwareState();
+    handler->Commands->Update();
+    game.Update();
+    handler->Dialogs->Update();
+    EXPECT_FALSE(escape->IsTriggered());
+    devices->Update();
+    devices->EndFrame();
+}
+
+TEST_F(StackTest, TabAndShiftTabWrapOverVisibleFocusableWidgets)
+{
+    RecordingDialog* dialog = Dialog("A");
+    AddPad(*dialog, "one", {0, 0, 10, 10});
+    AddPad(*dialog, "two", {20, 0, 10, 10})->SetVisibility(false);
+    AddPad(*dialog, "three", {40, 0, 10, 10});
+    handler->Dialogs->Push(dialog);
+    EXPECT_EQ(dialog->Focused->Name, "one");
+    Press({kTab});
+    EXPECT_EQ(dialog->Focused->Name, "three");
+    Press({kTab});
+    EXPECT_EQ(dialog->Focused->Name, "one") << "Tab wraps";
+    Press({kLeftShift, kTab});
+    EXPECT_EQ(dialog->Focused->Name, "three") << "Shift+Tab wraps back";
+}
+
+TEST_F(StackTest, ReturnAndSpaceTogetherClickTheFocusedWidgetOnce)
+{
+    RecordingDialog* dialog = Dialog("A");
+    AddPad(*dialog, "one", {0, 0, 10, 10});
+    handler->Dialogs->Push(dialog);
+    journal.clear();
+    Press({kReturn, kSpace});
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "one:clicked()"), 1);
+}
+
+TEST_F(StackTest, ThePressedWidgetIsTheLaterOverlappingSiblingAndReleasingElsewhereDoesNotClick)
+{
+    GUI::Dialog* dialog = NewDialog();
+    AddPad(*dialog, "under", {100, 100, 50, 50});
+    AddPad(*dialog, "over", {120, 120, 50, 50});
+    handler->Dialogs->Push(dialog);
+    ZephTest::FakeMouse& mouse = devices->Mouse();
+    mouse.x = mouse.y = 130;
+    Frame();
+    journal.clear();
+    mouse.Switch(IPT::MouseDevice::ButtonLeft).on = true;
+    Frame();
+    mouse.x = 200;
+    Frame();
+    mouse.x = 300;
+    Frame();
+    mouse.Switch(IPT::MouseDevice::ButtonLeft).on = false;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"under:focus_lose()", "over:focus_grab()", "over:pressed()10,10",
+                                                 "over:drag()70,0", "over:drag()100,0", "over:released()180,10"}));
+}
+} // namespace
