@@ -3,8 +3,14 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <map>
+#include <png.h>
+#include <regex>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +86,257 @@ public:
 
 private:
     int descriptor_;
+};
+
+// A picture of opaque or translucent pixels, 0xAARRGGBB.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Picture ReadPicture(const fs::path& file)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_BGRA;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.pixels.resize(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
+        picture = Picture();
+    return picture;
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// Source over target with the source's alpha, the source's colour tinted by tint (the vertex
+// colour of a GUI quad), rounded to the nearest byte.
+void Blend(Picture& target, int x, int y, uint32_t source, uint32_t tint = 0xFFFFFFFFu)
+{
+    if (x < 0 || y < 0 || x >= target.width || y >= target.height)
+        return;
+    const auto channel = [](uint32_t value, int shift) { return double((value >> shift) & 0xFF) / 255.0; };
+    const double alpha = channel(source, 24) * channel(tint, 24);
+    uint32_t result = 0xFF000000u;
+    for (const int shift : {16, 8, 0})
+    {
+        const double value =
+            channel(source, shift) * channel(tint, shift) * alpha + channel(target.At(x, y), shift) * (1.0 - alpha);
+        result |= uint32_t(std::lround(value * 255.0)) << shift;
+    }
+    target.At(x, y) = result;
+}
+
+struct Box
+{
+    int x, y, width, height;
+};
+
+// A nine-patch of corner blocks block x block: corners as they are, edges and middle stretched.
+void DrawNinePatch(Picture& target, const Picture& texture, int block, Box box)
+{
+    const auto source = [block](int at, int size, int textureSize)
+    {
+        if (at < block)
+            return at;
+        if (at >= size - block)
+            return textureSize - (size - at);
+        const int middle = textureSize - 2 * block;
+        return block + (at - block) * middle / (size - 2 * block);
+    };
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x)
+            Blend(target, box.x + x, box.y + y,
+                  texture.At(source(x, box.width, texture.width), source(y, box.height, texture.height)));
+}
+
+// A bitmap font: its atlas and each code's region and pen advance from its ".fnt" table.
+struct BitmapFont
+{
+    Picture atlas;
+    std::map<int, std::map<std::string, int>> glyphs;
+    int lineHeight = 0;
+
+    int Width(const std::string& text) const
+    {
+        int width = 0;
+        for (const unsigned char c : text)
+            width += glyphs.at(c).at("xadvance");
+        return width;
+    }
+};
+
+BitmapFont ReadFont(const fs::path& atlas, const fs::path& table)
+{
+    BitmapFont font;
+    font.atlas = ReadPicture(atlas);
+    std::istringstream lines(ReadText(table));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        std::map<std::string, int> fields;
+        for (std::string field; words >> field;)
+            fields[field.substr(0, field.find('='))] = std::stoi(field.substr(field.find('=') + 1));
+        if (word == "info")
+            font.lineHeight = fields["size"];
+        else if (word == "char")
+            font.glyphs[fields["id"]] = fields;
+    }
+    return font;
+}
+
+// One line of text centred both ways in the box, each glyph's region blitted at the pen.
+void DrawCentredText(Picture& target, const BitmapFont& font, const std::string& text, Box box, uint32_t colour)
+{
+    int pen = box.x + (box.width - font.Width(text)) / 2;
+    const int top = box.y + (box.height - font.lineHeight) / 2;
+    for (const unsigned char c : text)
+    {
+        const std::map<std::string, int>& glyph = font.glyphs.at(c);
+        for (int y = 0; y < glyph.at("height"); ++y)
+            for (int x = 0; x < glyph.at("width"); ++x)
+                Blend(target, pen + glyph.at("xoffset") + x, top + glyph.at("yoffset") + y,
+                      font.atlas.At(glyph.at("x") + x, glyph.at("y") + y), colour);
+        pen += glyph.at("xadvance");
+    }
+}
+
+// The widgets of one menu of a ".ui" document: class, name, geometry and text, in document order.
+struct MenuWidget
+{
+    std::string className, name, text, style;
+    Box box;
+};
+
+std::vector<MenuWidget> ReadMenu(const std::string& document, const std::string& menu)
+{
+    const size_t start = document.find("name=\"" + menu + "\"");
+    const size_t end = document.find("\n  </widget>", start);
+    const std::string part = document.substr(start, end - start);
+    const std::regex widget(R"rx(<widget class="([^"]+)" name="([^"]+)">)rx");
+    const std::regex geometry(R"rx(<rect><x>(\d+)</x><y>(\d+)</y><width>(\d+)</width><height>(\d+)</height></rect>)rx");
+    const std::regex text(R"rx(name="text"><string>([^<]*)</string>)rx");
+    const std::regex style(R"rx(name="style"><string>([^<]*)</string>)rx");
+    std::vector<MenuWidget> widgets;
+    for (std::sregex_iterator found(part.begin(), part.end(), widget), none; found != none; ++found)
+    {
+        const size_t from = size_t(found->position()) + size_t(found->length());
+        const std::string body = part.substr(from, part.find("</widget>", from) - from);
+        std::smatch match;
+        MenuWidget item{(*found)[1], (*found)[2], "", "", {0, 0, 0, 0}};
+        if (std::regex_search(body, match, geometry))
+            item.box = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+        if (std::regex_search(body, match, text))
+            item.text = match[1];
+        if (std::regex_search(body, match, style))
+            item.style = match[1];
+        widgets.push_back(item);
+    }
+    return widgets;
+}
+
+// The sample menus as their files describe them: each menu centred in the window at its
+// geometry's size with its panel, its button frames in the state asked for (a style rule gives
+// their textures) and its labels' texts in the style rules' colours.
+class MenuPainter
+{
+public:
+    explicit MenuPainter(const fs::path& interface)
+        : document_(ReadText(interface / "Menus.ui")), resources_(ReadText(interface / "Resources.xml"))
+    {
+        const std::regex texture(R"rx(<file name="(\w+)" type="Tile3x3" blockWidth="(\d+)"[^>]*>([^<]+)</file>)rx");
+        for (std::sregex_iterator found(resources_.begin(), resources_.end(), texture), none; found != none; ++found)
+            textures_[(*found)[1]] = {ReadPicture(interface / std::string((*found)[3])), std::stoi((*found)[2])};
+        std::smatch match;
+        std::regex_search(resources_, match,
+                          std::regex(R"rx(<file name="\w+" defaultFont="true">([^<]+)\.png</file>)rx"));
+        const std::string font = match[1];
+        font_ = ReadFont(interface / (font + ".png"), interface / (font + ".fnt"));
+        std::regex_search(resources_, match, std::regex(R"rx(<style class="GUI::Frame"([\s\S]*?)</style>)rx"));
+        const std::string buttons = match[1];
+        for (const char* state : {"texture", "hoverTexture", "focusTexture", "hoverFocusTexture"})
+            if (std::regex_search(buttons, match, std::regex(std::string("name=\"") + state + "\"><pixmap>(\\w+)<")))
+                buttonTextures_[state] = match[1];
+        const std::regex colour(
+            R"rx(<style class="QLabel"(?: name="(\w+)")?>\s*<property name="textColor"><string>([0-9A-F]{8})<)rx");
+        for (std::sregex_iterator found(resources_.begin(), resources_.end(), colour), none; found != none; ++found)
+            labelColours_[(*found)[1]] = uint32_t(std::stoul((*found)[2], nullptr, 16));
+    }
+
+    // Where the menu's widget lies in the window, in window pixels.
+    Box Place(const std::string& menu, const std::string& widget, int width, int height) const
+    {
+        const Box panel = MenuBox(menu, width, height);
+        for (const MenuWidget& item : ReadMenu(document_, menu))
+            if (item.name == widget)
+                return {panel.x + item.box.x, panel.y + item.box.y, item.box.width, item.box.height};
+        ADD_FAILURE() << widget << " is not in " << menu;
+        return {0, 0, 0, 0};
+    }
+
+    // states: a button frame's texture property ("texture" when not given); texts: labels' new texts.
+    void Paint(Picture& target, const std::string& menu, const std::map<std::string, std::string>& states,
+               const std::map<std::string, std::string>& texts = {}) const
+    {
+        const Box panel = MenuBox(menu, target.width, target.height);
+        std::smatch match;
+        const std::string opening = document_.substr(document_.find("name=\"" + menu + "\""));
+        std::regex_search(opening, match, std::regex(R"rx(<pixmap>(\w+)</pixmap>)rx"));
+        DrawTexture(target, match[1], panel);
+        for (const MenuWidget& item : ReadMenu(document_, menu))
+        {
+            const Box box{panel.x + item.box.x, panel.y + item.box.y, item.box.width, item.box.height};
+            if (item.className == "GUI::Frame")
+            {
+                const auto state = states.find(item.name);
+                DrawTexture(target, buttonTextures_.at(state == states.end() ? "texture" : state->second), box);
+            }
+            else if (item.className == "QLabel")
+            {
+                const auto text = texts.find(item.name);
+                const auto colour = labelColours_.find(item.style);
+                DrawCentredText(target, font_, text == texts.end() ? item.text : text->second, box,
+                                (colour == labelColours_.end() ? labelColours_.at("") : colour->second));
+            }
+        }
+    }
+
+private:
+    Box MenuBox(const std::string& menu, int width, int height) const
+    {
+        std::smatch match;
+        const std::string opening = document_.substr(document_.find("name=\"" + menu + "\""));
+        std::regex_search(opening, match, std::regex(R"rx(<width>(\d+)</width><height>(\d+)</height>)rx"));
+        const int menuWidth = std::stoi(match[1]), menuHeight = std::stoi(match[2]);
+        return {(width - menuWidth) / 2, (height - menuHeight) / 2, menuWidth, menuHeight};
+    }
+
+    void DrawTexture(Picture& target, const std::string& name, Box box) const
+    {
+        const auto& [picture, block] = textures_.at(name);
+        DrawNinePatch(target, picture, block, box);
+    }
+
+    std::string document_;
+    std::string resources_;
+    std::map<std::string, std::pair<Picture, int>> textures_;
+    BitmapFont font_;
+    std::map<std::string, std::string> buttonTextures_;
+    std::map<std::string, uint32_t> labelColours_;
 };
 
 class ZephProcessTest : public testing::Test
@@ -259,8 +516,9 @@ protected:
                (hints.flags & PMaxSize) && hints.min_width == hints.max_width && hints.min_height == hints.max_height;
     }
 
-    // True once every pixel of the window is the engine's clear colour, opaque black: a GL
-    // window shows nothing of its own until a frame is presented into it.
+    // True once a frame of the window's size is presented: its corners show the engine's clear
+    // colour, opaque black, and its middle the main menu's panel (a GL window shows nothing of
+    // its own until a frame is presented into it, and the menu is centred in the window).
     bool WaitForPresentedFrame(Child& child, Window window)
     {
         const auto deadline = Clock::now() + kPatience;
@@ -271,13 +529,13 @@ protected:
             {
                 XImage* image = XGetImage(display_, window, 0, 0, unsigned(attributes.width),
                                           unsigned(attributes.height), AllPlanes, ZPixmap);
-                bool black = image != nullptr;
-                for (int y = 0; black && y < attributes.height; y += 7)
-                    for (int x = 0; black && x < attributes.width; x += 7)
-                        black = (XGetPixel(image, x, y) & 0xFFFFFF) == 0;
+                const auto rgb = [image](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+                const int right = attributes.width - 1, bottom = attributes.height - 1;
+                const bool presented = image && rgb(0, 0) == 0 && rgb(right, 0) == 0 && rgb(0, bottom) == 0 &&
+                                       rgb(right, bottom) == 0 && rgb(right / 2, bottom / 2) != 0;
                 if (image)
                     XDestroyImage(image);
-                if (black)
+                if (presented)
                     return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -399,6 +657,71 @@ protected:
             count += entry->is_regular_file();
         return count;
     }
+
+    // The pointer moved to a point of the window.
+    void MovePointer(Window window, int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // A left click at the middle of the box, held long enough for frames to see it.
+    void Click(Window window, Box box)
+    {
+        MovePointer(window, box.x + box.width / 2, box.y + box.height / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // Screenshots until one equals the picture within a few levels a channel; the last
+    // difference found is described otherwise.
+    bool WaitForPicture(Child& child, const fs::path& shot, const Picture& expected, std::string& difference)
+    {
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && !child.Ended())
+        {
+            fs::remove(shot);
+            if (WaitForPng(child, shot, {XK_Control_L, XK_s}).first == 0)
+                continue;
+            const Picture taken = ReadPicture(shot);
+            if (taken.width != expected.width || taken.height != expected.height)
+            {
+                difference = "a screenshot of another size";
+                continue;
+            }
+            size_t wrong = 0;
+            for (int y = 0; y < taken.height; ++y)
+                for (int x = 0; x < taken.width; ++x)
+                {
+                    const uint32_t a = taken.At(x, y), b = expected.At(x, y);
+                    bool near = true;
+                    for (const int shift : {16, 8, 0})
+                        near = near && std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= kLevels;
+                    if (!near && wrong++ == 0)
+                    {
+                        std::ostringstream first;
+                        first << std::hex << "at " << std::dec << x << "," << y << std::hex << " 0x" << (a & 0xFFFFFF)
+                              << " instead of 0x" << (b & 0xFFFFFF);
+                        difference = first.str();
+                    }
+                }
+            if (wrong == 0)
+                return true;
+            difference = std::to_string(wrong) + " pixels differ, first " + difference;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    // What rounding in the blending may change in a channel.
+    static constexpr int kLevels = 3;
 
     std::pair<uint32_t, uint32_t> WindowSize(Window window)
     {
@@ -653,5 +976,52 @@ TEST_F(ZephProcessTest, WithoutMusicOrSoundOrWithASoundDeviceThatCannotOpenItSti
         EXPECT_EQ(WaitForExit(child), 0);
         close(child.errorOutput);
     }
+}
+
+TEST_F(ZephProcessTest, TheMainMenuShowsAsItsDocumentSaysPlayChangesTheStatusAndEscapeAsksBeforeLeaving)
+{
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
+    const fs::path game = GameWithScreenshotKey();
+    const MenuPainter menus(game / "Interface");
+    Child child = Start(game, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    WaitForIcon(child, window);
+    ASSERT_TRUE(Focus(window));
+    const auto [width, height] = WindowSize(window);
+    const fs::path shot = game / "shot.png";
+    const auto blank = [width = int(width), height = int(height)] {
+        return Picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u)};
+    };
+    std::string difference;
+
+    // Nothing under the pointer: the main menu's first button has the focus.
+    MovePointer(window, 1, 1);
+    Picture expected = blank();
+    menus.Paint(expected, "MainMenu", {{"Play", "focusTexture"}});
+    EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
+
+    // Play's slot changes the status text; the pointer stays on Play.
+    Click(window, menus.Place("MainMenu", "Play", int(width), int(height)));
+    expected = blank();
+    menus.Paint(expected, "MainMenu", {{"Play", "hoverFocusTexture"}}, {{"StatusLabel", "Starting..."}});
+    EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
+
+    // Escape opens the question over the main menu, whose button loses its focus to Yes.
+    MovePointer(window, 1, 1);
+    expected = blank();
+    menus.Paint(expected, "MainMenu", {{"Play", "focusTexture"}}, {{"StatusLabel", "Starting..."}});
+    EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
+    PressKeys({XK_Escape});
+    expected = blank();
+    menus.Paint(expected, "MainMenu", {}, {{"StatusLabel", "Starting..."}});
+    menus.Paint(expected, "ConfirmExit", {{"Yes", "focusTexture"}});
+    EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
+
+    // Yes ends the game.
+    Click(window, menus.Place("ConfirmExit", "Yes", int(width), int(height)));
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
 }
 } // namespace
