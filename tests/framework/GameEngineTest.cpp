@@ -2,6 +2,7 @@
 #include "core/SYS/Date.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/GlobalSignals.h"
+#include "core/XML/Platform.h"
 #include "effects/ComponentElt.h"
 #include "effects/EffectDefinition.h"
 #include "effects/EffectHandler.h"
@@ -281,6 +282,7 @@ public:
 
 TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewProgress)
 {
+    ASSERT_TRUE(XML::Initialize());
     const ZephTest::TemporaryDataFolder data;
     std::ofstream("LoadingBar.ui") << "<ui version='5.0'><widget class='QWidget' name='LoadingScreenDialog'>"
                                       "<widget class='QLabel' name='Label'/></widget></ui>";
