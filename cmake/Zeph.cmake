@@ -86,3 +86,15 @@ function(zeph_check_layers)
     endforeach()
   endforeach()
 endfunction()
+
+# zeph_check_includes(<folder> <higher>): fails the configuration when a file of the folder
+# includes a header of the higher layer's folder ("<higher>/...").
+function(zeph_check_includes folder higher)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.inl ${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${higher}/")
+    if(includes)
+      message(FATAL_ERROR "Layering: ${file} includes a header of ${higher}, which is above it:\n${includes}")
+    endif()
+  endforeach()
+endfunction()

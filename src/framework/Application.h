@@ -15,6 +15,8 @@ class GameInitializer;
 // The running application.
 struct ApplicationRecord
 {
+    // The game's initializer factory, which the program's entry sets.
+    GameInitializer* (*createInitializer)() = nullptr;
     GameEngine* engine = nullptr;
     GameInitializer* initializer = nullptr;
     // Made by the initializer's input step.

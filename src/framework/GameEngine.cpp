@@ -11,7 +11,6 @@
 #include "display/Screen.h"
 #include "display/ShadowMap.h"
 #include "display/TextureHandler.h"
-#include "effects/EffectHandler.h"
 #include "framework/GameInitializer.h"
 #include "framework/Menus.h"
 #include "gui/GUI/Dialog.h"
@@ -148,9 +147,6 @@ void GameEngine::Step()
     UpdateCommands();
     UpdateInterface(static_cast<float>(current_->GetDeltaTime()) * 0.001f);
     current_->Update();
-    // Until a simulation state advances the effects with its own step, the engine does.
-    if (VFX_EffectHandler* effects = VFX_EffectHandler::InstancePointer())
-        effects->Update(current_->GetDeltaTime());
     PostUpdate();
     Present();
 }

@@ -64,6 +64,9 @@ struct Layer
 class GameEngine : public IPTXML::CommonCommands
 {
 public:
+    // Scripts reach every engine through the table "GameEngine" published as this class.
+    using LuaPublishedClass = GameEngine;
+
     GameEngine(GameInitializer& initializer, Menus* menus);
     virtual ~GameEngine();
     GameEngine(const GameEngine&) = delete;
@@ -76,7 +79,8 @@ public:
     virtual void PostInitialize() {}
     virtual uint32_t GetDeltaTime() { return current_->GetDeltaTime(); }
     virtual uint32_t UpdateTime();
-    virtual void SwitchTechniques() {}
+    // Every effect to the technique family of the suffix.
+    virtual void SwitchTechniques(const std::string& /*suffix*/) {}
     virtual void ReloadSounds();
     virtual void PostUpdate() = 0;
     virtual void Present() = 0;
@@ -167,6 +171,12 @@ public:
 
     uint32_t AccumulatedTime() const { return accumulatedTime_; }
     bool MustExit() const { return mustExit_; }
+    // Set while the shadow map is drawn: states and the world draw only what casts shadows.
+    bool InShadowPass() const { return inShadowPass_; }
+    void SetInShadowPass(bool inShadowPass) { inShadowPass_ = inShadowPass; }
+    // Frames are simulated and drawn but not shown.
+    bool NoPresent() const { return noPresent_; }
+    void SetNoPresent(bool noPresent) { noPresent_ = noPresent; }
     void SetMustExit() { mustExit_ = true; }
     GameInitializer& Initializer() const { return initializer_; }
 
@@ -214,6 +224,8 @@ private:
     State* next_;
     bool mustExit_ = false;
     bool sceneOpen_ = false;
+    bool inShadowPass_ = false;
+    bool noPresent_ = false;
     GUI::Root mainRoot_;
 };
 

@@ -122,6 +122,8 @@ public:
     bool Initialize();
 
     void SetUpHomeDirectory();
+    // The section "GamePaths" of the configuration over the paths set so far.
+    void ReadGamePaths();
     void RunProfileScript();
     void StartLanguage();
     // The options given on both command lines: the first parse wins.
@@ -181,7 +183,6 @@ private:
     // Two references of the GUI window handler, given back at shut-down.
     void StartGui();
     void StartPreloading();
-    void ReadGamePaths();
     // The input step: the process's device manager for the display window.
     void CreateInputDevices();
     void Shutdown();

@@ -14,6 +14,9 @@ namespace GAF
 class Menus
 {
 public:
+    // Scripts reach every menu registry through the table published as this class.
+    using LuaPublishedClass = Menus;
+
     virtual ~Menus();
 
     virtual void Initialize() {}

@@ -5,17 +5,11 @@
 
 #include <unistd.h>
 
-namespace Orvane
-{
-// The game's initializer; the game layer supplies it.
-GAF::GameInitializer* CreateGameInitializer();
-} // namespace Orvane
-
 namespace GAF
 {
 bool Initialize()
 {
-    GameInitializer* initializer = Orvane::CreateGameInitializer();
+    GameInitializer* initializer = Application.createInitializer ? Application.createInitializer() : nullptr;
     Application.initializer = initializer;
     if (initializer)
     {

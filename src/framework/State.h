@@ -9,6 +9,11 @@ namespace LuaPlus
 class LuaObject;
 }
 
+namespace IPT
+{
+class CommandParser;
+}
+
 namespace GAF
 {
 class Menus;
@@ -48,6 +53,24 @@ public:
     virtual void ExtraHook() {}
     // A Lua C function: pushes the state's bug report and returns the number of results.
     virtual int GetBugReport(lua_State* lua);
+};
+
+// A state in which the game runs: it binds its own command groups from the engine's command
+// file, and hears once that the engine's start-up is over.
+class GameState : public State
+{
+public:
+    virtual void RegisterCommands(IPT::CommandParser& parser) = 0;
+    virtual void UnregisterCommands() = 0;
+    virtual void PostInitialize() {}
+};
+
+// The pause shown over the game, with its own command groups.
+class PauseState : public State
+{
+public:
+    virtual void RegisterCommands(IPT::CommandParser& parser) = 0;
+    virtual void UnregisterCommands() = 0;
 };
 
 // The engine's initial state: nothing happens while it is current.

@@ -1,33 +1,26 @@
 #pragma once
 
-#include "framework/GameEngine.h"
+#include "game/GameEngineGameState.h"
+#include "game/LSDTraits.h"
 #include "game/Menus.h"
+#include "game/World.h"
+#include "simulation/engine/GameEngine.h"
+#include "simulation/engine/PauseState.h"
+
+// Instantiated once, in LSDInstantiations.cpp.
+extern template class LSD::PauseState<Orvane::LSDTraits>;
+extern template class LSD::GameEngine<Orvane::LSDTraits>;
 
 namespace Orvane
 {
-// The game's engine until the simulation exists: it steps the framework's state
-// machine, presents each frame and draws the interface over an empty scene; the
-// main menu opens at start and Escape on it asks whether to leave.
-class GameEngine : public GAF::GameEngine
+// The game's engine: the simulation's, with the main menu's and the exit question's Escape
+// toggling the exit question.
+class GameEngine : public LSD::GameEngine<LSDTraits>
 {
 public:
-    explicit GameEngine(GAF::GameInitializer& initializer);
+    using LSD::GameEngine<LSDTraits>::GameEngine;
 
-    void Initialize() override { menus_.Initialize(); }
-    // The main menu on top; Escape on it or on the exit question toggles the question.
+    void RegisterLua(const LuaPlus::LuaObject& table) override { RegisterLuaMethods(table); }
     void PostInitialize() override;
-    void PostUpdate() override {}
-    void Present() override { PresentDevice(); }
-    void Render() override;
-
-    // Toggles "ConfirmExit" unless the Lua global "ToggleExit" is false.
-    void OpenExitMenu();
-
-private:
-    // Over the scene: alpha blended, without depth or fog, the main root and then the
-    // dialog stack from its topmost modal dialog up.
-    void RenderInterfacePass();
-
-    Menus menus_;
 };
 } // namespace Orvane

@@ -54,6 +54,12 @@ void CommandCategory::Update()
     pendingRemovals_.clear();
 }
 
+BinaryCommand* CommandCategory::BinaryCommandOrDefault(const std::string& name) const
+{
+    const auto found = binaryCommands.find(name);
+    return found != binaryCommands.end() ? found->second : &BinaryCommand::Default();
+}
+
 void CommandCategory::RemoveCommand(const std::string& name)
 {
     if (updating_)

@@ -39,6 +39,8 @@ public:
     // Updates the binary, then the analogic, then the axis commands, each in name order.
     void Update();
     void RemoveCommand(const std::string& name);
+    // The binary command of exactly that name, else the shared default command, which never triggers.
+    BinaryCommand* BinaryCommandOrDefault(const std::string& name) const;
 
     // Gets or makes the command in the manager and enters it in this category.
     BinaryCommand* AddBinaryCommand(const std::string& name);

@@ -32,13 +32,8 @@ void CommonCommands::Bind(IPT::CommandParser& parser)
 {
     delete commonCategory;
     commonCategory = parser.CreateCategory("COMMON");
-    const auto& commands = commonCategory->binaryCommands;
-    ForEachCommand(*this,
-                   [&commands](const char* name, IPT::BinaryCommand*& command)
-                   {
-                       const auto found = commands.find(name);
-                       command = found != commands.end() ? found->second : &IPT::BinaryCommand::Default();
-                   });
+    ForEachCommand(*this, [this](const char* name, IPT::BinaryCommand*& command)
+                   { command = commonCategory->BinaryCommandOrDefault(name); });
 }
 
 void CommonCommands::Unbind()

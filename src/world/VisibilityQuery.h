@@ -100,6 +100,14 @@ public:
         return 10u + ((reinterpret_cast<std::uintptr_t>(&element) >> 3) % 8u);
     }
 
+    // Forgets what the last passes found, as a new tree asks.
+    void ClearLists()
+    {
+        visible_.clear();
+        transparent_.clear();
+        visibleCount_ = 0;
+    }
+
     const TreeElementList& GetVisibleElements() const { return visible_; }
     const TreeElementList& GetTransparentElements() const { return transparent_; }
     std::int32_t GetCellsClassified() const { return cellsClassified_; }
@@ -215,11 +223,11 @@ private:
         // The root also keeps the elements that lie outside it, which its planes do not hold.
         if (index == 0)
             planes = CLN::Frustum::kAllPlanes;
-        tree_->GetCell(index).ForEachElement([&](TreeElement& element) { VisitElement(boxes, element, frame, planes); });
+        tree_->GetCell(index).ForEachElement([&](TreeElement& element)
+                                             { VisitElement(boxes, element, frame, planes); });
     }
 
-    void VisitElement(const CLN::FrustumBoxClassifier& boxes, TreeElement& element, std::int32_t frame,
-                      unsigned planes)
+    void VisitElement(const CLN::FrustumBoxClassifier& boxes, TreeElement& element, std::int32_t frame, unsigned planes)
     {
         const std::uint32_t age =
             static_cast<std::uint32_t>(frame) - static_cast<std::uint32_t>(element.GetLastConfirmedFrame(slot_));

@@ -3,9 +3,6 @@
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/GlobalSignals.h"
 #include "core/XML/Platform.h"
-#include "effects/ComponentElt.h"
-#include "effects/EffectDefinition.h"
-#include "effects/EffectHandler.h"
 #include "framework/Application.h"
 #include "framework/LoadingScreen.h"
 #include "gui/GUI/DialogStack.h"
@@ -16,7 +13,6 @@
 #include "support/TemporaryDataFolder.h"
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 #include <fstream>
 #include <gc/gc.h>
 #include <gtest/gtest.h>
@@ -108,36 +104,6 @@ TEST_F(GameEngineTest, TimeAccumulatesTheCurrentStatesDeltas)
     Frame();
     Frame();
     EXPECT_EQ(engine_.AccumulatedTime(), 32u);
-}
-
-TEST_F(GameEngineTest, EachFrameAdvancesThePlayingEffectsByTheStatesStep)
-{
-    SYS::InitializeFileSystem();
-    const boost::filesystem::path file =
-        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("zeph-effect-%%%%-%%%%.vfa");
-    std::ofstream(file.string()) << "[Effect]\nnumFlows = 1\n[Flow0]\nparticleEmit = 1\nparticleLife = 100\n";
-    VFX_EffectDefinition definition;
-    const bool read = definition.ReadFile(file.string());
-    boost::filesystem::remove(file);
-    ASSERT_TRUE(read);
-    ASSERT_TRUE(VFX_EffectHandler::Initialize(1));
-    VFX_EffectHandler& effects = VFX_EffectHandler::Get();
-    VFX_EffectElt* element = effects.AcquireElement();
-    ASSERT_NE(element, nullptr);
-    ASSERT_TRUE(element->Init(&definition, nullptr, 0, nullptr, 0, nullptr));
-    element->Start(nullptr);
-    ASSERT_EQ(element->GetComponents().size(), 1u);
-    const VFX_ComponentElt& flow = *element->GetComponents().front();
-    const int32_t started = flow.time;
-
-    engine_.SetNextState(game_);
-    game_.delta = 16;
-    Frame(); // the null state's step: no time
-    EXPECT_EQ(flow.time, started);
-    Frame();
-    Frame();
-    EXPECT_EQ(flow.time, started + 32) << "two steps of the game state";
-    VFX_EffectHandler::Shutdown(&effects);
 }
 
 TEST_F(GameEngineTest, ModalStateUpdatesOnlyTheModalStateAndDrawsBothThenClosesBackToTheStateUnderneath)

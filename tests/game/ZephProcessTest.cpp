@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPatience = std::chrono::seconds(20);
+// The engine's clear colour with the sample configuration, which sets none: red 188, green 230,
+// blue 237.
+constexpr unsigned long kBackground = 0xBCE6EDu;
 
 // The child makes and destroys windows of its own while the test walks the window tree
 // (a probe window during its GL start-up), so a window listed a moment ago may be gone
@@ -517,7 +520,7 @@ protected:
     }
 
     // True once a frame of the window's size is presented: its corners show the engine's clear
-    // colour, opaque black, and its middle the main menu's panel (a GL window shows nothing of
+    // colour and its middle the main menu's panel (a GL window shows nothing of
     // its own until a frame is presented into it, and the menu is centred in the window).
     bool WaitForPresentedFrame(Child& child, Window window)
     {
@@ -531,8 +534,9 @@ protected:
                                           unsigned(attributes.height), AllPlanes, ZPixmap);
                 const auto rgb = [image](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
                 const int right = attributes.width - 1, bottom = attributes.height - 1;
-                const bool presented = image && rgb(0, 0) == 0 && rgb(right, 0) == 0 && rgb(0, bottom) == 0 &&
-                                       rgb(right, bottom) == 0 && rgb(right / 2, bottom / 2) != 0;
+                const bool presented = image && rgb(0, 0) == kBackground && rgb(right, 0) == kBackground &&
+                                       rgb(0, bottom) == kBackground && rgb(right, bottom) == kBackground &&
+                                       rgb(right / 2, bottom / 2) != kBackground;
                 if (image)
                     XDestroyImage(image);
                 if (presented)
@@ -992,7 +996,7 @@ TEST_F(ZephProcessTest, TheMainMenuShowsAsItsDocumentSaysPlayChangesTheStatusAnd
     const auto [width, height] = WindowSize(window);
     const fs::path shot = game / "shot.png";
     const auto blank = [width = int(width), height = int(height)] {
-        return Picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u)};
+        return Picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u | kBackground)};
     };
     std::string difference;
 

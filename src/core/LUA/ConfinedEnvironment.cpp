@@ -322,6 +322,9 @@ void BuildEnvironment(lua_State* state)
     SetProxy(state, environment, "os",
              {{"execute", nullptr}, {"exit", nullptr}, {"remove", nullptr}, {"rename", nullptr}});
     SetProxy(state, environment, "package", {{"loadlib", nullptr}, {"loaders", nullptr}, {"seeall", SeeAll}});
+    // The engine's shell-command global runs commands too: here it reads false.
+    lua_pushboolean(state, 0);
+    lua_setfield(state, environment, "execute_quietly");
 
     // The debug library reaches every environment and upvalue: only its traceback stays.
     lua_newtable(state);

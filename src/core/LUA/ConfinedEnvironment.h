@@ -6,7 +6,7 @@ struct lua_State;
 // the state's globals, but whose file functions (io.open, io.lines, io.input,
 // io.output, dofile, loadfile, require) resolve names inside the data and home
 // folders, and which has no os.execute, io.popen, os.exit, os.remove, os.rename,
-// package.loadlib or C module loaders. Code loaded from inside it (loadstring,
+// package.loadlib, C module loaders or the engine's execute_quietly. Code loaded from inside it (loadstring,
 // load, loadfile, dofile, require) runs in it too; _G and getfenv answer it, not
 // the real globals, and its debug table holds traceback only.
 namespace LUA

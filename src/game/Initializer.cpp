@@ -1,4 +1,4 @@
-#include "game/GameInitializer.h"
+#include "game/Initializer.h"
 
 #include "framework/IconResource.h"
 #include "game/GameIcon.h"

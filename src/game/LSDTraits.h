@@ -1,0 +1,20 @@
+#pragma once
+
+#include "simulation/Traits.h"
+
+namespace Orvane
+{
+class GameEngine;
+class GameEngineGameState;
+class Menus;
+class World;
+
+// The game's types at the places where the simulation makes or tests the game's objects.
+struct LSDTraits
+{
+    using GameEngine = Orvane::GameEngine;
+    using GameEngineGameState = Orvane::GameEngineGameState;
+    using Menus = Orvane::Menus;
+    using World = Orvane::World;
+};
+} // namespace Orvane
