@@ -50,36 +50,29 @@ void FrameStatistics::Draw(const Parameters& parameters)
         return;
     const int32_t alphaTest = driver->GetAlphaTestReference();
     driver->SetAlphaTestReference(0);
-    const int32_t source = driver->sourceBlend;
-    const int32_t destination = driver->destinationBlend;
-    const auto setBlend = [driver](int32_t newSource, int32_t newDestination)
     {
-        if (driver->sourceBlend == newSource && driver->destinationBlend == newDestination)
-            return;
-        driver->sourceBlend = newSource;
-        driver->destinationBlend = newDestination;
-        driver->ApplyBlend();
-    };
-    setBlend(DPY::kBlendSrcAlpha, DPY::kBlendInvSrcAlpha);
+        // Puts the saved factors back when they are valid and differ.
+        const DPY::ScopedBlend blend(DPY::kBlendSrcAlpha, DPY::kBlendInvSrcAlpha);
+        DrawText(parameters);
+    }
+    driver->SetAlphaTestReference(alphaTest);
+}
 
+void FrameStatistics::DrawText(const Parameters& parameters)
+{
     const float frameTime = SYS::GameClock.scaledStepFloat;
     const int32_t maxWindow = parameters.nbrFramesMaxTime.GetInt();
     const int32_t averageWindow = parameters.nbrFramesAvgTime.GetInt();
     Add(frameTime, SYS::FpsCounter.totalFrames, maxWindow, averageWindow);
-    {
-        GUI::Stream stream;
-        stream.Left = stream.X = DPY::Screen.width - 260;
-        stream.Top = stream.Y = DPY::Screen.height - 94;
-        stream.CurrentLineHeight = 0;
-        stream.Font = GUI::DefaultFont;
-        stream.Color = 0xFFFFFFFFu;
-        stream.FixedLineHeight = -1;
-        stream.FixedAdvance = -1;
-        stream << Text(frameTime, maxWindow, averageWindow, SYS::FpsCounter.framesPerSecond);
-    }
-
-    if (source < 10 && destination < 10)
-        setBlend(source, destination);
-    driver->SetAlphaTestReference(alphaTest);
+    // The stream draws what it queued when it closes.
+    GUI::Stream stream;
+    stream.Left = stream.X = DPY::Screen.width - 260;
+    stream.Top = stream.Y = DPY::Screen.height - 94;
+    stream.CurrentLineHeight = 0;
+    stream.Font = GUI::DefaultFont;
+    stream.Color = 0xFFFFFFFFu;
+    stream.FixedLineHeight = -1;
+    stream.FixedAdvance = -1;
+    stream << Text(frameTime, maxWindow, averageWindow, SYS::FpsCounter.framesPerSecond);
 }
 } // namespace LSD

@@ -25,5 +25,9 @@ public:
     float maximum = 0.0f;
     float sum = 0.0f;
     float average = 0.0f;
+
+private:
+    // This frame added and its block queued.
+    void DrawText(const Parameters& parameters);
 };
 } // namespace LSD

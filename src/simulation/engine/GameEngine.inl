@@ -26,6 +26,7 @@
 #include "input/MouseCursor.h"
 #include "input/MouseDevice.h"
 #include "platform/lua/LuaState.h"
+#include "simulation/control/GlobalLua.h"
 #include "simulation/control/Parameters.h"
 #include "simulation/control/QuietShell.h"
 #include "simulation/engine/GameEngine.h"
@@ -293,7 +294,7 @@ template <class Traits> void GameEngine<Traits>::PlayGameMusic()
 
 template <class Traits> void GameEngine<Traits>::OpenExitMenu()
 {
-    const LuaPlus::LuaObject toggle = Initializer().LuaState()->GetGlobal("ToggleExit");
+    const LuaPlus::LuaObject toggle = GlobalLuaState()->GetGlobal("ToggleExit");
     if (!toggle.IsBoolean() || toggle.GetBoolean())
         menus_->ToggleMenu("ConfirmExit");
 }
@@ -337,7 +338,7 @@ template <class Traits> void GameEngine<Traits>::RegisterLuaMethods(const LuaPlu
     LUA::RegisterMethod<T>(table, "OpenExitMenu", &T::OpenExitMenu);
     LUA::RegisterMethod<T>(table, "SetMenuState", &T::SetMenuState);
     LUA::RegisterMethod<T>(table, "InitShadows", &T::InitShadows);
-    const LuaPlus::LuaObject menus = Initializer().LuaState()->GetGlobals().CreateTable("Menus");
+    const LuaPlus::LuaObject menus = GlobalLuaState()->GetGlobals().CreateTable("Menus");
     menus_->RegisterLuaMethods(menus);
 }
 

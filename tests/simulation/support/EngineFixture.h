@@ -5,6 +5,7 @@
 #include "core/XML/Platform.h"
 #include "display/NullDevice.h"
 #include "display/Surface.h"
+#include "framework/Application.h"
 #include "gui/GUI/WindowHandler.h"
 #include "input/FakeDevices.h"
 #include "input/Win32DeviceManager.h"
@@ -56,6 +57,7 @@ protected:
         initializer.reset();
         journal.clear();
         initializer = std::make_unique<Initializer>();
+        GAF::Application.initializer = initializer.get();
         initializer->SetDefaultGamePaths();
         initializer->Settings().shadowMapSize = 256;
         GAF::SurfaceDescription colour;
@@ -75,6 +77,7 @@ protected:
     {
         engine.reset();
         initializer.reset();
+        GAF::Application = GAF::ApplicationRecord();
         IPT::DeviceManager::SetInstance(nullptr);
         devices_.reset();
         while (GUI::WindowHandler::InstancePointer())
