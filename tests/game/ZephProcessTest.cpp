@@ -581,13 +581,12 @@ protected:
         return false;
     }
 
-    // Key presses as the keyboard makes them, held long enough for frames to see them.
-    void PressKeys(std::initializer_list<KeySym> keys)
+    // Keys pressed in order and released at once in reverse, a quick tap: the release often
+    // comes before the game's next read, which must still see the keys down.
+    void TapKeys(std::initializer_list<KeySym> keys)
     {
         for (KeySym key : keys)
             XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
             XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
         XSync(display_, False);
@@ -637,14 +636,15 @@ protected:
         return game;
     }
 
+    // One tap: a second one could write a late picture after the caller has moved on.
     std::pair<uint32_t, uint32_t> WaitForPng(Child& child, const fs::path& file, std::initializer_list<KeySym> keys)
     {
+        TapKeys(keys);
         const auto deadline = Clock::now() + kPatience;
         std::pair<uint32_t, uint32_t> size{0, 0};
         while (size.first == 0 && Clock::now() < deadline && !child.Ended())
         {
-            PressKeys(keys);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             size = PngSize(file);
         }
         return size;
@@ -786,10 +786,10 @@ TEST_F(ZephProcessTest, ControlQFiresTheQuitCommandWhoseScriptEndsTheGameWithZer
     WaitForIcon(child, window);
     ASSERT_TRUE(Focus(window));
     // Q alone is bound to nothing.
-    PressKeys({XK_q});
+    TapKeys({XK_q});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(child.Ended());
-    PressKeys({XK_Control_L, XK_q});
+    TapKeys({XK_Control_L, XK_q});
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
 }
@@ -1017,7 +1017,7 @@ TEST_F(ZephProcessTest, TheMainMenuShowsAsItsDocumentSaysPlayChangesTheStatusAnd
     expected = blank();
     menus.Paint(expected, "MainMenu", {{"Play", "focusTexture"}}, {{"StatusLabel", "Starting..."}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
-    PressKeys({XK_Escape});
+    TapKeys({XK_Escape});
     expected = blank();
     menus.Paint(expected, "MainMenu", {}, {{"StatusLabel", "Starting..."}});
     menus.Paint(expected, "ConfirmExit", {{"Yes", "focusTexture"}});

@@ -1,5 +1,6 @@
 #include "platform/input/SdlInput.h"
 
+#include "platform/input/SwitchStates.h"
 #include "platform/window/Keys.h"
 #include "platform/window/Window.h"
 
@@ -28,12 +29,14 @@ uint8_t DirectInputCode(SDL_Scancode scancode)
     return static_cast<uint8_t>(code.code | (code.extended ? 0x80 : 0));
 }
 
-// The keyboard as key events left it, kept by an event watch so that events
-// pushed by code reach it as well as the user's.
+// The keyboard as key events leave it, kept by an event watch so that events
+// pushed by code reach it as well as the user's. Every keyboard device that
+// listens gets each change, in order, to give its reads.
 struct KeyboardTracker
 {
-    std::array<uint8_t, kKeyboardStateSize> keys{};
+    SwitchStates::States keys{};
     std::array<SDL_Scancode, kKeyboardStateSize> scancodes{};
+    std::vector<SwitchStates*> listeners;
     // The window whose keyboard focus the device follows, and whether it has it.
     uint32_t windowId = 0;
     bool focused = false;
@@ -56,8 +59,11 @@ struct KeyboardTracker
         if (event->type == SDL_KEYDOWN || event->type == SDL_KEYUP)
         {
             const uint8_t code = DirectInputCode(event->key.keysym.scancode);
-            if (code != 0)
-                tracker.keys[code] = event->type == SDL_KEYDOWN ? kDown : 0;
+            if (code == 0)
+                return 0;
+            tracker.keys[code] = event->type == SDL_KEYDOWN ? kDown : 0;
+            for (SwitchStates* listener : tracker.listeners)
+                listener->Change(code, tracker.keys[code]);
         }
         else if (event->type == SDL_WINDOWEVENT && event->window.windowID == tracker.windowId)
         {
@@ -78,6 +84,17 @@ struct KeyboardTracker
         }
         windowId = window ? window->Id() : 0;
         focused = window && (SDL_GetWindowFlags(window->Sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+
+    // The listener's reads start at the keyboard's state now.
+    void Listen(SwitchStates& listener)
+    {
+        listener.Restart(keys);
+        listeners.push_back(&listener);
+    }
+    void StopListening(const SwitchStates& listener)
+    {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), &listener), listeners.end());
     }
 };
 
@@ -137,6 +154,8 @@ protected:
 class SdlKeyboard : public SdlDevice
 {
 public:
+    ~SdlKeyboard() override { Tracker().StopListening(keys_); }
+
     Result GetCapabilities(DeviceCaps& caps) override
     {
         if (caps.size != 44)
@@ -164,10 +183,22 @@ public:
     {
         return format == DataFormat::Keyboard ? DI_OK : DIERR_INVALIDPARAM;
     }
+    // Listening goes on while the focus comes and goes, so that the keys pressed
+    // between the focus's return and the next read are read; only the program's own
+    // Unacquire stops it, and the next Acquire starts again from the keys as they are.
     Result Acquire() override
     {
+        if (!listening_)
+            Tracker().Listen(keys_);
+        listening_ = true;
         acquired_ = Tracker().focused;
         return acquired_ ? DI_OK : DIERR_NOTACQUIRED;
+    }
+    Result Unacquire() override
+    {
+        Tracker().StopListening(keys_);
+        listening_ = false;
+        return SdlDevice::Unacquire();
     }
     Result Poll() override
     {
@@ -182,7 +213,7 @@ public:
             return DIERR_INVALIDPARAM;
         if (!acquired_)
             return DIERR_NOTACQUIRED;
-        std::memcpy(data, Tracker().keys.data(), size);
+        std::memcpy(data, keys_.Read().data(), size);
         return DI_OK;
     }
     Result GetKeyName(uint32_t offset, std::string& name) override
@@ -195,6 +226,10 @@ public:
         name = ToLatin1(text);
         return DI_OK;
     }
+
+private:
+    SwitchStates keys_;
+    bool listening_ = false;
 };
 
 // The objects of a joystick at their DIJOYSTATE offsets: the first six axes,

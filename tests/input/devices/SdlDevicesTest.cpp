@@ -36,6 +36,37 @@ TEST_F(SdlDevicesTest, PushedKeysReachTheKeyboardStateWhileTheWindowHasTheFocus)
     DrainMessages();
 }
 
+TEST_F(SdlDevicesTest, AChordTappedBetweenTwoReadsReadsDownThenUpAndFiresItsCommandOnce)
+{
+    IPT::Win32DeviceManager& devices = BuildManager();
+    IPT::KeyboardDevice_ABC* keyboard = devices.GetKeyboard();
+    IPT::CommandCategory category("Taps");
+    IPT::BinaryCommand* quit = category.CreateKeyCodeCmdPressed("Quit", 0x10, "CTRL");
+    PushWindowEvent(*window->handle, SDL_WINDOWEVENT_FOCUS_GAINED);
+    const auto frame = [&](uint32_t time)
+    {
+        ZephTest::SetGameTime(time);
+        devices.ReadHardwareState();
+        category.Update();
+        const bool fired = quit->IsTriggered();
+        const bool down = keyboard->IsKeyDown(0x1D) && keyboard->IsKeyDown(0x10);
+        devices.Update();
+        devices.EndFrame();
+        return std::make_pair(down, fired);
+    };
+    ASSERT_EQ(frame(1000), std::make_pair(false, false));
+
+    // Pressed and released before the next read, as a quick tap on a slow frame.
+    PushKey(SDL_SCANCODE_LCTRL, true);
+    PushKey(SDL_SCANCODE_Q, true);
+    PushKey(SDL_SCANCODE_Q, false);
+    PushKey(SDL_SCANCODE_LCTRL, false);
+    EXPECT_EQ(frame(1020), std::make_pair(true, true)) << "the read after the tap sees both keys down";
+    EXPECT_EQ(frame(1040), std::make_pair(false, false)) << "the read after that sees them up";
+    EXPECT_EQ(frame(1060), std::make_pair(false, false));
+    DrainMessages();
+}
+
 TEST_F(SdlDevicesTest, WithoutTheFocusTheStateKeepsItsLastContentsUntilTheFocusComesBack)
 {
     IPT::Win32DeviceManager& devices = BuildManager();
