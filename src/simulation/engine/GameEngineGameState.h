@@ -41,8 +41,6 @@ public:
     // The command groups a frame of the game handles besides its own: the world's "RENDER".
     virtual void ProcessCommands(typename Traits::World& world);
 
-    GameEngine<Traits>& Engine() const { return engine_; }
-
     // Drawn first, without depth; none by default.
     const GAF::Layer* backgroundLayer = nullptr;
     FrameStatistics frameStatistics;

@@ -53,8 +53,6 @@ public:
 
     // The camera the world is seen through.
     SPM::Camera& CurrentCamera() const { return camera_; }
-    WLD::Detail::VisibilityQuery<WLD::WLD2Traits>& Query() { return query_; }
-    DPY_Light& Light() { return light_; }
 
     // The world a running game has; null before the engine's initialisation.
     static inline typename Traits::World* Current = nullptr;

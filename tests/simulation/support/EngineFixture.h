@@ -5,11 +5,11 @@
 #include "core/XML/Platform.h"
 #include "display/NullDevice.h"
 #include "display/Surface.h"
-#include "framework/Application.h"
 #include "gui/GUI/WindowHandler.h"
 #include "input/FakeDevices.h"
 #include "input/Win32DeviceManager.h"
 #include "platform/input/FakeInput.h"
+#include "simulation/control/GlobalLua.h"
 #include "support/LuaStateFixture.h"
 #include "support/OffscreenVideo.h"
 #include "support/TemporaryDataFolder.h"
@@ -57,7 +57,7 @@ protected:
         initializer.reset();
         journal.clear();
         initializer = std::make_unique<Initializer>();
-        GAF::Application.initializer = initializer.get();
+        LSD::SetGlobalLuaState(initializer->LuaState());
         initializer->SetDefaultGamePaths();
         initializer->Settings().shadowMapSize = 256;
         GAF::SurfaceDescription colour;
@@ -77,7 +77,7 @@ protected:
     {
         engine.reset();
         initializer.reset();
-        GAF::Application = GAF::ApplicationRecord();
+        LSD::SetGlobalLuaState(nullptr);
         IPT::DeviceManager::SetInstance(nullptr);
         devices_.reset();
         while (GUI::WindowHandler::InstancePointer())
