@@ -6,6 +6,7 @@ namespace Orvane
 {
 class GameEngine;
 class GameEngineGameState;
+class InventoryObjectDef;
 class Menus;
 class World;
 
@@ -16,5 +17,6 @@ struct LSDTraits
     using GameEngineGameState = Orvane::GameEngineGameState;
     using Menus = Orvane::Menus;
     using World = Orvane::World;
+    using InventoryObjectDef = Orvane::InventoryObjectDef;
 };
 } // namespace Orvane

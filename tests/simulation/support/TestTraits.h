@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulation/elements/EltDef.h"
 #include "simulation/engine/GameEngine.inl"
 #include "simulation/engine/Initializer.inl"
 
@@ -13,6 +14,7 @@ class Engine;
 class GameState;
 class Menus;
 class World;
+class InventoryObjectDef;
 
 struct TestTraits
 {
@@ -20,6 +22,7 @@ struct TestTraits
     using GameEngineGameState = GameState;
     using Menus = SimTest::Menus;
     using World = SimTest::World;
+    using InventoryObjectDef = SimTest::InventoryObjectDef;
 };
 
 // Shared by every recorder of a test.
@@ -78,4 +81,8 @@ public:
 };
 
 using Initializer = LSD::Initializer<TestTraits>;
+
+class InventoryObjectDef : public LSD::ObjectDef<TestTraits>
+{
+};
 } // namespace SimTest
