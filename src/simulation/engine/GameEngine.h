@@ -2,6 +2,7 @@
 
 #include "framework/GameEngine.h"
 #include "simulation/Traits.h"
+#include "simulation/animation/Keywords.h"
 #include "simulation/engine/PauseState.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     ~GameEngine() override;
 
     // The loading screen, the menus, the clear colour, the world, the configuration, the
-    // random seed and the shadows.
+    // keyword definitions, the random seed and the shadows.
     void Initialize() override;
     // The menus, a loading run, the shadow techniques, the report that start-up is over, the end
     // of preloading and the in-game state's own hook.
@@ -78,6 +79,7 @@ public:
     PauseState<Traits>& GetSimulationPauseState() { return pauseState_; }
     typename Traits::Menus& GetSimulationMenus() const { return *menus_; }
     Parameters& GetParameters() const { return *parameters_; }
+    const KeywordDefinitions& GetKeywordDefinitions() const { return keywordDefinitions_; }
     // Shadows are drawn and received: "RenderShadows" on and a sampler stage of 0 or more.
     bool ShadowsActive() const;
 
@@ -99,6 +101,10 @@ private:
     void RunLoading();
     // Alpha-blended, without alpha test or depth: the engine's interface, then the dialog stack.
     void RenderInterfacePass();
+    // "anims.xml", then "keywords.xml", of the models' folder, over cleared definitions.
+    void LoadKeywordConfiguration();
+    // Lua "AddKeywords": a keywords file inside the data and home folders, merged in.
+    void AddKeywords(const std::string& path);
 
     // Made before the framework's part, which holds them.
     std::unique_ptr<typename Traits::Menus> menus_;
@@ -106,6 +112,7 @@ private:
     PauseState<Traits> pauseState_;
     GameState inGameState_;
     std::unique_ptr<IPT::MouseCursor> defaultCursor_;
+    KeywordDefinitions keywordDefinitions_;
     std::string gameMusic_ = "Main";
     bool loadingScreenAcquired_ = false;
 };

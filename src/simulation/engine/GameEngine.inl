@@ -6,6 +6,7 @@
 #include "core/SYS/File.h"
 #include "core/SYS/MemFileSystem.h"
 #include "core/SYS/Option.h"
+#include "core/SYS/Paths.h"
 #include "core/SYS/Random.h"
 #include "core/SYS/Report.h"
 #include "core/XML/StyleSheetParameter.h"
@@ -120,8 +121,29 @@ template <class Traits> void GameEngine<Traits>::Initialize()
     if (DPY::TextureHandler* textures = DPY::TextureHandler::InstancePointer())
         textures->defaultFilter = DPY::kFilterMinAniso | DPY::kFilterMagLinear | DPY::kFilterMipLinear;
     ReadConfiguration();
+    LoadKeywordConfiguration();
     SYS::SeedRandom(SYS::Date().milliseconds);
     InitShadows();
+}
+
+template <class Traits> void GameEngine<Traits>::LoadKeywordConfiguration()
+{
+    keywordDefinitions_.Clear();
+    LuaPlus::LuaState* lua = GlobalLuaState();
+    if (!lua)
+        return;
+    const std::filesystem::path models = Initializer().GamePath("Models");
+    const std::string root = Initializer().GamePath("ExternalRoot");
+    for (const char* file : {"anims.xml", "keywords.xml"})
+        LoadKeywords(keywordDefinitions_, (models / file).generic_string(), root, *lua);
+}
+
+template <class Traits> void GameEngine<Traits>::AddKeywords(const std::string& path)
+{
+    std::string resolved;
+    LuaPlus::LuaState* lua = GlobalLuaState();
+    if (lua && SYS::ResolveDataPath(path, resolved))
+        LoadKeywords(keywordDefinitions_, path, Initializer().GamePath("ExternalRoot"), *lua);
 }
 
 template <class Traits> void GameEngine<Traits>::ReadConfiguration()
@@ -338,6 +360,7 @@ template <class Traits> void GameEngine<Traits>::RegisterLuaMethods(const LuaPlu
     LUA::RegisterMethod<T>(table, "OpenExitMenu", &T::OpenExitMenu);
     LUA::RegisterMethod<T>(table, "SetMenuState", &T::SetMenuState);
     LUA::RegisterMethod<T>(table, "InitShadows", &T::InitShadows);
+    LUA::RegisterMethod<T>(table, "AddKeywords", &T::AddKeywords);
     const LuaPlus::LuaObject menus = GlobalLuaState()->GetGlobals().CreateTable("Menus");
     menus_->RegisterLuaMethods(menus);
 }
