@@ -39,6 +39,7 @@ public:
     virtual bool IsKeyDown(int32_t code) const = 0;
     // The key's display name; false with "Unknown Key" when there is none.
     virtual bool GetKeyText(int32_t code, std::string& text) const = 0;
+    // Installing also starts the window layer's text input, removing stops it.
     virtual void SetCharHandler(CharHandler handler, void* data) = 0;
     virtual void ClearCharHandler() = 0;
 

@@ -5,6 +5,7 @@
 #include "input/DirectInputDevice.h"
 #include "input/HardwareControls.h"
 #include "platform/window/Messages.h"
+#include "platform/window/TextInput.h"
 
 namespace IPT
 {
@@ -93,12 +94,14 @@ void Win32Keyboard::SetCharHandler(CharHandler handler, void* data)
     handler_ = handler;
     handlerData_ = data;
     SetInactive(true);
+    Win::StartTextInput();
 }
 
 void Win32Keyboard::ClearCharHandler()
 {
     if (GetWindow())
     {
+        Win::StopTextInput();
         SetInactive(false);
         handler_ = nullptr;
         handlerData_ = nullptr;

@@ -1,6 +1,9 @@
 #include "platform/window/Keys.h"
 
+#include "platform/window/KeyStateForTests.h"
+
 #include <array>
+#include <map>
 
 namespace Win
 {
@@ -145,7 +148,36 @@ const KeyCodes* Find(SDL_Scancode scancode)
 {
     return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? KeysByScancode()[scancode] : nullptr;
 }
+
+std::map<uint32_t, bool>& KeyStatesForTests()
+{
+    static std::map<uint32_t, bool> states;
+    return states;
+}
+
+bool IsKeyDown(uint32_t virtualKey)
+{
+    const auto& set = KeyStatesForTests();
+    if (const auto found = set.find(virtualKey); found != set.end())
+        return found->second;
+    int count = 0;
+    const Uint8* pressed = SDL_GetKeyboardState(&count);
+    for (const KeyCodes& key : kKeys)
+        if (key.virtualKey == virtualKey && key.scancode < count && pressed[key.scancode])
+            return true;
+    return false;
+}
 } // namespace
+
+void SetKeyStateForTests(uint32_t virtualKey, bool down)
+{
+    KeyStatesForTests()[virtualKey] = down;
+}
+
+void ClearKeyStatesForTests()
+{
+    KeyStatesForTests().clear();
+}
 
 uint32_t VirtualKeyOf(const SDL_Keysym& key)
 {
@@ -163,12 +195,7 @@ ScanCode ScanCodeOf(SDL_Scancode scancode)
 
 int16_t GetKeyState(uint32_t virtualKey)
 {
-    int count = 0;
-    const Uint8* pressed = SDL_GetKeyboardState(&count);
-    bool down = false;
-    for (const KeyCodes& key : kKeys)
-        if (key.virtualKey == virtualKey && key.scancode < count && pressed[key.scancode])
-            down = true;
+    const bool down = IsKeyDown(virtualKey);
     const SDL_Keymod modifiers = SDL_GetModState();
     const bool toggled =
         (virtualKey == VK_CAPITAL && (modifiers & KMOD_CAPS)) || (virtualKey == VK_NUMLOCK && (modifiers & KMOD_NUM));

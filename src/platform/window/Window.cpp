@@ -60,7 +60,11 @@ bool StartVideo()
     // Closing the last window is a WM_CLOSE for the window procedure to answer,
     // not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    // SDL starts text input with the video; it runs only while text is edited (TextInput.h).
+    SDL_StopTextInput();
+    return true;
 }
 
 SDL_Surface* CreateArgbSurface(int width, int height, const uint32_t* pixels)

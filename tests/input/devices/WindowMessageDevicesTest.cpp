@@ -4,6 +4,7 @@
 #include "input/Win32MouseCursor.h"
 #include "platform/input/FakeInput.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/TextInput.h"
 
 namespace
 {
@@ -220,12 +221,14 @@ TEST_F(KeyboardMessageTest, AGuiCharacterHandlerSeesKeysAndCharacters)
         },
         &seen);
     EXPECT_TRUE(keyboard->IsInactive());
+    EXPECT_TRUE(Win::IsTextInputActive()) << "printable characters arrive only while text input runs";
     EXPECT_EQ(Send(Win::WM_KEYUP, Win::VK_RETURN), Win::DefWindowProc(window->handle, Win::WM_KEYUP, 0, 0));
     Send(Win::WM_KEYDOWN, Win::VK_RETURN);
     Send(Win::WM_CHAR, 'x');
     EXPECT_EQ(seen.messages, (std::vector<std::pair<uint32_t, bool>>{{Win::VK_RETURN, false}, {'x', true}}));
     keyboard->ClearCharHandler();
     EXPECT_FALSE(keyboard->IsInactive());
+    EXPECT_FALSE(Win::IsTextInputActive());
     Send(Win::WM_CHAR, 'y');
     EXPECT_EQ(seen.messages.size(), 2u);
 }

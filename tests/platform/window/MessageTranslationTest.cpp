@@ -1,6 +1,8 @@
 #include "WindowTestFixture.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/KeyStateForTests.h"
 #include "platform/window/Keys.h"
+#include "platform/window/TextInput.h"
 
 using namespace Win;
 
@@ -159,8 +161,31 @@ TEST_F(MessageTranslationTest, KeysCarryVirtualKeyScanCodeAndRepeatBits)
     EXPECT_EQ(messages[5].wParam, VK_F10);
 }
 
+TEST_F(MessageTranslationTest, TextInputRunsOnlyWhileStarted)
+{
+    EXPECT_FALSE(IsTextInputActive()) << "game keys feed no input method";
+    StartTextInput();
+    EXPECT_TRUE(IsTextInputActive());
+    SetTextInputRect(Rect{10, 20, 12, 36});
+    StopTextInput();
+    EXPECT_FALSE(IsTextInputActive());
+}
+
+TEST_F(MessageTranslationTest, KeyStatesSetByTestsComeFirst)
+{
+    ASSERT_GE(GetKeyState(VK_SHIFT), 0) << "nothing holds Shift";
+    SetKeyStateForTests(VK_SHIFT, true);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "other keys read SDL";
+    SetKeyStateForTests(VK_SHIFT, false);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    ClearKeyStatesForTests();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
 TEST_F(MessageTranslationTest, CharactersFromTextAndFromControlKeys)
 {
+    StartTextInput();
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     event.text.windowID = window->Id();
@@ -171,6 +196,7 @@ TEST_F(MessageTranslationTest, CharactersFromTextAndFromControlKeys)
     EXPECT_EQ(messages[0].wParam, uint32_t('a'));
     EXPECT_EQ(messages[1].wParam, 0xE9u);
     EXPECT_EQ(messages[2].wParam, uint32_t('?')) << "beyond the single-byte set";
+    StopTextInput();
 
     struct Case
     {
