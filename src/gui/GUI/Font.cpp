@@ -227,16 +227,18 @@ void Font::DrawLine(int32_t x, const char* begin, const char* end, int32_t y, ui
         DrawRun(begin, end, x, y, color);
 }
 
+int32_t Font::AlignmentOffset(int32_t alignment, int32_t alignWidth, uint32_t lineWidth)
+{
+    const int64_t spare = int64_t(alignWidth) - int64_t(lineWidth);
+    if (alignment == 2)
+        return int32_t(spare >= 0 ? spare / 2 : (spare - 1) / 2);
+    return alignment == 3 ? int32_t(spare) : 0;
+}
+
 void Font::DrawWrapped(const std::string& text, uint32_t maxWidth, int32_t x, int32_t y, int32_t alignWidth,
                        uint32_t color, int32_t alignment) const
 {
-    const auto offset = [&](uint32_t lineWidth) -> int32_t
-    {
-        const int64_t spare = int64_t(alignWidth) - int64_t(lineWidth);
-        if (alignment == 2)
-            return int32_t(spare >= 0 ? spare / 2 : (spare - 1) / 2);
-        return alignment == 3 ? int32_t(spare) : 0;
-    };
+    const auto offset = [&](uint32_t lineWidth) { return AlignmentOffset(alignment, alignWidth, lineWidth); };
     const char* end = End(text);
     const char* lineStart = Begin(text);
     uint32_t lineWidth = 0;

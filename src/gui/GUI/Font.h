@@ -62,6 +62,8 @@ public:
     void DrawChar(uint8_t code, int32_t x, int32_t y, uint32_t color) const;
     // A line feed returns to x0 one line lower; the pen after the run.
     Pen DrawRun(const char* begin, const char* end, int32_t x0, int32_t y, uint32_t color) const;
+    // Where a line of a width starts within alignWidth: 1 left, 2 centre, 3 right.
+    static int32_t AlignmentOffset(int32_t alignment, int32_t alignWidth, uint32_t lineWidth);
     // A run, when text is drawn and the image is loaded.
     void DrawLine(int32_t x, const char* begin, const char* end, int32_t y, uint32_t color) const;
     // Lines wrapped at maxWidth, each aligned (1 left, 2 centre, 3 right) within alignWidth.

@@ -80,4 +80,10 @@ Font* FontHandler::Create(const std::string& name)
     delete font;
     return nullptr;
 }
+
+Font* FindFont(const std::string& name)
+{
+    FontHandler* fonts = FontHandler::InstancePointer();
+    return fonts ? fonts->Get(name) : nullptr;
+}
 } // namespace GUI

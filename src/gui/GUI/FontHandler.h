@@ -36,4 +36,7 @@ protected:
     // table read from the ".fnt" file beside the declared path; null when anything is missing.
     Font* Create(const std::string& name) override;
 };
+
+// The handler's font of that name; null without a handler or for a name it cannot give.
+Font* FindFont(const std::string& name);
 } // namespace GUI

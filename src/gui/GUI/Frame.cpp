@@ -26,26 +26,12 @@ bool IsTransparent(uint32_t argb)
 
 // A "pixmap" value: "nil" clears the texture, a name nothing defines shows the checkerboard.
 template <void (Frame::*Set)(GUI::Texture*)>
-bool ReadTextureProperty(ParsedXML*, Frame* frame, const xercesc::DOMElement* value)
+bool ReadFrameTexture(ParsedXML*, Frame* frame, const xercesc::DOMElement* value)
 {
     std::string name;
     if (XML::GetTagName(value) == Vocabulary[kPixmapTag] && GetLatin1Text(value, name))
         (frame->*Set)(TextureFromPropertyValue(name));
     return false;
-}
-
-template <GUI::Texture* Frame::*Slot> void WriteTextureProperty(Frame* frame, xercesc::DOMElement* element)
-{
-    const GUI::Texture* texture = frame->*Slot;
-    WriteValue(element, kPixmapTag, texture && texture->Properties ? texture->Properties->GetName() : std::string());
-}
-
-// A Lua setter of one texture slot: a name or a texture object; anything else changes nothing.
-template <void (Frame::*Set)(GUI::Texture*)> int SetTextureFromLua(Frame& frame, lua_State* state)
-{
-    if (GUI::Texture* texture = TextureFromLuaArgument(state, 2))
-        (frame.*Set)(texture);
-    return 0;
 }
 
 // A number field of an options table, when it is one.
@@ -202,7 +188,7 @@ int Frame::LoadFrameTexture(lua_State* state)
 
 void Frame::RegisterLuaMethods(const LuaPlus::LuaObject& table)
 {
-    LUA::RegisterObjectFunction<Frame>(table, "SetFrameTexture", &SetTextureFromLua<&Frame::SetTexture>);
+    LUA::RegisterObjectFunction<Frame>(table, "SetFrameTexture", &SetTextureFromLua<Frame, &Frame::SetTexture>);
     LUA::RegisterObjectFunction<Frame>(table, "SetFrameTextures",
                                        [](Frame& self, lua_State* state)
                                        {
@@ -215,10 +201,12 @@ void Frame::RegisterLuaMethods(const LuaPlus::LuaObject& table)
                                            }
                                            return 0;
                                        });
-    LUA::RegisterObjectFunction<Frame>(table, "SetDisabledTexture", &SetTextureFromLua<&Frame::SetDisabledTexture>);
-    LUA::RegisterObjectFunction<Frame>(table, "SetHoverTexture", &SetTextureFromLua<&Frame::SetHoverTexture>);
-    LUA::RegisterObjectFunction<Frame>(table, "SetFocusTexture", &SetTextureFromLua<&Frame::SetFocusTexture>);
-    LUA::RegisterObjectFunction<Frame>(table, "SetHoverFocusTexture", &SetTextureFromLua<&Frame::SetHoverFocusTexture>);
+    LUA::RegisterObjectFunction<Frame>(table, "SetDisabledTexture",
+                                       &SetTextureFromLua<Frame, &Frame::SetDisabledTexture>);
+    LUA::RegisterObjectFunction<Frame>(table, "SetHoverTexture", &SetTextureFromLua<Frame, &Frame::SetHoverTexture>);
+    LUA::RegisterObjectFunction<Frame>(table, "SetFocusTexture", &SetTextureFromLua<Frame, &Frame::SetFocusTexture>);
+    LUA::RegisterObjectFunction<Frame>(table, "SetHoverFocusTexture",
+                                       &SetTextureFromLua<Frame, &Frame::SetHoverFocusTexture>);
     LUA::RegisterObjectFunction<Frame>(table, "LoadFrameTexture",
                                        [](Frame& self, lua_State* state) { return self.LoadFrameTexture(state); });
     LUA::RegisterObjectFunction<Frame>(table, "CopyTexture",
@@ -234,17 +222,16 @@ template <> FrameFactory& FrameFactory::Instance()
     static FrameFactory* instance = []
     {
         auto* factory = new FrameFactory(Vocabulary[kFrameClass]);
-        factory->RegisterProperty(Vocabulary[kTextureProperty], &ReadTextureProperty<&Frame::SetTexture>,
+        factory->RegisterProperty(Vocabulary[kTextureProperty], &ReadFrameTexture<&Frame::SetTexture>,
                                   &WriteTextureProperty<&Frame::Texture>);
-        factory->RegisterProperty(Vocabulary[kDisabledTextureProperty],
-                                  &ReadTextureProperty<&Frame::SetDisabledTexture>,
+        factory->RegisterProperty(Vocabulary[kDisabledTextureProperty], &ReadFrameTexture<&Frame::SetDisabledTexture>,
                                   &WriteTextureProperty<&Frame::DisabledTexture>);
-        factory->RegisterProperty(Vocabulary[kHoverTextureProperty], &ReadTextureProperty<&Frame::SetHoverTexture>,
+        factory->RegisterProperty(Vocabulary[kHoverTextureProperty], &ReadFrameTexture<&Frame::SetHoverTexture>,
                                   &WriteTextureProperty<&Frame::HoverTexture>);
-        factory->RegisterProperty(Vocabulary[kFocusTextureProperty], &ReadTextureProperty<&Frame::SetFocusTexture>,
+        factory->RegisterProperty(Vocabulary[kFocusTextureProperty], &ReadFrameTexture<&Frame::SetFocusTexture>,
                                   &WriteTextureProperty<&Frame::FocusTexture>);
         factory->RegisterProperty(Vocabulary[kHoverFocusTextureProperty],
-                                  &ReadTextureProperty<&Frame::SetHoverFocusTexture>,
+                                  &ReadFrameTexture<&Frame::SetHoverFocusTexture>,
                                   &WriteTextureProperty<&Frame::HoverFocusTexture>);
         return factory;
     }();

@@ -4,7 +4,6 @@
 #include "display/Color.h"
 #include "gui/GUI/Font.h"
 #include "gui/GUI/FontHandler.h"
-#include "gui/GUI/Translate.h"
 #include "gui/GUI/WidgetProperties.h"
 #include "gui/GUI/WindowHandler.h"
 
@@ -12,37 +11,10 @@ namespace GUI
 {
 namespace
 {
-const char kEllipsis[] = "...";
-
-GUI::Font* FontNamed(const std::string& name)
-{
-    FontHandler* fonts = FontHandler::InstancePointer();
-    return fonts ? fonts->Get(name) : nullptr;
-}
-
-// A value element of that tag with a text.
-bool ReadText(const xercesc::DOMElement* value, Word tag, std::string& text)
-{
-    return XML::GetTagName(value) == Vocabulary[tag] && GetLatin1Text(value, text);
-}
-
-bool ReadFont(ParsedXML*, Label* label, const xercesc::DOMElement* value)
-{
-    std::string name;
-    if (ReadText(value, kFontTag, name))
-        label->SetFont(FontNamed(name));
-    return false;
-}
-
-void WriteFont(Label* label, xercesc::DOMElement* element)
-{
-    WriteValue(element, kFontTag, FontHandler::GetFontName(label->TextBlock.Font));
-}
-
 bool ReadTextColor(ParsedXML*, Label* label, const xercesc::DOMElement* value)
 {
     std::string color;
-    if (ReadText(value, kStringTag, color))
+    if (ReadTextValue(value, kStringTag, color))
         label->SetEnabledColorValue(DPY::StringToColor(color));
     return false;
 }
@@ -55,8 +27,8 @@ void WriteTextColor(Label* label, xercesc::DOMElement* element)
 bool ReadLabelText(ParsedXML*, Label* label, const xercesc::DOMElement* value)
 {
     std::string text;
-    if (XML::GetTagName(value) == Vocabulary[kStringTag] && XML::GetText(value, text))
-        label->SetText(Translate(text));
+    if (ReadTranslatedText(value, text))
+        label->SetText(text);
     return false;
 }
 
@@ -68,7 +40,7 @@ void WriteLabelText(Label* label, xercesc::DOMElement* element)
 bool ReadAlignment(ParsedXML*, Label* label, const xercesc::DOMElement* value)
 {
     std::string alignment;
-    if (ReadText(value, kSetTag, alignment))
+    if (ReadTextValue(value, kSetTag, alignment))
         label->SetAlignment(alignment);
     return false;
 }
@@ -86,7 +58,7 @@ void Label::Draw()
 
 void Label::UpdateWidth()
 {
-    ShowText(Text);
+    TextBlock.SetText(Text);
     uint32_t natural = 0;
     if (HorizontalStretch != 0)
         natural = TextBlock.Font ? TextBlock.Font->MaxGlyphWidth * TextBlock.MinimumCharacterCount : 0;
@@ -101,7 +73,7 @@ void Label::UpdateWidth()
 
 void Label::UpdateHeight()
 {
-    ShowText(Text);
+    TextBlock.SetText(Text);
     const GUI::Font* font = TextBlock.Font;
     uint32_t natural = font ? font->GlyphHeight : 0;
     if (VerticalStretch != 0)
@@ -125,9 +97,9 @@ void Label::Refresh()
 void Label::UpdateText()
 {
     if (TextBlock.WrapMode != 1 && IsVisible())
-        ShowText(Elide(uint32_t(GetRect().width)));
+        TextBlock.SetText(elision_.Get(Text, TextBlock.Font, uint32_t(GetRect().width)));
     else
-        ShowText(Text);
+        TextBlock.SetText(Text);
     TextBlock.SetBox(GetRect());
 }
 
@@ -169,40 +141,9 @@ void Label::RegisterLuaMethods(const LuaPlus::LuaObject& table)
     LUA::RegisterObjectFunction<Label>(table, "SetFont",
                                        [](Label& self, lua_State* state)
                                        {
-                                           self.SetFont(FontNamed(LUA::GetCheckedArgument<std::string>(state, 2)));
+                                           self.SetFont(FindFont(LUA::GetCheckedArgument<std::string>(state, 2)));
                                            return 0;
                                        });
-}
-
-const std::string& Label::Elide(uint32_t width)
-{
-    const GUI::Font* font = TextBlock.Font;
-    if (elision_.valid && elision_.font == font && elision_.width == width && elision_.text == Text)
-        return elision_.shown;
-    elision_.text = Text;
-    elision_.font = font;
-    elision_.width = width;
-    elision_.valid = true;
-    elision_.shown = Text;
-    if (!font || font->GetTextWidth(Text) <= width)
-        return elision_.shown;
-    // The longest prefix that fits with the ellipsis; the ellipsis alone when none does.
-    size_t length = Text.size();
-    do
-    {
-        --length;
-        elision_.shown.assign(Text, 0, length);
-        elision_.shown += kEllipsis;
-    } while (length > 0 && font->GetTextWidth(elision_.shown) > width);
-    return elision_.shown;
-}
-
-void Label::ShowText(const std::string& text)
-{
-    if (TextBlock.Text == text)
-        return;
-    TextBlock.Text = text;
-    TextBlock.Dirty = true;
 }
 
 template <> LabelFactory& LabelFactory::Instance()
@@ -210,7 +151,7 @@ template <> LabelFactory& LabelFactory::Instance()
     static LabelFactory* instance = []
     {
         auto* factory = new LabelFactory(Vocabulary[kQLabel]);
-        factory->RegisterProperty(Vocabulary[kFontTag], &ReadFont, &WriteFont);
+        factory->RegisterProperty(Vocabulary[kFontTag], &ReadFontProperty<&Label::SetFont>, &WriteFontProperty<Label>);
         factory->RegisterProperty(Vocabulary[kTextColorProperty], &ReadTextColor, &WriteTextColor);
         factory->RegisterProperty(Vocabulary[kTextProperty], &ReadLabelText, &WriteLabelText);
         factory->RegisterProperty(Vocabulary[kAlignmentProperty], &ReadAlignment, &WriteAlignment);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/GUI/ElidedText.h"
 #include "gui/GUI/TextBlock.h"
 #include "gui/GUI/Widget.h"
 #include "gui/GUI/XMLRegister.h"
@@ -33,19 +34,7 @@ public:
     GUI::TextBlock TextBlock;
 
 private:
-    // The text shown on one line of width: the longest prefix that fits followed by "...".
-    const std::string& Elide(uint32_t width);
-    void ShowText(const std::string& text);
-
-    // What the last elision was computed for, and its result.
-    struct Elision
-    {
-        std::string text;
-        const GUI::Font* font = nullptr;
-        uint32_t width = 0;
-        std::string shown;
-        bool valid = false;
-    } elision_;
+    ElidedText elision_;
 };
 
 using LabelFactory = XMLFactory<Label, XMLRegister<Widget>>;

@@ -24,6 +24,14 @@ bool SameRect(const Rect& a, const Rect& b)
 
 TextBlock::TextBlock() : Font(DefaultFont) {}
 
+void TextBlock::SetText(const std::string& text)
+{
+    if (Text == text)
+        return;
+    Text = text;
+    Dirty = true;
+}
+
 void TextBlock::SetAlignment(const std::string& text)
 {
     unsigned horizontal = 0, vertical = 0;
@@ -167,6 +175,8 @@ void TextBlock::PlaceCursor(uint32_t& lines)
 
 void TextBlock::Place()
 {
+    if (!Font)
+        return;
     uint32_t lines = 0;
     PlaceCursor(lines);
     CursorLineY = lines > 0 ? int32_t(lines - 1) * Font->LineHeight + Font->GlyphHeight : 0;

@@ -17,6 +17,8 @@ class TextBlock
 public:
     TextBlock();
 
+    // Text, flagged for a new layout only when it changes.
+    void SetText(const std::string& text);
     // Sets the directions the alignment text names.
     void SetAlignment(const std::string& text);
     std::string GetAlignmentText() const;
@@ -26,6 +28,9 @@ public:
     int32_t GetCursorY();
     // Allocates nothing; changes the viewport only when the text overflows the box.
     void Draw(uint32_t color);
+    // Puts the cursor and scrolls the text so that it stays inside the box, with the size as last
+    // laid out; nothing without a font.
+    void Place();
 
     GUI::Font* Font;
     std::string Text;
@@ -48,7 +53,6 @@ public:
 private:
     void Layout();
     void ComputeSize();
-    void Place();
     // The cursor's x in its line and the number of lines above it.
     void PlaceCursor(uint32_t& lines);
 };

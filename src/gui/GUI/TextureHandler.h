@@ -51,6 +51,14 @@ Texture* TextureFromPropertyValue(const std::string& name);
 // The texture a Lua argument names (a string) or is (a texture object); null when it is neither.
 Texture* TextureFromLuaArgument(lua_State* state, int index);
 
+// A Lua method giving the texture argument 2 names or is to a setter; anything else changes nothing.
+template <class W, void (W::*Set)(Texture*)> int SetTextureFromLua(W& widget, lua_State* state)
+{
+    if (Texture* texture = TextureFromLuaArgument(state, 2))
+        (widget.*Set)(texture);
+    return 0;
+}
+
 // The image of a GUI texture file, found through the display's texture cache by file stem in the
 // file's own folder, at full size, filtered bilinear and clamped; null when it does not load.
 DPY::AbstractTexture* LoadDisplayTexture(const std::string& path);

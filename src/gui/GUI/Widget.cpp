@@ -411,9 +411,9 @@ void Widget::DrawIfShown(bool ancestorsCollapsed)
     Draw();
 }
 
-uint32_t Widget::ComputeColor() const
+uint32_t Widget::ComputeColor(uint32_t enabled, uint32_t disabled) const
 {
-    return MultiplyChannels(IsEnabled() ? EnabledColor : DisabledColor, Parent ? Parent->Color : 0xFFFFFFFFu);
+    return MultiplyChannels(IsEnabled() ? enabled : disabled, Parent ? Parent->Color : 0xFFFFFFFFu);
 }
 
 void Widget::SetEnabledColorValue(uint32_t argb)

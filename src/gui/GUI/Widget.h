@@ -130,7 +130,9 @@ public:
     void Animate(float seconds);
     void DrawIfVisible();
 
-    uint32_t ComputeColor() const;
+    uint32_t ComputeColor() const { return ComputeColor(EnabledColor, DisabledColor); }
+    // The colour of the widget's state, multiplied channel by channel by the parent's colour.
+    uint32_t ComputeColor(uint32_t enabled, uint32_t disabled) const;
     void SetEnabledColorValue(uint32_t argb);
     void SetDisabledColorValue(uint32_t argb);
 

@@ -1,7 +1,11 @@
 #include "gui/GUI/WidgetProperties.h"
 
 #include "display/Color.h"
+#include "gui/GUI/FontHandler.h"
 #include "gui/GUI/SizePolicy.h"
+#include "gui/GUI/Texture.h"
+#include "gui/GUI/TextureHandler.h"
+#include "gui/GUI/TextureProperties.h"
 #include "gui/GUI/Translate.h"
 #include "platform/window/TextEncoding.h"
 #include "sound/SoundManager.h"
@@ -30,6 +34,49 @@ bool ReadNumberValue(const xercesc::DOMElement* value, int& result)
     if (!XML::GetTextAsInt(value, result))
         result = 0;
     return true;
+}
+
+bool ReadTextValue(const xercesc::DOMElement* value, int tag, std::string& text)
+{
+    return XML::GetTagName(value) == Vocabulary[tag] && GetLatin1Text(value, text);
+}
+
+bool ReadTranslatedText(const xercesc::DOMElement* value, std::string& text)
+{
+    std::string source;
+    if (XML::GetTagName(value) != Vocabulary[kStringTag] || !XML::GetText(value, source))
+        return false;
+    text = Translate(source);
+    return true;
+}
+
+bool ReadFontValue(const xercesc::DOMElement* value, Font*& font)
+{
+    std::string name;
+    if (!ReadTextValue(value, kFontTag, name))
+        return false;
+    font = FindFont(name);
+    return true;
+}
+
+void WriteFontValue(const Font* font, xercesc::DOMElement* element)
+{
+    WriteValue(element, kFontTag, FontHandler::GetFontName(font));
+}
+
+bool ReadTextureValue(const xercesc::DOMElement* value, Texture*& texture)
+{
+    if (XML::GetTagName(value) != Vocabulary[kPixmapTag])
+        return false;
+    std::string name;
+    GetLatin1Text(value, name);
+    texture = TextureFromPropertyValue(name);
+    return true;
+}
+
+std::string TextureName(const Texture* texture)
+{
+    return texture && texture->Properties ? texture->Properties->GetName() : std::string();
 }
 
 void WriteValue(xercesc::DOMElement* element, int tag, const std::string& text)

@@ -7,6 +7,9 @@
 
 namespace GUI
 {
+class Font;
+class Texture;
+
 // The register of the widget level, class name "GUI::Widget", at the end of every
 // widget's chain.
 template <> XMLRegister<Widget>& XMLRegister<Widget>::Instance();
@@ -19,6 +22,10 @@ bool ReadBoolValue(const xercesc::DOMElement* value, bool& result);
 // A "number" element's integer text; a text that is no integer reads as 0. False
 // for another tag or an empty text.
 bool ReadNumberValue(const xercesc::DOMElement* value, int& result);
+// A value element of that tag with a text, in Latin-1. False for another tag or an empty text.
+bool ReadTextValue(const xercesc::DOMElement* value, int tag, std::string& text);
+// A "string" element's text through gettext, in Latin-1; false as ReadTextValue.
+bool ReadTranslatedText(const xercesc::DOMElement* value, std::string& text);
 // Appends a child of that tag holding the text.
 void WriteValue(xercesc::DOMElement* element, int tag, const std::string& text);
 
@@ -63,5 +70,36 @@ bool ReadNumberProperty(ParsedXML*, MemberClass<Member>* target, const xercesc::
 template <auto Member> void WriteNumberProperty(MemberClass<Member>* target, xercesc::DOMElement* element)
 {
     WriteValue(element, kNumberTag, std::to_string(static_cast<uint32_t>(target->*Member)));
+}
+
+// A "font" value with a name: the font handler's font of that name, null when it has none.
+bool ReadFontValue(const xercesc::DOMElement* value, Font*& font);
+template <auto Set> bool ReadFontProperty(ParsedXML*, MemberClass<Set>* target, const xercesc::DOMElement* value)
+{
+    Font* font = nullptr;
+    if (ReadFontValue(value, font))
+        (target->*Set)(font);
+    return false;
+}
+// The name of the font of the target's text block.
+void WriteFontValue(const Font* font, xercesc::DOMElement* element);
+template <class W> void WriteFontProperty(W* target, xercesc::DOMElement* element)
+{
+    WriteFontValue(target->TextBlock.Font, element);
+}
+
+// A "pixmap" value, even with an empty name, by the texture rule of ".ui" properties: null for "nil",
+// the checkerboard for a name nothing defines. False for another tag.
+bool ReadTextureValue(const xercesc::DOMElement* value, Texture*& texture);
+// A texture property kept in a member, which takes the rule's answer even when null.
+template <auto Slot> bool ReadTextureProperty(ParsedXML*, MemberClass<Slot>* target, const xercesc::DOMElement* value)
+{
+    return ReadTextureValue(value, target->*Slot);
+}
+// What a "pixmap" value names: the texture's properties' name, empty without a texture.
+std::string TextureName(const Texture* texture);
+template <auto Slot> void WriteTextureProperty(MemberClass<Slot>* target, xercesc::DOMElement* element)
+{
+    WriteValue(element, kPixmapTag, TextureName(target->*Slot));
 }
 } // namespace GUI
