@@ -50,7 +50,6 @@ private:
     IPT::Device& device_;
 };
 
-
 // A key reads the keyboard's state, so a character handler hides it.
 class FakeKey : public IPT::BinaryHardwareControl_ABC
 {
@@ -111,8 +110,12 @@ public:
         data_ = nullptr;
     }
 
-    // A window message reaching the installed handler; false when none took it.
-    bool Deliver(uint32_t code, bool isCharacter) { return handler_ && handler_(code, 0, isCharacter, data_); }
+    // A window message reaching the installed handler; false when none took it. Key messages carry
+    // their repeat count in the low bits of lParam.
+    bool Deliver(uint32_t code, bool isCharacter, intptr_t lParam = 1)
+    {
+        return handler_ && handler_(code, lParam, isCharacter, data_);
+    }
     size_t NameCount() const { return binaryNames_.size(); }
 
     std::array<bool, 256> down{};

@@ -3,6 +3,7 @@
 #include "core/LUA/Binding.h"
 #include "core/SYS/Report.h"
 #include "display/Color.h"
+#include "gui/GUI/AbstractButton.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/LuaMethodTable.h"
 #include "gui/GUI/LuaSlots.h"
@@ -47,6 +48,16 @@ int PushColor(lua_State* state, uint32_t color)
     return 5;
 }
 
+// The "Root" of the method's own table.
+LuaPlus::LuaObject RootTableOf(lua_State* state)
+{
+    lua_pushliteral(state, "Root");
+    lua_rawget(state, 1);
+    const LuaPlus::LuaObject root(StateOf(state), -1);
+    lua_pop(state, 1);
+    return root;
+}
+
 // The function argument at index bound to a connection of the widget, as a table; nil
 // when the argument is no function.
 template <class Slot, class Connect>
@@ -89,6 +100,30 @@ int Find(Widget& self, lua_State* state)
     return PushWidget(state, FindWidgetByName(&self, pattern));
 }
 
+// Calls the function argument with the table of each button of the subtree, the widget first; a
+// failing call is reported and the walk goes on.
+int ButtonIterator(Widget& self, lua_State* state)
+{
+    if (lua_type(state, 2) != LUA_TFUNCTION)
+        return 0;
+    const LuaPlus::LuaObject root = RootTableOf(state);
+    ForEachWidget(
+        [&](Widget* widget)
+        {
+            if (!dynamic_cast<AbstractButton*>(widget))
+                return;
+            lua_pushvalue(state, 2);
+            Widget::CreateLuaObject(widget, root).Push(state);
+            if (lua_pcall(state, 1, 0, 0) != 0)
+            {
+                SYS::Report(SYS::Error, 0, "ButtonIterator: %s", LuaPlus::ErrorText(state).c_str());
+                lua_pop(state, 1);
+            }
+        },
+        &self);
+    return 0;
+}
+
 int LoadFromXML(Widget& self, lua_State* state)
 {
     if (!self.Document)
@@ -103,11 +138,7 @@ int LoadFromXML(Widget& self, lua_State* state)
         lua_pushnil(state);
         return 1;
     }
-    lua_pushliteral(state, "Root");
-    lua_rawget(state, 1);
-    const LuaPlus::LuaObject root(StateOf(state), -1);
-    lua_pop(state, 1);
-    Widget::CreateLuaObject(widget, root).Push(state);
+    Widget::CreateLuaObject(widget, RootTableOf(state)).Push(state);
     widget->Call(Vocabulary[kLoadedSignal]);
     return 1;
 }
@@ -268,6 +299,7 @@ void Widget::RegisterCommonLuaMethods(const LuaPlus::LuaObject& table)
     RegisterMethod<Widget>(table, "RemoveFromParent", &Widget::RemoveFromParent);
     RegisterMethod<Widget>(table, "BringToTop", &Widget::BringToTop);
     RegisterObjectFunction<Widget>(table, "Find", &Find);
+    RegisterObjectFunction<Widget>(table, "ButtonIterator", &ButtonIterator);
     RegisterMethod<Widget>(table, "SetTooltip", &Widget::SetTooltip);
     RegisterObjectFunction<Widget>(table, "Tooltip", [](Widget& self) { return self.Tooltip; });
     RegisterMethod<Widget>(table, "Click", &Widget::Click);

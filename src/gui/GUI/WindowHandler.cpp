@@ -7,6 +7,8 @@
 #include "display/Driver.h"
 #include "display/Immediate2dQuad.h"
 #include "display/RenderTarget.h"
+#include "gui/GUI/Button.h"
+#include "gui/GUI/CheckBox.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/DialogStack.h"
 #include "gui/GUI/FontHandler.h"
@@ -15,6 +17,7 @@
 #include "gui/GUI/LayoutBox.h"
 #include "gui/GUI/LayoutCircular.h"
 #include "gui/GUI/LayoutGrid.h"
+#include "gui/GUI/LineEdit.h"
 #include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/ResourceFile.h"
 #include "gui/GUI/TextureHandler.h"
@@ -99,6 +102,11 @@ void WindowHandler::RegisterFactories()
     ContainerFactory::Register(*this);
     WidgetFactories[Vocabulary[kFrameClass]] = &FrameFactory::Instance();
     WidgetFactories[Vocabulary[kQLabel]] = &LabelFactory::Instance();
+    WidgetFactories[Vocabulary[kQPushButton]] = &ButtonFactory::Instance();
+    WidgetFactories[Vocabulary[kQToolButton]] = &ToolButtonFactory::Instance();
+    WidgetFactories[Vocabulary[kQCheckBox]] = &CheckBoxFactory::Instance();
+    WidgetFactories[Vocabulary[kQRadioButton]] = &RadioButtonFactory::Instance();
+    WidgetFactories[Vocabulary[kQLineEdit]] = &LineEditFactory::Instance();
     LayoutFactories[Vocabulary[kQVBoxLayout]] = &LayoutRegister<LayoutVBox>::Instance();
     LayoutFactories[Vocabulary[kQHBoxLayout]] = &LayoutRegister<LayoutHBox>::Instance();
     LayoutFactories[Vocabulary[kQGridLayout]] = &LayoutRegister<LayoutGrid>::Instance();
