@@ -1,5 +1,6 @@
 // A page of text wrapped at 600 pixels, laid out and queued as glyph quads, against Dear ImGui's
 // font rendering the same text at the same wrap width into a draw list (test-only reference).
+#include "ImGuiMetricsFont.h"
 #include "core/SYS/Window.h"
 #include "display/Api.h"
 #include "display/Immediate2dQuad.h"
@@ -43,15 +44,6 @@ const std::string& Page()
     return page;
 }
 
-// A font of ImGui's default metrics: 7 x 13 glyphs advancing 7, lines 13 high; the space has no area.
-GUI::Font* MakeFont(DPY::AbstractTexture* image)
-{
-    std::string table = ZephTest::HeaderLine(12, 0) + ZephTest::GlyphLine(32, 0, 0, 0, 0, 0, 0, 7);
-    for (int code = 33; code < 127; ++code)
-        table += ZephTest::GlyphLine(code, (code % 16) * 8, (code / 16) * 14, 7, 13, 0, 0, 7);
-    return ZephTest::LoadFont(table, image);
-}
-
 class Display
 {
 public:
@@ -81,7 +73,7 @@ void WrappedPage_ours(benchmark::State& state)
 {
     Display display;
     GUI::TextBlock block;
-    block.Font = MakeFont(display.Image());
+    block.Font = ZephBench::MakeImGuiMetricsFont(display.Image());
     block.Text = Page();
     DPY::Immediate2dQuad& quads = *DPY::Immediate2dQuad::InstancePointer();
     GPU::CallLog& calls = DPY_Api::InstancePointer()->Object()->Log();

@@ -27,6 +27,8 @@ enum : uint32_t
     kEscape = 27,
 };
 
+const char kAnyText[] = ".*";
+
 // The line edit the keyboard's text-input handler serves: one at a time, so that characters never
 // reach a line edit that has left text mode.
 LineEdit* g_typing = nullptr;
@@ -276,6 +278,24 @@ bool LineEdit::Accepts(const std::string& candidate) const
     }
 }
 
+template <class Change> bool LineEdit::Edit(Change change)
+{
+    std::string& edited = TextBlock.Text;
+    // The default pattern matches every text: the change is made in place.
+    if (ValidationPattern == kAnyText)
+        change(edited);
+    else
+    {
+        std::string candidate = edited;
+        change(candidate);
+        if (!Accepts(candidate))
+            return false;
+        edited.swap(candidate);
+    }
+    SetText(edited);
+    return true;
+}
+
 bool LineEdit::HandleChar(uint32_t character)
 {
     if (!TextMode)
@@ -342,12 +362,10 @@ void LineEdit::Backspace()
     }
     if (Cursor == 0)
         return;
-    std::string candidate = TextBlock.Text;
-    candidate.erase(std::min<size_t>(Cursor, candidate.size()) - 1, 1);
-    if (!Accepts(candidate))
+    const size_t at = std::min<size_t>(Cursor, TextBlock.Text.size()) - 1;
+    if (!Edit([at](std::string& text) { text.erase(at, 1); }))
         return;
-    SetText(candidate);
-    --Cursor;
+    Cursor = uint32_t(at);
     CollapseSelection();
 }
 
@@ -357,10 +375,8 @@ bool LineEdit::Delete()
         return true;
     if (Cursor >= TextBlock.Text.size())
         return false;
-    std::string candidate = TextBlock.Text;
-    candidate.erase(Cursor, 1);
-    if (Accepts(candidate))
-        SetText(candidate);
+    const size_t at = Cursor;
+    Edit([at](std::string& text) { text.erase(at, 1); });
     return true;
 }
 
@@ -371,11 +387,8 @@ bool LineEdit::DeleteSelection()
     const size_t end = std::min<size_t>(SelectionEnd, length);
     if (start >= end)
         return false;
-    std::string candidate = TextBlock.Text;
-    candidate.erase(start, end - start);
-    if (!Accepts(candidate))
+    if (!Edit([start, end](std::string& text) { text.erase(start, end - start); }))
         return false;
-    SetText(candidate);
     Cursor = uint32_t(start);
     SelectionStart = SelectionEnd;
     ShowCursor();
@@ -384,16 +397,11 @@ bool LineEdit::DeleteSelection()
 
 void LineEdit::InsertText(const std::string& text)
 {
-    const std::string& edited = TextBlock.Text;
-    const size_t room = MaxLength > edited.size() ? MaxLength - edited.size() : 0;
-    const std::string inserted = text.substr(0, room);
-    std::string candidate = edited;
-    const size_t at = std::min<size_t>(Cursor, candidate.size());
-    candidate.insert(at, inserted);
-    if (!Accepts(candidate))
-        return;
-    SetText(candidate);
-    Cursor = uint32_t(at + inserted.size());
+    const size_t length = TextBlock.Text.size();
+    const size_t count = std::min(text.size(), MaxLength > length ? MaxLength - length : 0);
+    const size_t at = std::min<size_t>(Cursor, length);
+    if (Edit([&text, at, count](std::string& edited) { edited.insert(at, text, 0, count); }))
+        Cursor = uint32_t(at + count);
 }
 
 bool LineEdit::HandleKey(uint32_t virtualKey, uint32_t count)
@@ -497,8 +505,11 @@ uint32_t LineEdit::WidthBetween(size_t start, size_t end) const
 void LineEdit::ShowCursor()
 {
     TextBlock.CursorIndex = uint16_t(std::min<uint32_t>(Cursor, UINT16_MAX));
+    // A changed text is laid out and placed at once; otherwise only the cursor moves.
+    const bool dirty = TextBlock.Dirty;
     TextBlock.UpdateLayout();
-    TextBlock.Place();
+    if (!dirty || TextBlock.Dirty)
+        TextBlock.Place();
     if (!TextMode || g_typing != this)
         return;
     // The block's coordinates are the parent's child coordinates; the input method's are the window's.

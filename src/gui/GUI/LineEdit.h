@@ -106,6 +106,8 @@ private:
 
     // Whether the whole candidate matches the validator.
     bool Accepts(const std::string& candidate) const;
+    // The edit text changed, when the validator accepts the result.
+    template <class Change> bool Edit(Change change);
     bool DeleteSelection();
     // What room MaxLength leaves of text, at the cursor, when the result is accepted.
     void InsertText(const std::string& text);

@@ -109,8 +109,8 @@ void TextBlock::Draw(uint32_t color)
 void TextBlock::Layout()
 {
     ComputeSize();
-    Place();
     Dirty = false;
+    Place();
 }
 
 void TextBlock::ComputeSize()
@@ -142,7 +142,8 @@ void TextBlock::PlaceCursor(uint32_t& lines)
     lines = 0;
     if (WrapMode == 0)
     {
-        CursorX = int32_t(Font->GetTextWidth(begin, begin + cursor));
+        // A cursor at the end, where text is typed, stands at the width the layout measured.
+        CursorX = int32_t(cursor == Text.size() && !Dirty ? NaturalWidth : Font->GetTextWidth(begin, begin + cursor));
         return;
     }
     CursorX = 0;
