@@ -3,23 +3,18 @@
 // the container into the 2D quad batch on the recording null device. Reference: Dear ImGui's
 // Button for each, which sizes, places and draws it into its draw lists each frame, headless, with
 // a font of the same metrics.
+#include "GuiFrames.h"
+#include "ImGuiFrames.h"
 #include "ImGuiMetricsFont.h"
-#include "core/SYS/Window.h"
-#include "display/Api.h"
 #include "display/Immediate2dQuad.h"
-#include "display/NullDevice.h"
-#include "display/RenderTarget.h"
 #include "gui/GUI/Button.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/FontHandler.h"
 #include "gui/GUI/Texture.h"
 #include "gui/GUI/TextureProperties.h"
-#include "gui/GUI/WindowHandler.h"
-#include "platform/gpu/Object.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 #include <imgui.h>
 #include <memory>
 #include <string>
@@ -78,17 +73,11 @@ GUI::Container* BuildButtons(GUI::Font* font)
 
 void Ours(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SYS_Window window(kWidth, kHeight, "button bench", 0);
-    if (!DPY::StartRecordingDevice(window))
+    ZephBench::GuiFrames frames(kWidth, kHeight);
+    if (!frames.Ready())
         return state.SkipWithError("no null display");
-    DPY::Immediate2dQuad& quads = *DPY::Immediate2dQuad::InstancePointer();
-    quads.SetRecording(false);
-    GUI::WindowHandler& handler = GUI::WindowHandler::Instance();
-    handler.Viewport = GUI::Rect{0, 0, kWidth, kHeight};
-    auto target = std::make_unique<DPY_RenderTarget>(DPY_RenderTarget::kCreateColorSurface, &window, kWidth, kHeight);
     GUI::Container* root = BuildButtons(ZephBench::MakeImGuiMetricsFont(ZephTest::MakeBlankImage(128, 128)));
-    GPU::CallLog& calls = DPY_Api::InstancePointer()->Object()->Log();
+    DPY::Immediate2dQuad& quads = *DPY::Immediate2dQuad::InstancePointer();
     quads.SetRecording(true);
     root->DrawIfVisible();
     state.counters["quads"] = double(quads.GetRecording().size());
@@ -96,50 +85,29 @@ void Ours(benchmark::State& state)
     quads.SetRecording(false);
     quads.Flush();
     for (auto _ : state)
-    {
-        target->Begin();
-        root->DrawIfVisible();
-        target->End();
-        calls.clear();
-    }
+        frames.Frame([root] { root->DrawIfVisible(); });
     delete root;
-    target.reset();
-    GUI::WindowHandler::Release();
-    DPY::StopRecordingDevice();
 }
 
 void Reference(benchmark::State& state)
 {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(kWidth, kHeight);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int width, height;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ZephBench::ImGuiFrames frames(kWidth, kHeight);
     ImGui::GetStyle().FramePadding = ImVec2(kPaddingX, kPaddingY);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings;
     std::vector<std::string> labels;
     for (int i = 0; i < kColumns * kRows; ++i)
         labels.push_back(Label(i));
     for (auto _ : state)
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
-        ImGui::Begin("root", nullptr, flags);
-        for (int i = 0; i < kColumns * kRows; ++i)
-        {
-            ImGui::SetCursorPos(ImVec2(float((i % kColumns) * kCellWidth), float((i / kColumns) * kCellHeight)));
-            benchmark::DoNotOptimize(ImGui::Button(labels[size_t(i)].c_str()));
-        }
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
-    }
-    state.counters["quads"] = double(ImGui::GetDrawData()->TotalVtxCount / 4);
-    ImGui::DestroyContext();
+        frames.Frame(
+            [&labels]
+            {
+                for (int i = 0; i < kColumns * kRows; ++i)
+                {
+                    ImGui::SetCursorPos(
+                        ImVec2(float((i % kColumns) * kCellWidth), float((i / kColumns) * kCellHeight)));
+                    benchmark::DoNotOptimize(ImGui::Button(labels[size_t(i)].c_str()));
+                }
+            });
+    state.counters["quads"] = double(frames.Quads());
 }
 } // namespace
 

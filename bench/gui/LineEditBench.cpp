@@ -3,16 +3,12 @@
 // characters and backspaces, each edit checked against the pattern ".*" and laid out in its text
 // block (width, cursor, scrolling). Reference: stb_textedit's key handling on a plain string, with
 // one row laid out after each edit through its layout callback, at the same advances (test-only).
+#include "GuiFrames.h"
 #include "ImGuiMetricsFont.h"
-#include "core/SYS/Window.h"
-#include "display/NullDevice.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/LineEdit.h"
-#include "gui/GUI/WindowHandler.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace
@@ -93,11 +89,9 @@ void LayoutRow(StbTexteditRow* row, TextString* string, int start)
 
 void Ours(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SYS_Window window(640, 480, "line edit bench", 0);
-    if (!DPY::StartRecordingDevice(window))
+    ZephBench::GuiFrames display(640, 480);
+    if (!display.Ready())
         return state.SkipWithError("no null display");
-    GUI::WindowHandler::Instance();
     auto* root = new GUI::Container;
     auto* edit = new GUI::LineEdit;
     edit->SetFont(ZephBench::MakeImGuiMetricsFont(ZephTest::MakeBlankImage(128, 128)));
@@ -117,8 +111,6 @@ void Ours(benchmark::State& state)
     }
     edit->SetTextMode(false);
     delete root;
-    GUI::WindowHandler::Release();
-    DPY::StopRecordingDevice();
 }
 
 void Reference(benchmark::State& state)

@@ -4,22 +4,15 @@
 // recording null device. Reference: Dear ImGui building the same items and nesting each frame
 // (groups for the boxes, a table for the grid) into its draw lists, headless, one filled
 // rectangle an item.
-#include "core/SYS/Window.h"
-#include "display/Api.h"
-#include "display/Immediate2dQuad.h"
-#include "display/NullDevice.h"
-#include "display/RenderTarget.h"
+#include "GuiFrames.h"
+#include "ImGuiFrames.h"
 #include "gui/Block.h"
 #include "gui/GUI/Container.h"
 #include "gui/GUI/LayoutBox.h"
 #include "gui/GUI/LayoutGrid.h"
-#include "gui/GUI/WindowHandler.h"
-#include "platform/gpu/Object.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <imgui.h>
-#include <memory>
 
 namespace
 {
@@ -85,29 +78,18 @@ GUI::Container* BuildTree()
 
 void Ours(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SYS_Window window(kWidth, kHeight, "gui bench", 0);
-    if (!DPY::StartRecordingDevice(window))
+    ZephBench::GuiFrames frames(kWidth, kHeight);
+    if (!frames.Ready())
         return state.SkipWithError("no null display");
-    DPY::Immediate2dQuad& quads = *DPY::Immediate2dQuad::InstancePointer();
-    quads.SetRecording(false);
-    GUI::WindowHandler& handler = GUI::WindowHandler::Instance();
-    handler.Viewport = GUI::Rect{0, 0, kWidth, kHeight};
-    auto target = std::make_unique<DPY_RenderTarget>(DPY_RenderTarget::kCreateColorSurface, &window, kWidth, kHeight);
     GUI::Container* root = BuildTree();
-    GPU::CallLog& calls = DPY_Api::InstancePointer()->Object()->Log();
     for (auto _ : state)
-    {
-        target->Begin();
-        root->RecomputeLayout();
-        root->DrawIfVisible();
-        target->End();
-        calls.clear();
-    }
+        frames.Frame(
+            [root]
+            {
+                root->RecomputeLayout();
+                root->DrawIfVisible();
+            });
     delete root;
-    target.reset();
-    GUI::WindowHandler::Release();
-    DPY::StopRecordingDevice();
 }
 
 void DrawItem(ImDrawList* drawList)
@@ -117,56 +99,44 @@ void DrawItem(ImDrawList* drawList)
     ImGui::Dummy(ImVec2(kItemSize, kItemSize));
 }
 
-void Reference(benchmark::State& state)
+// The panels in groups, their rows in groups, the grid in a table.
+void BuildImGuiItems()
 {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(kWidth, kHeight);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int width, height;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings;
-    for (auto _ : state)
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    for (int p = 0; p < kPanels; ++p)
     {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
-        ImGui::Begin("root", nullptr, flags);
-        ImDrawList* drawList = ImGui::GetWindowDrawList();
-        for (int p = 0; p < kPanels; ++p)
+        if (p)
+            ImGui::SameLine();
+        ImGui::BeginGroup();
+        for (int r = 0; r < kRows; ++r)
         {
-            if (p)
-                ImGui::SameLine();
             ImGui::BeginGroup();
-            for (int r = 0; r < kRows; ++r)
+            for (int i = 0; i < kRowItems; ++i)
             {
-                ImGui::BeginGroup();
-                for (int i = 0; i < kRowItems; ++i)
-                {
-                    if (i)
-                        ImGui::SameLine();
-                    DrawItem(drawList);
-                }
-                ImGui::EndGroup();
+                if (i)
+                    ImGui::SameLine();
+                DrawItem(drawList);
             }
             ImGui::EndGroup();
         }
-        if (ImGui::BeginTable("grid", kGridColumns))
-        {
-            for (int cell = 0; cell < kGridColumns * kGridRows; ++cell)
-            {
-                ImGui::TableNextColumn();
-                DrawItem(ImGui::GetWindowDrawList());
-            }
-            ImGui::EndTable();
-        }
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+        ImGui::EndGroup();
     }
-    ImGui::DestroyContext();
+    if (ImGui::BeginTable("grid", kGridColumns))
+    {
+        for (int cell = 0; cell < kGridColumns * kGridRows; ++cell)
+        {
+            ImGui::TableNextColumn();
+            DrawItem(ImGui::GetWindowDrawList());
+        }
+        ImGui::EndTable();
+    }
+}
+
+void Reference(benchmark::State& state)
+{
+    ZephBench::ImGuiFrames frames(kWidth, kHeight);
+    for (auto _ : state)
+        frames.Frame(&BuildImGuiItems);
 }
 } // namespace
 

@@ -5,12 +5,8 @@
 #include "gui/GUI/LineEdit.h"
 #include "gui/GUI/TextureHandler.h"
 #include "gui/GUI/TextureProperties.h"
-#include "support/TemporaryDataFolder.h"
+#include "gui/textures/TestLanguage.h"
 #include "support/XmlText.h"
-
-#include <clocale>
-#include <cstdlib>
-#include <libintl.h>
 
 using GUI::AbstractButton;
 using GUI::Button;
@@ -306,18 +302,7 @@ TEST_F(PushButtonTest, PropertiesReadAndWriteBack)
 
 TEST_F(PushButtonTest, PushButtonTextsAreTranslatedAndLineEditTextsAreNot)
 {
-    ZephTest::TemporaryDataFolder folder;
-    ASSERT_EQ(std::system(
-                  "mkdir -p Localization/xx/LC_MESSAGES && msgfmt -o Localization/xx/LC_MESSAGES/Game.mo " ZEPH_FIXTURES
-                  "/gui/Game.po"),
-              0);
-    const std::string savedLocale = std::setlocale(LC_MESSAGES, nullptr);
-    setenv("LANGUAGE", "xx", 1);
-    ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
-    bindtextdomain("Game", "Localization");
-    bind_textdomain_codeset("Game", "UTF-8");
-    textdomain("Game");
-
+    ZephTest::TestLanguage language;
     const std::string ui = "<ui><widget class=\"QPushButton\" name=\"push\"><property name=\"text\"><string>Start"
                            "</string></property></widget><widget class=\"QLineEdit\" name=\"edit\"><property "
                            "name=\"text\"><string>Start</string></property></widget></ui>";
@@ -329,9 +314,6 @@ TEST_F(PushButtonTest, PushButtonTextsAreTranslatedAndLineEditTextsAreNot)
     EXPECT_EQ(edit->CommittedText, "Start");
     delete push;
     delete edit;
-
-    unsetenv("LANGUAGE");
-    std::setlocale(LC_MESSAGES, savedLocale.c_str());
 }
 
 TEST_F(PushButtonTest, LuaMethods)
