@@ -11,6 +11,7 @@
 #include <png.h>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,11 +203,20 @@ BitmapFont ReadFont(const fs::path& atlas, const fs::path& table)
     return font;
 }
 
-// One line of text centred both ways in the box, each glyph's region blitted at the pen.
-void DrawCentredText(Picture& target, const BitmapFont& font, const std::string& text, Box box, uint32_t colour)
+// One line of text in the box, each glyph's region blitted at the pen: centred both ways, or
+// from the box's left edge and centred vertically, or from its top left corner.
+enum class Placement
 {
-    int pen = box.x + (box.width - font.Width(text)) / 2;
-    const int top = box.y + (box.height - font.lineHeight) / 2;
+    Centred,
+    Left,
+    TopLeft
+};
+
+void DrawText(Picture& target, const BitmapFont& font, const std::string& text, Box box, uint32_t colour,
+              Placement placement = Placement::Centred)
+{
+    int pen = box.x + (placement == Placement::Centred ? (box.width - font.Width(text)) / 2 : 0);
+    const int top = box.y + (placement == Placement::TopLeft ? 0 : (box.height - font.lineHeight) / 2);
     for (const unsigned char c : text)
     {
         const std::map<std::string, int>& glyph = font.glyphs.at(c);
@@ -218,128 +228,250 @@ void DrawCentredText(Picture& target, const BitmapFont& font, const std::string&
     }
 }
 
-// The widgets of one menu of a ".ui" document: class, name, geometry and text, in document order.
+// A widget of a ".ui" document: class, name, geometry, its own properties' texts and its children.
 struct MenuWidget
 {
-    std::string className, name, text, style;
+    std::string className, name;
     Box box;
+    std::map<std::string, std::string> properties;
+    std::vector<MenuWidget> children;
 };
 
-std::vector<MenuWidget> ReadMenu(const std::string& document, const std::string& menu)
+// The widget trees of a ".ui" document (properties come before a widget's children).
+std::vector<MenuWidget> ReadWidgets(const std::string& document)
 {
-    const size_t start = document.find("name=\"" + menu + "\"");
-    const size_t end = document.find("\n  </widget>", start);
-    const std::string part = document.substr(start, end - start);
-    const std::regex widget(R"rx(<widget class="([^"]+)" name="([^"]+)">)rx");
+    const std::regex tag(R"rx(<widget class="([^"]+)" name="([^"]+)">|</widget>)rx");
     const std::regex geometry(R"rx(<rect><x>(\d+)</x><y>(\d+)</y><width>(\d+)</width><height>(\d+)</height></rect>)rx");
-    const std::regex text(R"rx(name="text"><string>([^<]*)</string>)rx");
-    const std::regex style(R"rx(name="style"><string>([^<]*)</string>)rx");
-    std::vector<MenuWidget> widgets;
-    for (std::sregex_iterator found(part.begin(), part.end(), widget), none; found != none; ++found)
+    const std::regex property(R"rx(<property name="(\w+)"><\w+>([^<]*)</\w+></property>)rx");
+    std::vector<MenuWidget> top;
+    std::vector<MenuWidget*> open;
+    for (std::sregex_iterator found(document.begin(), document.end(), tag), none; found != none; ++found)
     {
-        const size_t from = size_t(found->position()) + size_t(found->length());
-        const std::string body = part.substr(from, part.find("</widget>", from) - from);
+        if (!(*found)[1].matched)
+        {
+            open.pop_back();
+            continue;
+        }
+        std::vector<MenuWidget>& siblings = open.empty() ? top : open.back()->children;
+        siblings.push_back(MenuWidget{(*found)[1], (*found)[2], {0, 0, 0, 0}, {}, {}});
+        MenuWidget& widget = siblings.back();
+        const size_t from = size_t(found->position() + found->length());
+        const std::string own = document.substr(from, document.find("<widget", from) - from);
+        const std::string body = own.substr(0, own.find("</widget>"));
         std::smatch match;
-        MenuWidget item{(*found)[1], (*found)[2], "", "", {0, 0, 0, 0}};
         if (std::regex_search(body, match, geometry))
-            item.box = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
-        if (std::regex_search(body, match, text))
-            item.text = match[1];
-        if (std::regex_search(body, match, style))
-            item.style = match[1];
-        widgets.push_back(item);
+            widget.box = {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+        for (std::sregex_iterator p(body.begin(), body.end(), property), end; p != end; ++p)
+            widget.properties[(*p)[1]] = (*p)[2];
+        open.push_back(&widget);
     }
-    return widgets;
+    return top;
 }
 
+// How a test expects widgets to look where it differs from the document: a state texture
+// ("texture" when not given, "pressedTexture" for a line edit in text mode), texts, shown or
+// hidden widgets (the document's widgets have no "visible" property), and the line edit showing
+// its cursor.
+struct Look
+{
+    std::map<std::string, std::string> states = {};
+    std::map<std::string, std::string> texts = {};
+    std::map<std::string, bool> visible = {};
+    std::string cursorIn = {};
+};
+
 // The sample menus as their files describe them: each menu centred in the window at its
-// geometry's size with its panel, its button frames in the state asked for (a style rule gives
-// their textures) and its labels' texts in the style rules' colours.
+// geometry's size; panels, buttons, check boxes, radio buttons and line edits with the textures,
+// colours and spacing the resource file's style rules give their classes; texts in the font.
 class MenuPainter
 {
 public:
     explicit MenuPainter(const fs::path& interface)
-        : document_(ReadText(interface / "Menus.ui")), resources_(ReadText(interface / "Resources.xml"))
+        : widgets_(ReadWidgets(ReadText(interface / "Menus.ui"))), resources_(ReadText(interface / "Resources.xml"))
     {
-        const std::regex texture(R"rx(<file name="(\w+)" type="Tile3x3" blockWidth="(\d+)"[^>]*>([^<]+)</file>)rx");
+        const std::regex texture(
+            R"rx(<file name="(\w+)"(?: type="Tile3x3" blockWidth="(\d+)"[^>]*)?>([^<]+)</file>)rx");
         for (std::sregex_iterator found(resources_.begin(), resources_.end(), texture), none; found != none; ++found)
-            textures_[(*found)[1]] = {ReadPicture(interface / std::string((*found)[3])), std::stoi((*found)[2])};
+            textures_[(*found)[1]] = {ReadPicture(interface / std::string((*found)[3])),
+                                      (*found)[2].matched ? std::stoi((*found)[2]) : 0};
         std::smatch match;
         std::regex_search(resources_, match,
                           std::regex(R"rx(<file name="\w+" defaultFont="true">([^<]+)\.png</file>)rx"));
         const std::string font = match[1];
         font_ = ReadFont(interface / (font + ".png"), interface / (font + ".fnt"));
-        std::regex_search(resources_, match, std::regex(R"rx(<style class="GUI::Frame"([\s\S]*?)</style>)rx"));
-        const std::string buttons = match[1];
-        for (const char* state : {"texture", "hoverTexture", "focusTexture", "hoverFocusTexture"})
-            if (std::regex_search(buttons, match, std::regex(std::string("name=\"") + state + "\"><pixmap>(\\w+)<")))
-                buttonTextures_[state] = match[1];
-        const std::regex colour(
-            R"rx(<style class="QLabel"(?: name="(\w+)")?>\s*<property name="textColor"><string>([0-9A-F]{8})<)rx");
-        for (std::sregex_iterator found(resources_.begin(), resources_.end(), colour), none; found != none; ++found)
-            labelColours_[(*found)[1]] = uint32_t(std::stoul((*found)[2], nullptr, 16));
+        const std::regex rule(R"rx(<style class="([\w:]+)"(?: name="(\w+)")?>([\s\S]*?)</style>)rx");
+        const std::regex property(R"rx(<property name="(\w+)"><\w+>([^<]*)</\w+></property>)rx");
+        for (std::sregex_iterator found(resources_.begin(), resources_.end(), rule), none; found != none; ++found)
+        {
+            const std::string body = (*found)[3];
+            for (std::sregex_iterator p(body.begin(), body.end(), property), end; p != end; ++p)
+                styles_[std::string((*found)[1]) + "/" + std::string((*found)[2])][(*p)[1]] = (*p)[2];
+        }
     }
 
     // Where the menu's widget lies in the window, in window pixels.
     Box Place(const std::string& menu, const std::string& widget, int width, int height) const
     {
-        const Box panel = MenuBox(menu, width, height);
-        for (const MenuWidget& item : ReadMenu(document_, menu))
-            if (item.name == widget)
-                return {panel.x + item.box.x, panel.y + item.box.y, item.box.width, item.box.height};
-        ADD_FAILURE() << widget << " is not in " << menu;
-        return {0, 0, 0, 0};
+        Box found{0, 0, 0, 0};
+        const MenuWidget& top = Menu(menu);
+        if (!Find(top, widget, MenuBox(top, width, height), found))
+            ADD_FAILURE() << widget << " is not in " << menu;
+        return found;
     }
 
-    // states: a button frame's texture property ("texture" when not given); texts: labels' new texts.
-    void Paint(Picture& target, const std::string& menu, const std::map<std::string, std::string>& states,
-               const std::map<std::string, std::string>& texts = {}) const
+    void Paint(Picture& target, const std::string& menu, const Look& look = {}) const
     {
-        const Box panel = MenuBox(menu, target.width, target.height);
-        std::smatch match;
-        const std::string opening = document_.substr(document_.find("name=\"" + menu + "\""));
-        std::regex_search(opening, match, std::regex(R"rx(<pixmap>(\w+)</pixmap>)rx"));
-        DrawTexture(target, match[1], panel);
-        for (const MenuWidget& item : ReadMenu(document_, menu))
-        {
-            const Box box{panel.x + item.box.x, panel.y + item.box.y, item.box.width, item.box.height};
-            if (item.className == "GUI::Frame")
-            {
-                const auto state = states.find(item.name);
-                DrawTexture(target, buttonTextures_.at(state == states.end() ? "texture" : state->second), box);
-            }
-            else if (item.className == "QLabel")
-            {
-                const auto text = texts.find(item.name);
-                const auto colour = labelColours_.find(item.style);
-                DrawCentredText(target, font_, text == texts.end() ? item.text : text->second, box,
-                                (colour == labelColours_.end() ? labelColours_.at("") : colour->second));
-            }
-        }
+        const MenuWidget& top = Menu(menu);
+        PaintWidget(target, top, MenuBox(top, target.width, target.height), look);
     }
 
 private:
-    Box MenuBox(const std::string& menu, int width, int height) const
+    const MenuWidget& Menu(const std::string& name) const
     {
-        std::smatch match;
-        const std::string opening = document_.substr(document_.find("name=\"" + menu + "\""));
-        std::regex_search(opening, match, std::regex(R"rx(<width>(\d+)</width><height>(\d+)</height>)rx"));
-        const int menuWidth = std::stoi(match[1]), menuHeight = std::stoi(match[2]);
-        return {(width - menuWidth) / 2, (height - menuHeight) / 2, menuWidth, menuHeight};
+        for (const MenuWidget& widget : widgets_)
+            if (widget.name == name)
+                return widget;
+        throw std::runtime_error(name + " is not a menu");
     }
 
+    static Box MenuBox(const MenuWidget& menu, int width, int height)
+    {
+        return {(width - menu.box.width) / 2, (height - menu.box.height) / 2, menu.box.width, menu.box.height};
+    }
+
+    static Box Inside(Box parent, Box child)
+    {
+        return {parent.x + child.x, parent.y + child.y, child.width, child.height};
+    }
+
+    static bool Find(const MenuWidget& widget, const std::string& name, Box box, Box& found)
+    {
+        if (widget.name == name)
+        {
+            found = box;
+            return true;
+        }
+        for (const MenuWidget& child : widget.children)
+            if (Find(child, name, Inside(box, child.box), found))
+                return true;
+        return false;
+    }
+
+    // A style rule's value for the class or, through the classes it derives from, theirs.
+    std::string Style(const std::string& className, const std::string& property, const std::string& name = "") const
+    {
+        static const std::map<std::string, std::string> bases = {{"QPushButton", "GUI::AbstractButton"},
+                                                                 {"QLineEdit", "GUI::AbstractButton"},
+                                                                 {"QCheckBox", "GUI::AbstractButton"},
+                                                                 {"QRadioButton", "QCheckBox"}};
+        for (std::string level = className; !level.empty();)
+        {
+            for (const std::string& key : {level + "/" + name, level + "/"})
+            {
+                const auto rule = styles_.find(key);
+                if (rule != styles_.end() && rule->second.count(property))
+                    return rule->second.at(property);
+            }
+            const auto base = bases.find(level);
+            level = base == bases.end() ? "" : base->second;
+        }
+        return "";
+    }
+
+    uint32_t Colour(const std::string& className, const std::string& styleName = "") const
+    {
+        return uint32_t(std::stoul(Style(className, "textColor", styleName), nullptr, 16));
+    }
+
+    // A nine-patch of its blocks, or a single image stretched over the box.
     void DrawTexture(Picture& target, const std::string& name, Box box) const
     {
         const auto& [picture, block] = textures_.at(name);
-        DrawNinePatch(target, picture, block, box);
+        if (block > 0)
+        {
+            DrawNinePatch(target, picture, block, box);
+            return;
+        }
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                Blend(target, box.x + x, box.y + y,
+                      picture.At(x * picture.width / box.width, y * picture.height / box.height));
     }
 
-    std::string document_;
+    void PaintWidget(Picture& target, const MenuWidget& widget, Box box, const Look& look) const
+    {
+        const auto lookOf = [&widget](const std::map<std::string, std::string>& values, const std::string& fallback)
+        {
+            const auto found = values.find(widget.name);
+            return found == values.end() ? fallback : found->second;
+        };
+        const auto property = [&widget](const std::string& name)
+        {
+            const auto found = widget.properties.find(name);
+            return found == widget.properties.end() ? std::string() : found->second;
+        };
+        const std::string& type = widget.className;
+        const std::string text = lookOf(look.texts, property("text"));
+        const std::string texture = Style(type, lookOf(look.states, "texture"));
+        if (type == "QWidget" && !property("texture").empty())
+            DrawTexture(target, property("texture"), box);
+        else if (type == "QLabel")
+            DrawText(target, font_, text, box, Colour(type, property("style")));
+        else if (type == "QPushButton")
+        {
+            // The text lies inside the nine-patch's corner blocks.
+            DrawTexture(target, texture, box);
+            const int block = textures_.at(texture).second;
+            DrawText(target, font_, text, {box.x + block, box.y + block, box.width - 2 * block, box.height - 2 * block},
+                     Colour(type));
+        }
+        else if (type == "QCheckBox" || type == "QRadioButton")
+        {
+            // The box at the left edge, centred vertically, then the spacing and the text.
+            const Picture& boxPicture = textures_.at(texture).first;
+            const Box square{box.x, box.y + (box.height - boxPicture.height) / 2, boxPicture.width, boxPicture.height};
+            DrawTexture(target, texture, square);
+            if (property("checked") == "true")
+                DrawTexture(target, Style(type, "checkedTexture"), square);
+            const int indent = boxPicture.width + std::stoi(Style(type, "spacing"));
+            DrawText(target, font_, text, {box.x + indent, box.y, box.width - indent, box.height}, Colour(type),
+                     Placement::Left);
+        }
+        else if (type == "QLineEdit")
+        {
+            DrawTexture(target, texture, box);
+            const int block = textures_.at(texture).second;
+            const Box inside{box.x + block, box.y + block, box.width - 2 * block, box.height - 2 * block};
+            const std::string shownText = property("password") == "true" ? std::string(text.size(), '*') : text;
+            DrawText(target, font_, shownText, inside, Colour(type), Placement::TopLeft);
+            if (look.cursorIn == widget.name)
+            {
+                const std::string cursor = Style(type, "cursorTexture");
+                DrawTexture(
+                    target, cursor,
+                    {inside.x + font_.Width(shownText), inside.y, textures_.at(cursor).first.width, font_.lineHeight});
+            }
+        }
+        // Of an exclusive container's children only the first one shown stays shown.
+        bool earlierShown = false;
+        for (const MenuWidget& child : widget.children)
+        {
+            const auto asked = look.visible.find(child.name);
+            const bool shown = asked != look.visible.end()
+                                   ? asked->second
+                                   : !(earlierShown && property("exclusiveContent") == "true") &&
+                                         child.properties.count("visible") == 0;
+            earlierShown = earlierShown || shown;
+            if (shown)
+                PaintWidget(target, child, Inside(box, child.box), look);
+        }
+    }
+
+    std::vector<MenuWidget> widgets_;
     std::string resources_;
     std::map<std::string, std::pair<Picture, int>> textures_;
+    std::map<std::string, std::map<std::string, std::string>> styles_;
     BitmapFont font_;
-    std::map<std::string, std::string> buttonTextures_;
-    std::map<std::string, uint32_t> labelColours_;
 };
 
 class ZephProcessTest : public testing::Test
@@ -688,16 +820,49 @@ protected:
     // difference found is described otherwise.
     bool WaitForPicture(Child& child, const fs::path& shot, const Picture& expected, std::string& difference)
     {
+        return WaitForPicture(
+            child,
+            [&]
+            {
+                fs::remove(shot);
+                return WaitForPng(child, shot, {XK_Control_L, XK_s}).first == 0 ? Picture() : ReadPicture(shot);
+            },
+            expected, difference);
+    }
+
+    // The same with the window's pixels as the X server shows them, for when the keyboard is
+    // taken by a text field and cannot ask for a screenshot.
+    bool WaitForWindowPicture(Child& child, Window window, const Picture& expected, std::string& difference)
+    {
+        return WaitForPicture(
+            child, [&] { return WindowPixels(window); }, expected, difference);
+    }
+
+    Picture WindowPixels(Window window)
+    {
+        const auto [width, height] = WindowSize(window);
+        XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            return Picture();
+        Picture picture{int(width), int(height), std::vector<uint32_t>(size_t(width) * size_t(height))};
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.At(x, y) = 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return picture;
+    }
+
+    template <class Grab> bool WaitForPicture(Child& child, Grab grab, const Picture& expected, std::string& difference)
+    {
         const auto deadline = Clock::now() + kPatience;
         while (Clock::now() < deadline && !child.Ended())
         {
-            fs::remove(shot);
-            if (WaitForPng(child, shot, {XK_Control_L, XK_s}).first == 0)
+            const Picture taken = grab();
+            if (taken.width == 0)
                 continue;
-            const Picture taken = ReadPicture(shot);
             if (taken.width != expected.width || taken.height != expected.height)
             {
-                difference = "a screenshot of another size";
+                difference = "a picture of another size";
                 continue;
             }
             size_t wrong = 0;
@@ -722,6 +887,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
+    }
+
+    // The window's size in the engine's clear colour.
+    Picture Blank(Window window)
+    {
+        const auto [width, height] = WindowSize(window);
+        return Picture{int(width), int(height),
+                       std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u | kBackground)};
     }
 
     // What rounding in the blending may change in a channel.
@@ -995,36 +1168,85 @@ TEST_F(ZephProcessTest, TheMainMenuShowsAsItsDocumentSaysPlayChangesTheStatusAnd
     ASSERT_TRUE(Focus(window));
     const auto [width, height] = WindowSize(window);
     const fs::path shot = game / "shot.png";
-    const auto blank = [width = int(width), height = int(height)] {
-        return Picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u | kBackground)};
-    };
     std::string difference;
 
     // Nothing under the pointer: the main menu's first button has the focus.
     MovePointer(window, 1, 1);
-    Picture expected = blank();
-    menus.Paint(expected, "MainMenu", {{"Play", "focusTexture"}});
+    Picture expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
 
     // Play's slot changes the status text; the pointer stays on Play.
     Click(window, menus.Place("MainMenu", "Play", int(width), int(height)));
-    expected = blank();
-    menus.Paint(expected, "MainMenu", {{"Play", "hoverFocusTexture"}}, {{"StatusLabel", "Starting..."}});
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"Play", "hoverFocusTexture"}}, {{"StatusLabel", "Starting..."}}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
 
     // Escape opens the question over the main menu, whose button loses its focus to Yes.
     MovePointer(window, 1, 1);
-    expected = blank();
-    menus.Paint(expected, "MainMenu", {{"Play", "focusTexture"}}, {{"StatusLabel", "Starting..."}});
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}, {{"StatusLabel", "Starting..."}}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
     TapKeys({XK_Escape});
-    expected = blank();
-    menus.Paint(expected, "MainMenu", {}, {{"StatusLabel", "Starting..."}});
-    menus.Paint(expected, "ConfirmExit", {{"Yes", "focusTexture"}});
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{}, {{"StatusLabel", "Starting..."}}});
+    menus.Paint(expected, "ConfirmExit", {{{"Yes", "focusTexture"}}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
 
     // Yes ends the game.
     Click(window, menus.Place("ConfirmExit", "Yes", int(width), int(height)));
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, TheOptionsPageTakesATypedNameThatTheGreetingShowsAndTabMovesOnToThePassword)
+{
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
+    const MenuPainter menus(fs::path(ZEPH_DATA) / "Interface");
+    Child child = Start(ZEPH_DATA, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    WaitForIcon(child, window);
+    ASSERT_TRUE(Focus(window));
+    const auto [width, height] = WindowSize(window);
+    std::string difference;
+
+    // The main menu is up; "Options" shows its page in the main page's place and a click on the
+    // name field enters it.
+    MovePointer(window, 1, 1);
+    Picture expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
+    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    Click(window, menus.Place("MainMenu", "ShowOptions", int(width), int(height)));
+    const std::map<std::string, bool> optionsShown = {{"Main", false}, {"Options", true}};
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{}, {}, optionsShown});
+    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    Click(window, menus.Place("MainMenu", "PlayerName", int(width), int(height)));
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"PlayerName", "pressedTexture"}}, {}, optionsShown, "PlayerName"});
+    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+
+    // Typed through the window's text input, committed by Return: the name's slot greets it.
+    TapKeys({XK_Shift_L, XK_a});
+    TapKeys({XK_d});
+    TapKeys({XK_a});
+    TapKeys({XK_Return});
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{}, {{"PlayerName", "Ada"}, {"Greeting", "Hello, Ada"}}, optionsShown});
+    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+
+    // Tab gives the password field the focus, which edits it.
+    TapKeys({XK_Tab});
+    expected = Blank(window);
+    menus.Paint(expected, "MainMenu",
+                {{{"Password", "pressedTexture"}},
+                 {{"PlayerName", "Ada"}, {"Greeting", "Hello, Ada"}},
+                 optionsShown,
+                 "Password"});
+    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
 }

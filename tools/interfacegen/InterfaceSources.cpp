@@ -193,11 +193,17 @@ bool ReadTextureSource(std::istream& in, const std::string& name, std::vector<Ni
         if (keyword != "ninepatch")
             return reader.Fail("unknown statement '" + keyword + "'");
         if (!(words >> patch.name >> patch.size >> patch.corner >> patch.radius >> patch.border >> std::hex >>
-              patch.fill >> patch.borderColor >> std::dec) ||
-            patch.size == 0 || patch.size > 1024 || 2 * patch.corner > patch.size || patch.radius > patch.corner ||
+              patch.fill >> patch.borderColor >> std::dec))
+            return reader.Fail("ninepatch <name> <size> <corner> <radius> <border> <fill> <border colour> [<inset>]");
+        std::string inset, extra;
+        if (words >> inset &&
+            (inset.size() > 4 || inset.find_first_not_of("0123456789") != std::string::npos || words >> extra))
+            return reader.Fail("a ninepatch's inset is one whole number, its last value");
+        patch.inset = inset.empty() ? 0 : uint32_t(std::stoul(inset));
+        if (patch.size == 0 || patch.size > 1024 || 2 * patch.inset >= patch.size ||
+            2 * patch.corner > patch.size - 2 * patch.inset || patch.radius > patch.corner ||
             patch.border > patch.corner)
-            return reader.Fail("ninepatch <name> <size> <corner> <radius> <border> <fill> <border colour>, "
-                               "the radius and border within the corner");
+            return reader.Fail("a ninepatch's corners within its shape, the radius and border within the corner");
         patches.push_back(patch);
     }
     return true;
@@ -212,9 +218,16 @@ DPY::Image DrawNinePatch(const NinePatch& patch)
     for (uint32_t y = 0; y < patch.size; ++y)
         for (uint32_t x = 0; x < patch.size; ++x)
         {
-            // Distance from the nearest edge, or from the rounding's centre inside a rounded corner.
-            const uint32_t toEdgeX = std::min(x, patch.size - 1 - x);
-            const uint32_t toEdgeY = std::min(y, patch.size - 1 - y);
+            // Distance from the shape's nearest edge, or from the rounding's centre inside a rounded corner.
+            const uint32_t toImageEdgeX = std::min(x, patch.size - 1 - x);
+            const uint32_t toImageEdgeY = std::min(y, patch.size - 1 - y);
+            if (toImageEdgeX < patch.inset || toImageEdgeY < patch.inset)
+            {
+                image.SetPixel(x, y, 0);
+                continue;
+            }
+            const uint32_t toEdgeX = toImageEdgeX - patch.inset;
+            const uint32_t toEdgeY = toImageEdgeY - patch.inset;
             uint32_t color = toEdgeX < patch.border || toEdgeY < patch.border ? patch.borderColor : patch.fill;
             if (toEdgeX < patch.radius && toEdgeY < patch.radius)
             {

@@ -46,9 +46,12 @@ struct NinePatch
     uint32_t border = 0;
     uint32_t fill = 0;
     uint32_t borderColor = 0;
+    // A transparent margin around the shape, which then measures size - 2 x inset.
+    uint32_t inset = 0;
 };
 
 bool ReadTextureSource(std::istream& in, const std::string& name, std::vector<NinePatch>& patches, std::string& error);
-// A square of the fill inside a border, its outer corners rounded and transparent outside.
+// A square of the fill inside a border, its outer corners rounded and transparent outside, inset
+// from the image's edges.
 DPY::Image DrawNinePatch(const NinePatch& patch);
 } // namespace InterfaceGen

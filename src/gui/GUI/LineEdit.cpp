@@ -4,6 +4,7 @@
 #include "core/SYS/Report.h"
 #include "display/Color.h"
 #include "gui/GUI/Font.h"
+#include "gui/GUI/Root.h"
 #include "gui/GUI/WidgetProperties.h"
 #include "input/DeviceManager.h"
 #include "input/KeyboardDevice.h"
@@ -316,6 +317,9 @@ bool LineEdit::HandleChar(uint32_t character)
         SetTextMode(false);
         return true;
     case kTab:
+        // Handing the focus on leaves text mode, which commits.
+        if (Root* root = GetRoot())
+            IsShiftDown() ? root->FocusPreviousOrFirst() : root->FocusNextOrFirst();
         return true;
     case kBackspace:
         Backspace();

@@ -1,8 +1,11 @@
 // The dialog stack and a root's input dispatch, frame by frame over fake input.
 #include "DocumentFixture.h"
 #include "gui/GUI/Frame.h"
+#include "gui/GUI/LineEdit.h"
 #include "gui/GUI/Root.h"
 #include "input/Command.h"
+#include "platform/window/KeyStateForTests.h"
+#include "platform/window/Keys.h"
 
 #include <algorithm>
 #include <vector>
@@ -173,5 +176,34 @@ TEST_F(StackTest, ThePressedWidgetIsTheLaterOverlappingSiblingAndReleasingElsewh
     Frame();
     EXPECT_EQ(journal, (std::vector<std::string>{"under:focus_lose()", "over:focus_grab()", "over:pressed()10,10",
                                                  "over:drag()70,0", "over:drag()100,0", "over:released()180,10"}));
+}
+TEST_F(StackTest, WhileALineEditTakesTextTheKeyCommandsAreSilentAndItsTabMovesTheFocus)
+{
+    GUI::Dialog* dialog = NewDialog();
+    auto* edit = new GUI::LineEdit;
+    edit->Name = "edit";
+    dialog->Container.AddChild(0, edit);
+    AddPad(*dialog, "pad", {0, 40, 10, 10});
+    handler->Dialogs->Push(dialog);
+    ASSERT_TRUE(edit->TextMode) << "the first focusable widget took the focus";
+    journal.clear();
+    Press({kReturn});
+    Press({kSpace});
+    Press({kTab});
+    EXPECT_EQ(dialog->Focused, edit);
+    EXPECT_EQ(journal, std::vector<std::string>());
+
+    // The line edit's own Tab hands the focus on and leaves text mode; the keys act again.
+    EXPECT_TRUE(devices->Keyboard().Deliver(9, true));
+    EXPECT_FALSE(edit->TextMode);
+    Press({kSpace});
+    EXPECT_EQ(journal, (std::vector<std::string>{"pad:focus_grab()", "pad:clicked()"}));
+    Press({kLeftShift, kTab});
+    ASSERT_TRUE(edit->TextMode);
+    Win::SetKeyStateForTests(Win::VK_SHIFT, true);
+    devices->Keyboard().Deliver(9, true);
+    Win::ClearKeyStatesForTests();
+    EXPECT_EQ(dialog->Focused->Name, "pad") << "Shift+Tab wraps back";
+    EXPECT_FALSE(edit->TextMode);
 }
 } // namespace

@@ -1,5 +1,7 @@
 // The mouse and the keyboard's message handler over the window's messages.
 #include "DeviceWindowFixture.h"
+#include "input/Command.h"
+#include "input/CommandCategory.h"
 #include "input/Win32Mouse.h"
 #include "input/Win32MouseCursor.h"
 #include "platform/input/FakeInput.h"
@@ -231,5 +233,33 @@ TEST_F(KeyboardMessageTest, AGuiCharacterHandlerSeesKeysAndCharacters)
     EXPECT_FALSE(Win::IsTextInputActive());
     Send(Win::WM_CHAR, 'y');
     EXPECT_EQ(seen.messages.size(), 2u);
+}
+TEST_F(KeyboardMessageTest, KeyCommandsStaySilentWhileACharacterHandlerTakesTheKeysAndFireAgainAfter)
+{
+    constexpr int kReturn = 0x1C;
+    IPT::CommandCategory game("game", "SHFT,ALT,CTRL");
+    IPT::BinaryCommand* enter = game.CreateKeyCodeCmdPressed("enter", kReturn, "");
+    uint32_t time = 1000;
+    // One frame with Return down or up: whether the command fired.
+    const auto frame = [&](bool down)
+    {
+        keyboardData->state[kReturn] = down ? 0x80 : 0;
+        ZephTest::SetGameTime(time += 20);
+        manager->ReadHardwareState();
+        game.Update();
+        const bool fired = enter->IsTriggered();
+        manager->Update();
+        manager->EndFrame();
+        return fired;
+    };
+    keyboard->SetCharHandler([](uint32_t, intptr_t, bool, void*) { return true; }, nullptr);
+    EXPECT_FALSE(frame(true));
+    EXPECT_FALSE(frame(true));
+    EXPECT_FALSE(frame(false));
+    EXPECT_FALSE(frame(true)) << "a second press while text is typed";
+    frame(false);
+    keyboard->ClearCharHandler();
+    frame(false);
+    EXPECT_TRUE(frame(true));
 }
 } // namespace

@@ -136,6 +136,17 @@ TEST_F(InterfaceGenTest, ANinePatchHasItsFillInsideItsBorderAndRoundedTransparen
     EXPECT_EQ(image.GetPixel(15, 15) >> 24, 0u);
 }
 
+TEST_F(InterfaceGenTest, AnInsetPatchIsTransparentAroundItsShape)
+{
+    const InterfaceGen::NinePatch patch{"mark", 16, 3, 0, 0, 0xFFF0CC50u, 0xFFF0CC50u, 4};
+    const DPY::Image image = InterfaceGen::DrawNinePatch(patch);
+    ASSERT_EQ(image.width, 16u);
+    for (const auto& [x, y] : {std::pair{3u, 8u}, {12u, 8u}, {8u, 3u}, {8u, 12u}, {0u, 0u}})
+        EXPECT_EQ(image.GetPixel(x, y) >> 24, 0u) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{4u, 4u}, {11u, 11u}, {8u, 8u}})
+        EXPECT_EQ(image.GetPixel(x, y), 0xFFF0CC50u) << x << "," << y;
+}
+
 TEST(InterfaceSourceTest, ABadStatementIsReportedWithItsLine)
 {
     const struct
@@ -149,6 +160,10 @@ TEST(InterfaceSourceTest, ABadStatementIsReportedWithItsLine)
         {"cell 5 10 2\nwidth 3\n", true},
         {"ninepatch p 8 6 1 1 FF000000 FF000000\n", false}, // corners overlap
         {"patch p 8 2 1 1 0 0\n", false},
+        {"ninepatch p 16 4 1 1 FF000000 FF000000 8\n", false}, // nothing left inside the inset
+        {"ninepatch p 16 4 1 1 FF000000 FF000000 5\n", false}, // corners overlap inside the inset
+        {"ninepatch p 16 2 1 1 FF000000 FF000000 1 1\n", false},
+        {"ninepatch p 16 2 1 1 FF000000 FF000000 x\n", false},
     };
     for (const auto& c : cases)
     {
