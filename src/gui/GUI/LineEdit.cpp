@@ -393,9 +393,9 @@ bool LineEdit::DeleteSelection()
         return false;
     if (!Edit([start, end](std::string& text) { text.erase(start, end - start); }))
         return false;
+    // The selection is gone: none is left behind the shortened text.
     Cursor = uint32_t(start);
-    SelectionStart = SelectionEnd;
-    ShowCursor();
+    CollapseSelection();
     return true;
 }
 

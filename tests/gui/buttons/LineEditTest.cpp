@@ -116,6 +116,8 @@ TEST_F(LineEditTest, EditingSteps)
         {"Shift+Home selects back", "abcd", ".*", 100, "", "<LEFT><S-HOME>", "abcd", 0, "abc"},
         {"Backspace over a selection", "abcd", ".*", 100, "", "<HOME><RIGHT><S-RIGHT><S-RIGHT><BS>", "ad", 1, ""},
         {"Delete over a selection", "abcd", ".*", 100, "", "<HOME><RIGHT><S-RIGHT><S-RIGHT><DEL>", "ad", 1, ""},
+        {"a selection after a Delete starts at the cursor", "abcdef", ".*", 100, "",
+         "<HOME><RIGHT><RIGHT><RIGHT><S-LEFT><S-LEFT><DEL><S-RIGHT>", "adef", 2, "d"},
         {"typing over a selection", "abcd", ".*", 100, "", "<HOME><RIGHT><S-RIGHT><S-RIGHT>x", "axd", 2, ""},
         {"a paste over a selection", "abcd", ".*", 100, "xy", "<HOME><S-RIGHT><C-V>", "xybcd", 2, ""},
         {"Delete before the cursor's character", "abcd", ".*", 100, "", "<HOME><DEL>", "bcd", 0, ""},
@@ -136,6 +138,7 @@ TEST_F(LineEditTest, EditingSteps)
         EXPECT_EQ(edit->TextBlock.Text, c.text) << c.label;
         EXPECT_EQ(edit->Cursor, c.cursor) << c.label;
         EXPECT_EQ(Selected(edit), c.selected) << c.label;
+        EXPECT_LE(edit->SelectionEnd, edit->TextBlock.Text.size()) << c.label << ": no selection behind the text";
         EXPECT_EQ(edit->TextBlock.CursorIndex, edit->Cursor) << c.label;
         EXPECT_EQ(edit->CommittedText, c.committed) << c.label << ": editing commits nothing";
         delete edit;
