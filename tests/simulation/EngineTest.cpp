@@ -6,8 +6,11 @@
 #include "gui/GUI/Dialog.h"
 #include "gui/GUI/DialogStack.h"
 #include "platform/gpu/Object.h"
+#include "sound/NullOutput.h"
+#include "sound/SoundManager.h"
 #include "support/EngineFixture.h"
 
+#include <AL/alext.h>
 #include <functional>
 
 namespace
@@ -201,17 +204,49 @@ TEST_F(SimulationEngineTest, OpenExitMenuTogglesConfirmExitUnlessToggleExitIsFal
     }
 }
 
-TEST_F(SimulationEngineTest, GameMusicChangesAtTheNextEntryOfTheGameAndFastModeHasItsOwn)
+// The engine over a sound manager on OpenAL's loopback device, with the sample music.
+class GameMusicTest : public SimulationEngineTest
 {
+protected:
+    void SetUp() override
+    {
+        SimulationEngineTest::SetUp();
+        std::filesystem::copy(std::filesystem::path(ZEPH_DATA) / "Music", "Music",
+                              std::filesystem::copy_options::recursive);
+        SND::SoundManager& sound = SND::SoundManager::Instance();
+        sound.SetDeviceOpener(
+            [](const char*) { return SND::NullOutput::OpenLoopbackDevice(); },
+            {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, 22050});
+        sound.Init("");
+        Start("");
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        SND::SoundManager::Release();
+        SimulationEngineTest::TearDown();
+    }
+
+    std::string Playing()
+    {
+        const std::string error = Lua("__music = GameEngine:GetMusicSource():GetSound():GetName()");
+        return error.empty() ? initializer->LuaState()->GetGlobal("__music").GetString() : error;
+    }
+};
+
+TEST_F(GameMusicTest, TheGameMusicChangesAtTheNextEntryOfTheGameNotBefore)
+{
+    ASSERT_EQ(Lua("GameEngine:SetGameMusic('theme') GameEngine:SetGameState()"), "");
+    Frame();
+    ASSERT_EQ(&engine->CurrentState(), &engine->InGameState());
+    EXPECT_EQ(Playing(), "theme");
+    ASSERT_EQ(Lua("GameEngine:SetGameMusic('voyage')"), "");
+    Frame();
+    EXPECT_EQ(Playing(), "theme") << "not while the game runs";
+    ASSERT_EQ(Lua("GameEngine:SetMenuState('') "), "");
+    Frame();
     ASSERT_EQ(Lua("GameEngine:SetGameState()"), "");
     Frame();
-    EXPECT_EQ(&engine->CurrentState(), &engine->InGameState());
-    EXPECT_EQ(Lua("assert(GameEngine:IsInGameState())"), "");
-    // The music a state plays is the engine's music emitter's; the test reads the name asked for.
-    ASSERT_EQ(Lua("GameEngine:SetGameMusic('Town')"), "");
-    EXPECT_EQ(engine->GameMusic(), "Town");
-    ASSERT_EQ(Lua("GameEngine:SetMenuState('')"), "");
-    Frame();
-    EXPECT_EQ(Lua("assert(not GameEngine:IsInGameState())"), "");
+    EXPECT_EQ(Playing(), "voyage");
 }
 } // namespace

@@ -72,7 +72,6 @@ public:
     void ApplyDefaultCursor();
     // Played from the next entry of the in-game state on.
     void SetGameMusic(const std::string& name) { gameMusic_ = name; }
-    const std::string& GameMusic() const { return gameMusic_; }
     void SetGameState() { SetNextState(inGameState_); }
 
     GameState& InGameState() { return inGameState_; }
