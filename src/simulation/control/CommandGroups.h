@@ -1,9 +1,11 @@
 #pragma once
 
+// Complete here: each group deletes its category.
+#include "input/CommandCategory.h"
+
 namespace IPT
 {
 class BinaryCommand;
-class CommandCategory;
 class CommandParser;
 } // namespace IPT
 
