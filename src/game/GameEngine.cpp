@@ -1,9 +1,16 @@
 #include "game/GameEngine.h"
 
+#include "game/web/UuCodec.h"
 #include "gui/GUI/Dialog.h"
 
 namespace Orvane
 {
+void GameEngine::RegisterLuaGlobals(const LuaPlus::LuaObject& globals)
+{
+    LSD::GameEngine<LSDTraits>::RegisterLuaGlobals(globals);
+    RegisterUuGlobals(globals);
+}
+
 void GameEngine::PostInitialize()
 {
     LSD::GameEngine<LSDTraits>::PostInitialize();

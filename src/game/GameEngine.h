@@ -21,6 +21,8 @@ public:
     using LSD::GameEngine<LSDTraits>::GameEngine;
 
     void RegisterLua(const LuaPlus::LuaObject& table) override { RegisterLuaMethods(table); }
+    // The simulation's globals, then "uuencode" and "uudecode".
+    void RegisterLuaGlobals(const LuaPlus::LuaObject& globals) override;
     void PostInitialize() override;
 };
 } // namespace Orvane

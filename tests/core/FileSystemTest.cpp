@@ -129,6 +129,12 @@ TEST_F(FileSystemTest, UserDataFolderFollowsXdg)
     EXPECT_FALSE(SYS::ResolveDataPath("/etc/passwd", resolved));
     EXPECT_FALSE(SYS::ResolveDataPath("C:/../x", resolved));
     EXPECT_EQ(CountLines("leaves the data and home folders"), 3u);
+    // Writes scripts ask for stay inside the home folder.
+    EXPECT_TRUE(SYS::ResolveHomePath("C:/saves/slot1.sav", resolved));
+    EXPECT_EQ(resolved, Path("xdg") + "/Zeph/saves/slot1.sav");
+    EXPECT_FALSE(SYS::ResolveHomePath("Levels/a.lua", resolved));
+    EXPECT_FALSE(SYS::ResolveHomePath("/etc/passwd", resolved));
+    EXPECT_EQ(CountLines("is not inside the home folder"), 1u);
 
     setenv("XDG_DATA_HOME", (Path("file") + "/x").c_str(), 1);
     WriteFile("file", "");

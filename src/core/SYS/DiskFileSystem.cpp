@@ -60,8 +60,6 @@ private:
     std::string pattern_;
 };
 
-namespace
-{
 bool WriteAll(int descriptor, const void* bytes, size_t size)
 {
     size_t done = 0;
@@ -77,6 +75,8 @@ bool WriteAll(int descriptor, const void* bytes, size_t size)
     return true;
 }
 
+namespace
+{
 bool SyncFolder(const std::string& folder)
 {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -199,6 +199,39 @@ bool WriteDiskFileWhole(const std::string& path, const char* what, const std::fu
         return Fail(Error, 0, "%s \"%s\" cannot be written", what, path.c_str());
     return true;
 }
+
+bool ReplaceDiskFile(const std::string& path, const std::function<bool(int)>& write)
+{
+    std::string target = ResolvePath(path);
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    if (char* real = ::realpath(target.c_str(), nullptr))
+    {
+        target = real;
+        std::free(real);
+    }
+    struct stat status;
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode))
+        return false;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+
+    // A temporary of this write's own, beside the target so that the rename
+    // stays within one file system.
+    std::string temporary = target + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool written = ::fchmod(descriptor, exists ? status.st_mode & 07777 : 0644) == 0 && write(descriptor) &&
+                   ::fsync(descriptor) == 0;
+    written = ::close(descriptor) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return SyncFolder(folder);
+}
 } // namespace SYS
 
 SYS_FindRecord::SYS_FindRecord() = default;
@@ -252,35 +285,7 @@ bool SYS_PosixDiskFileSystem::RenameFile(const std::string& from, const std::str
 
 bool SYS_PosixDiskFileSystem::ReplaceFile(const std::string& path, const void* bytes, size_t size)
 {
-    std::string target = SYS::ResolvePath(path);
-    // Through a symbolic link the file it names is replaced, and the link stays.
-    if (char* real = ::realpath(target.c_str(), nullptr))
-    {
-        target = real;
-        std::free(real);
-    }
-    struct stat status;
-    const bool exists = ::stat(target.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode))
-        return false;
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-
-    // A temporary of this write's own, beside the target so that the rename
-    // stays within one file system.
-    std::string temporary = target + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    bool written = ::fchmod(descriptor, exists ? status.st_mode & 07777 : 0644) == 0 &&
-                   SYS::WriteAll(descriptor, bytes, size) && ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return SYS::SyncFolder(folder);
+    return SYS::ReplaceDiskFile(path, [bytes, size](int descriptor) { return SYS::WriteAll(descriptor, bytes, size); });
 }
 
 SYS_FindRecord* SYS_PosixDiskFileSystem::FindFirst(SYS_FindRecord& record, const std::string& pattern)

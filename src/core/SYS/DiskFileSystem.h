@@ -70,4 +70,9 @@ void InitializeFileSystem();
 // is replaced whole or not at all. A writer that throws, or a file that cannot be replaced, is
 // reported as what names the file and leaves the file as it was.
 bool WriteDiskFileWhole(const std::string& path, const char* what, const std::function<void(std::ostream&)>& write);
+// Replaces the disk file at path with what write puts in the descriptor of a new file beside it,
+// renamed over it when write answers true; otherwise the file stays as it was.
+bool ReplaceDiskFile(const std::string& path, const std::function<bool(int descriptor)>& write);
+// Writes every byte, going on after interruptions; false on an error.
+bool WriteAll(int descriptor, const void* bytes, size_t size);
 } // namespace SYS

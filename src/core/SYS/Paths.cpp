@@ -204,6 +204,18 @@ bool ResolveDataPath(const std::string& path, std::string& result)
     return true;
 }
 
+bool ResolveHomePath(const std::string& path, std::string& result)
+{
+    std::string resolved;
+    if (!ResolveDataPath(path, resolved))
+        return false;
+    const std::string home = GetUserDataFolder();
+    if (home == "C:" || !NamesFileInside(resolved, {home}))
+        return Fail(Error, 0, "SYS: path '%s' is not inside the home folder", path.c_str());
+    result = resolved;
+    return true;
+}
+
 std::string GetUserDataFolder()
 {
     std::string base;

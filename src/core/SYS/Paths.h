@@ -20,6 +20,9 @@ std::string ResolvePath(const std::string& path);
 // Reads and writes both take their path from here. True with the resolved path
 // in result.
 bool ResolveDataPath(const std::string& path, std::string& result);
+// For files scripts write: resolved as ResolveDataPath does, and inside the home
+// folder only; anything else is refused with a report.
+bool ResolveHomePath(const std::string& path, std::string& result);
 
 // For names a data file gives relative to its own folder: relative (or empty), and no ".."
 // leads out of that folder; "\" separates like "/".
