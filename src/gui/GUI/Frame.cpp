@@ -70,24 +70,12 @@ void Frame::Draw()
 
 void Frame::UpdateWidth()
 {
-    uint32_t natural = 0;
-    if (Texture)
-    {
-        const uint32_t block = Texture->Properties->GetBlockWidth();
-        natural = block != 0 ? 2 * block : uint32_t(Texture->Width);
-    }
-    ClampWidth(natural);
+    ClampWidth(Texture ? Texture->MinimumWidth() : 0);
 }
 
 void Frame::UpdateHeight()
 {
-    uint32_t natural = 0;
-    if (Texture)
-    {
-        const uint32_t block = Texture->Properties->GetBlockHeight();
-        natural = block != 0 ? 2 * block : uint32_t(Texture->Height);
-    }
-    ClampHeight(natural);
+    ClampHeight(Texture ? Texture->MinimumHeight() : 0);
 }
 
 void Frame::SetTexture(GUI::Texture* texture)

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <locale>
-#include <sstream>
 
 namespace GUI
 {
@@ -20,34 +18,6 @@ constexpr float kTwoPi = 6.2831855f;
 int32_t Half(int32_t length)
 {
     return static_cast<int32_t>(std::floor(static_cast<float>(length) / 2.0f));
-}
-
-// A "double" or "number" value as a float, 0 when it is not one; false for another
-// tag or an empty text.
-bool ReadAngleValue(const xercesc::DOMElement* value, float& result)
-{
-    const std::string tag = XML::GetTagName(value);
-    std::string text;
-    if ((tag != Vocabulary[kDoubleTag] && tag != Vocabulary[kNumberTag]) || !XML::GetText(value, text))
-        return false;
-    if (!XML::GetTextAsFloat(value, result))
-        result = 0.0f;
-    return true;
-}
-
-template <float LayoutCircular::*Angle>
-bool ReadAngle(ParsedXML*, LayoutCircular* layout, const xercesc::DOMElement* value)
-{
-    ReadAngleValue(value, layout->*Angle);
-    return false;
-}
-
-template <float LayoutCircular::*Angle> void WriteAngle(LayoutCircular* layout, xercesc::DOMElement* element)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << layout->*Angle;
-    WriteValue(element, kDoubleTag, text.str());
 }
 } // namespace
 
@@ -132,10 +102,10 @@ template <> LayoutRegister<LayoutCircular>& LayoutRegister<LayoutCircular>::Inst
                                 &WriteNumberProperty<&LayoutCircular::VSpacing>);
         level->RegisterProperty(Vocabulary[kSizeSymetricProperty], &ReadBoolProperty<&LayoutCircular::Symmetric>,
                                 &WriteBoolProperty<&LayoutCircular::Symmetric>);
-        level->RegisterProperty(Vocabulary[kSpanProperty], &ReadAngle<&LayoutCircular::Span>,
-                                &WriteAngle<&LayoutCircular::Span>);
-        level->RegisterProperty(Vocabulary[kOffsetProperty], &ReadAngle<&LayoutCircular::Offset>,
-                                &WriteAngle<&LayoutCircular::Offset>);
+        level->RegisterProperty(Vocabulary[kSpanProperty], &ReadFloatProperty<&LayoutCircular::Span>,
+                                &WriteFloatProperty<&LayoutCircular::Span>);
+        level->RegisterProperty(Vocabulary[kOffsetProperty], &ReadFloatProperty<&LayoutCircular::Offset>,
+                                &WriteFloatProperty<&LayoutCircular::Offset>);
         return level;
     }();
     return *instance;

@@ -39,19 +39,6 @@ bool IsShiftDown()
     return Win::GetKeyState(Win::VK_SHIFT) < 0;
 }
 
-template <auto Set> bool ReadStringProperty(ParsedXML*, LineEdit* edit, const xercesc::DOMElement* value)
-{
-    std::string text;
-    if (ReadTextValue(value, kStringTag, text))
-        (edit->*Set)(text);
-    return false;
-}
-
-template <auto Member> void WriteStringProperty(LineEdit* edit, xercesc::DOMElement* element)
-{
-    WriteValue(element, kStringTag, edit->*Member);
-}
-
 bool ReadSelectionColor(ParsedXML*, LineEdit* edit, const xercesc::DOMElement* value)
 {
     std::string color;

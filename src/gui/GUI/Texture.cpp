@@ -56,4 +56,16 @@ void Texture::DrawLine(const SPM::V2d& a, const SPM::V2d& b, float thickness, ui
     const TextureDrawContext c = Properties->MakeDrawContext(DisplayTexture, color);
     quads->AddLine(a, b, thickness, c.Texture, c.Color, SPM::V2d(c.U1, c.V1), SPM::V2d(c.U0, c.V0), 0.0f);
 }
+
+uint32_t Texture::MinimumWidth() const
+{
+    const uint32_t block = Properties->GetBlockWidth();
+    return block != 0 ? 2 * block : uint32_t(Width);
+}
+
+uint32_t Texture::MinimumHeight() const
+{
+    const uint32_t block = Properties->GetBlockHeight();
+    return block != 0 ? 2 * block : uint32_t(Height);
+}
 } // namespace GUI

@@ -30,6 +30,9 @@ public:
     // Nothing without image.
     void Draw(uint32_t color, const Rect& r) const;
     void DrawLine(const SPM::V2d& a, const SPM::V2d& b, float thickness, uint32_t color) const;
+    // The least room that shows it whole: both corners of a nine-patch, else its layout size.
+    uint32_t MinimumWidth() const;
+    uint32_t MinimumHeight() const;
 
     DPY::AbstractTexture* DisplayTexture = nullptr;
     // Shared with the definition, not owned.

@@ -10,6 +10,9 @@
 #include "platform/window/TextEncoding.h"
 #include "sound/SoundManager.h"
 
+#include <locale>
+#include <sstream>
+
 namespace GUI
 {
 const char* BoolToString(bool value)
@@ -34,6 +37,39 @@ bool ReadNumberValue(const xercesc::DOMElement* value, int& result)
     if (!XML::GetTextAsInt(value, result))
         result = 0;
     return true;
+}
+
+bool ReadFloatValue(const xercesc::DOMElement* value, float& result)
+{
+    const std::string tag = XML::GetTagName(value);
+    std::string text;
+    if ((tag != Vocabulary[kDoubleTag] && tag != Vocabulary[kNumberTag]) || !XML::GetText(value, text))
+        return false;
+    if (!XML::GetTextAsFloat(value, result))
+        result = 0.0f;
+    return true;
+}
+
+std::string FloatToText(float value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
+bool ReadOrientationValue(const xercesc::DOMElement* value, int32_t& result)
+{
+    std::string text;
+    if (XML::GetTagName(value) != Vocabulary[kEnumTag] || !XML::GetText(value, text))
+        return false;
+    result = text == Vocabulary[kHorizontal] ? 1 : 0;
+    return true;
+}
+
+void WriteOrientationValue(xercesc::DOMElement* element, int32_t orientation)
+{
+    WriteValue(element, kEnumTag, Vocabulary[orientation == 1 ? kHorizontal : kVertical]);
 }
 
 bool ReadTextValue(const xercesc::DOMElement* value, int tag, std::string& text)

@@ -13,13 +13,17 @@
 #include "gui/GUI/DialogStack.h"
 #include "gui/GUI/FontHandler.h"
 #include "gui/GUI/Frame.h"
+#include "gui/GUI/Graph.h"
 #include "gui/GUI/Label.h"
 #include "gui/GUI/LayoutBox.h"
 #include "gui/GUI/LayoutCircular.h"
 #include "gui/GUI/LayoutGrid.h"
 #include "gui/GUI/LineEdit.h"
 #include "gui/GUI/ParsedXML.h"
+#include "gui/GUI/ProgressBar.h"
 #include "gui/GUI/ResourceFile.h"
+#include "gui/GUI/ScrollArea.h"
+#include "gui/GUI/SliderFactories.h"
 #include "gui/GUI/TextureHandler.h"
 #include "input/Command.h"
 #include "input/CommandCategory.h"
@@ -107,6 +111,10 @@ void WindowHandler::RegisterFactories()
     WidgetFactories[Vocabulary[kQCheckBox]] = &CheckBoxFactory::Instance();
     WidgetFactories[Vocabulary[kQRadioButton]] = &RadioButtonFactory::Instance();
     WidgetFactories[Vocabulary[kQLineEdit]] = &LineEditFactory::Instance();
+    WidgetFactories[Vocabulary[kQProgressBar]] = &ProgressBarFactory::Instance();
+    ScrollbarFactory::Register(*this);
+    WidgetFactories[Vocabulary[kQScrollArea]] = &ScrollAreaFactory::Instance();
+    WidgetFactories[Vocabulary[kGraph]] = &GraphFactory::Instance();
     LayoutFactories[Vocabulary[kQVBoxLayout]] = &LayoutRegister<LayoutVBox>::Instance();
     LayoutFactories[Vocabulary[kQHBoxLayout]] = &LayoutRegister<LayoutHBox>::Instance();
     LayoutFactories[Vocabulary[kQGridLayout]] = &LayoutRegister<LayoutGrid>::Instance();

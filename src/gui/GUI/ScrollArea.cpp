@@ -1,0 +1,260 @@
+#include "gui/GUI/ScrollArea.h"
+
+#include "core/LUA/Binding.h"
+#include "gui/GUI/Frame.h"
+#include "gui/GUI/LayoutGrid.h"
+#include "gui/GUI/ParsedXML.h"
+#include "gui/GUI/Slider.h"
+#include "gui/GUI/WidgetProperties.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GUI
+{
+namespace
+{
+using ContainerRegister = XMLFactory<Container, XMLRegister<Widget>>;
+
+// "Qt::ScrollBarAsNeeded", "Qt::ScrollBarAlwaysOn", "Qt::ScrollBarAlwaysOff"; another text or no
+// attribute leaves the policy.
+void ReadPolicy(const xercesc::DOMElement* element, int word, int32_t& policy)
+{
+    std::string text;
+    if (!XML::GetAttribute(element, Vocabulary[word], text))
+        return;
+    if (text == Vocabulary[kScrollBarAsNeeded])
+        policy = ScrollArea::kBarAsNeeded;
+    else if (text == Vocabulary[kScrollBarAlwaysOn])
+        policy = ScrollArea::kBarAlwaysOn;
+    else if (text == Vocabulary[kScrollBarAlwaysOff])
+        policy = ScrollArea::kBarAlwaysOff;
+}
+
+Slider* FirstSlider(Widget* bar)
+{
+    return static_cast<Slider*>(
+        FindFirstWidgetIf([](Widget* widget) { return dynamic_cast<Slider*>(widget) != nullptr; }, bar));
+}
+
+// The bar's widget made from the property's "widget" element; nothing while the policy is off.
+template <bool (ScrollArea::*Set)(Widget*), int32_t ScrollArea::*Policy>
+bool ReadBar(ParsedXML* document, ScrollArea* area, const xercesc::DOMElement* value)
+{
+    if (area->*Policy == ScrollArea::kBarAlwaysOff || XML::GetTagName(value) != Vocabulary[kWidgetTag])
+        return false;
+    if (Widget* bar = document->CreateWidgetFromElement(value))
+        (area->*Set)(bar);
+    return false;
+}
+
+int32_t Nearest(float value)
+{
+    return int32_t(std::nearbyint(value));
+}
+} // namespace
+
+ScrollArea::ScrollArea() : Grid(new LayoutGrid)
+{
+    HardwareViewport = true;
+    Scrollable = true;
+}
+
+ScrollArea::~ScrollArea()
+{
+    // The grid belongs to the wrapper once installed there.
+    if (!Grid->Container)
+        delete Grid;
+    Grid = nullptr;
+}
+
+void ScrollArea::ReadXML(const xercesc::DOMElement* element)
+{
+    Container::ReadXML(element);
+    ReadPolicy(element, kVbarpolicyAttribute, VerticalBarPolicy);
+    ReadPolicy(element, kHbarpolicyAttribute, HorizontalBarPolicy);
+}
+
+void ScrollArea::Scroll(float dx, float dy)
+{
+    if (VerticalSlider)
+        VerticalSlider->Scroll(0.0f, dy);
+    if (HorizontalSlider)
+        HorizontalSlider->Scroll(dx, 0.0f);
+}
+
+void ScrollArea::MoveContent(int32_t x, int32_t y)
+{
+    const GUI::Rect& r = GetRect();
+    OffsetX = std::min(std::max(x, 0), int32_t(ContentWidth) - r.width);
+    OffsetY = std::min(std::max(y, 0), int32_t(ContentHeight) - r.height);
+    Refresh();
+}
+
+void ScrollArea::Draw()
+{
+    const GUI::Rect& r = GetRect();
+    const int parentX = Parent ? Parent->ChildOriginX() : 0;
+    const int parentY = Parent ? Parent->ChildOriginY() : 0;
+    const GUI::Rect area{parentX + r.x, parentY + r.y, r.width, r.height};
+    const GUI::Rect content{ChildOriginX(), ChildOriginY(), r.width, r.height};
+    HardwareViewport = true;
+    DrawChildren(content, area);
+}
+
+void ScrollArea::UpdateWidth()
+{
+    Container::UpdateWidth();
+    ContentWidth = uint32_t(Rect.width);
+    Rect.width = int32_t(std::min(MinWidth, MaxWidth));
+}
+
+void ScrollArea::UpdateHeight()
+{
+    Container::UpdateHeight();
+    ContentHeight = uint32_t(Rect.height);
+    Rect.height = int32_t(std::min(MinHeight, MaxHeight));
+}
+
+void ScrollArea::SetWidth(int width)
+{
+    if (HorizontalStretch)
+        ClampWidth(unsigned(width));
+    const int32_t visible = GetRect().width;
+    ContentWidth = std::max(ContentWidth, uint32_t(visible));
+    Rect.width = int32_t(std::min(std::max(MinWidth, ContentWidth), MaxWidth));
+    Container::SetWidth(int(ContentWidth));
+    Rect.width = int32_t(std::min(std::max(MinWidth, uint32_t(visible)), MaxWidth));
+}
+
+void ScrollArea::SetHeight(int height)
+{
+    if (VerticalStretch)
+        ClampHeight(unsigned(height));
+    const int32_t visible = GetRect().height;
+    ContentHeight = std::max(ContentHeight, uint32_t(visible));
+    Rect.height = int32_t(std::min(std::max(MinHeight, ContentHeight), MaxHeight));
+    Container::SetHeight(int(ContentHeight));
+    Rect.height = int32_t(std::min(std::max(MinHeight, uint32_t(visible)), MaxHeight));
+}
+
+bool ScrollArea::SetVerticalBar(Widget* bar)
+{
+    Slider* slider = FirstSlider(bar);
+    if (!slider)
+        return false;
+    Grid->RemoveCellsAt(1, 0);
+    Grid->AddWidgetAt(bar, 1, 0, 1, 0);
+    verticalMove_ = slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]),
+                                          [this](Widget*) { MoveContent(OffsetX, Nearest(VerticalSlider->Value)); });
+    if (!VerticalBar)
+        ConnectSignal(SYS::Symbol(Vocabulary[kRecomputeLayoutSignal]), [this](Widget*) { UpdateVerticalBar(); });
+    VerticalSlider = slider;
+    VerticalBar = bar;
+    return true;
+}
+
+bool ScrollArea::SetHorizontalBar(Widget* bar)
+{
+    Slider* slider = FirstSlider(bar);
+    if (!slider)
+        return false;
+    Grid->RemoveCellsAt(0, 1);
+    Grid->AddWidgetAt(bar, 0, 1, 0, 1);
+    horizontalMove_ = slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]),
+                                            [this](Widget*) { MoveContent(Nearest(HorizontalSlider->Value), OffsetY); });
+    if (!HorizontalBar)
+        ConnectSignal(SYS::Symbol(Vocabulary[kRecomputeLayoutSignal]), [this](Widget*) { UpdateHorizontalBar(); });
+    HorizontalSlider = slider;
+    HorizontalBar = bar;
+    return true;
+}
+
+void ScrollArea::UpdateVerticalBar()
+{
+    if (!VerticalSlider)
+        return;
+    const int32_t height = GetRect().height;
+    VerticalSlider->SetMaximum(float(ContentHeight) - float(uint32_t(height)));
+    VerticalSlider->SetPageStep(float(height));
+    if (VerticalBarPolicy == kBarAsNeeded)
+        VerticalBar->SetVisibility(uint32_t(height) < ContentHeight);
+}
+
+void ScrollArea::UpdateHorizontalBar()
+{
+    if (!HorizontalSlider)
+        return;
+    const int32_t width = GetRect().width;
+    HorizontalSlider->SetMaximum(float(ContentWidth) - float(uint32_t(width)));
+    HorizontalSlider->SetPageStep(float(width));
+    if (HorizontalBarPolicy == kBarAsNeeded)
+        HorizontalBar->SetVisibility(uint32_t(width) < ContentWidth);
+}
+
+void ScrollArea::RegisterLuaMethods(const LuaPlus::LuaObject& table)
+{
+    Container::RegisterLuaMethods(table);
+    LUA::RegisterObjectFunction<ScrollArea>(table, "SetOffset",
+                                            [](ScrollArea& self, float x, float y)
+                                            {
+                                                // The sliders' "changed()" move the content.
+                                                if (self.VerticalSlider)
+                                                    self.VerticalSlider->SetValue(y);
+                                                if (self.HorizontalSlider)
+                                                    self.HorizontalSlider->SetValue(x);
+                                            });
+    LUA::RegisterObjectFunction<ScrollArea>(table, "GetOffset",
+                                            [](ScrollArea& self, lua_State* state)
+                                            {
+                                                lua_pushnumber(state, self.OffsetX);
+                                                lua_pushnumber(state, self.OffsetY);
+                                                return 2;
+                                            });
+}
+
+ScrollAreaFactory& ScrollAreaFactory::Instance()
+{
+    static ScrollAreaFactory* instance = []
+    {
+        auto* factory = new ScrollAreaFactory(Vocabulary[kQScrollArea]);
+        factory->RegisterProperty(Vocabulary[kVbarProperty],
+                                  &ReadBar<&ScrollArea::SetVerticalBar, &ScrollArea::VerticalBarPolicy>, nullptr);
+        factory->RegisterProperty(Vocabulary[kHbarProperty],
+                                  &ReadBar<&ScrollArea::SetHorizontalBar, &ScrollArea::HorizontalBarPolicy>, nullptr);
+        return factory;
+    }();
+    return *instance;
+}
+
+Widget* ScrollAreaFactory::Create(ParsedXML* document, const xercesc::DOMElement* element)
+{
+    auto* area = new ScrollArea;
+    area->Document = document;
+    area->ReadXML(element);
+    ApplyStyles(document, area, element);
+    // The policies are known by now: they are attributes.
+    ReadProperties(document, area, element);
+    area->ReadChildren(document, element);
+
+    auto* wrapper = new Container;
+    wrapper->Document = document;
+    ContainerRegister::Instance().ApplyNamedStyles(document, wrapper, std::string());
+    wrapper->HorizontalStretch = area->HorizontalStretch;
+    wrapper->VerticalStretch = area->VerticalStretch;
+    // A free child drawn first, behind the bars and the area, from the wrapper's origin.
+    if (Widget* background = FrameFactory::Instance().Create(document, element))
+    {
+        background->Name.clear();
+        background->SetPosition(0, 0);
+        wrapper->AddChild(unsigned(wrapper->Children.size()), background);
+    }
+    LayoutGrid* grid = area->Grid;
+    wrapper->InstallLayout(grid);
+    grid->HorizontalAlignment = 2;
+    grid->VerticalAlignment = 2;
+    grid->Margin = grid->Spacing = grid->HSpacing = grid->VSpacing = 0;
+    grid->AddWidgetAt(area, 0, 0, 0, 0);
+    return wrapper;
+}
+} // namespace GUI

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "gui/GUI/Slider.h"
+
+namespace GUI
+{
+// "QScrollBar": the slider alone, or a box of its decrement button, the slider and its increment
+// button, each button stepping the value.
+class ScrollbarFactory : public XMLFactory<Slider, SliderFactory>
+{
+public:
+    // Enters the one instance in the handler's widget factories.
+    static void Register(WindowHandler& handler);
+
+    Widget* Create(ParsedXML* document, const xercesc::DOMElement* element) override;
+
+private:
+    using XMLFactory::XMLFactory;
+};
+} // namespace GUI
