@@ -276,13 +276,15 @@ void GraphLayer::RegisterLuaMethods(const LuaPlus::LuaObject& table)
     LUA::RegisterMethod<GraphLayer>(table, "ClearLastStore", &GraphLayer::ClearLastStore);
     // Kept as scripts know it: every point of the last store goes, not only the last one.
     LUA::RegisterMethod<GraphLayer>(table, "RemoveLastPoint", &GraphLayer::ClearLastStore);
-    LUA::RegisterObjectFunction<GraphLayer>(table, "SetBrushThickness", [](GraphLayer& self, int thickness)
-                                            { self.SetThickness(uint32_t(thickness)); });
+    LUA::RegisterObjectFunction<GraphLayer>(
+        table, "SetBrushThickness", [](GraphLayer& self, int thickness) { self.SetThickness(uint32_t(thickness)); });
     LUA::RegisterMethod<GraphLayer>(table, "SetFilled", &GraphLayer::SetFilled);
     LUA::RegisterMethod<GraphLayer>(table, "SetClosed", &GraphLayer::SetClosed);
-    LUA::RegisterObjectFunction<GraphLayer>(table, "WidgetToGraphCoord", [](GraphLayer& self, lua_State* state)
+    LUA::RegisterObjectFunction<GraphLayer>(table, "WidgetToGraphCoord",
+                                            [](GraphLayer& self, lua_State* state)
                                             { return PushPoint(state, self.WidgetToGraph(PointArgument(state))); });
-    LUA::RegisterObjectFunction<GraphLayer>(table, "GraphCoordToWidget", [](GraphLayer& self, lua_State* state)
+    LUA::RegisterObjectFunction<GraphLayer>(table, "GraphCoordToWidget",
+                                            [](GraphLayer& self, lua_State* state)
                                             { return PushPoint(state, self.GraphToWidget(PointArgument(state))); });
 }
 

@@ -62,10 +62,20 @@ ScrollArea::ScrollArea() : Grid(new LayoutGrid)
 
 ScrollArea::~ScrollArea()
 {
-    // The grid belongs to the wrapper once installed there.
-    if (!Grid->Container)
+    // Once installed the grid is the wrapper's, which deletes it before its children.
+    if (!gridInstalled_)
         delete Grid;
     Grid = nullptr;
+}
+
+void ScrollArea::InstallGrid(Container* wrapper)
+{
+    wrapper->InstallLayout(Grid);
+    gridInstalled_ = wrapper->Layout == Grid;
+    Grid->HorizontalAlignment = 2;
+    Grid->VerticalAlignment = 2;
+    Grid->Margin = Grid->Spacing = Grid->HSpacing = Grid->VSpacing = 0;
+    Grid->AddWidgetAt(this, 0, 0, 0, 0);
 }
 
 void ScrollArea::ReadXML(const xercesc::DOMElement* element)
@@ -161,8 +171,8 @@ bool ScrollArea::SetHorizontalBar(Widget* bar)
         return false;
     Grid->RemoveCellsAt(0, 1);
     Grid->AddWidgetAt(bar, 0, 1, 0, 1);
-    horizontalMove_ = slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]),
-                                            [this](Widget*) { MoveContent(Nearest(HorizontalSlider->Value), OffsetY); });
+    horizontalMove_ = slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]), [this](Widget*)
+                                            { MoveContent(Nearest(HorizontalSlider->Value), OffsetY); });
     if (!HorizontalBar)
         ConnectSignal(SYS::Symbol(Vocabulary[kRecomputeLayoutSignal]), [this](Widget*) { UpdateHorizontalBar(); });
     HorizontalSlider = slider;
@@ -249,12 +259,7 @@ Widget* ScrollAreaFactory::Create(ParsedXML* document, const xercesc::DOMElement
         background->SetPosition(0, 0);
         wrapper->AddChild(unsigned(wrapper->Children.size()), background);
     }
-    LayoutGrid* grid = area->Grid;
-    wrapper->InstallLayout(grid);
-    grid->HorizontalAlignment = 2;
-    grid->VerticalAlignment = 2;
-    grid->Margin = grid->Spacing = grid->HSpacing = grid->VSpacing = 0;
-    grid->AddWidgetAt(area, 0, 0, 0, 0);
+    area->InstallGrid(wrapper);
     return wrapper;
 }
 } // namespace GUI

@@ -48,6 +48,9 @@ public:
     // False when the widget holds no slider (it is then left alone).
     bool SetVerticalBar(Widget* bar);
     bool SetHorizontalBar(Widget* bar);
+    // The grid becomes the wrapper's layout (centred, without margin or spacing), the area its
+    // cell (0, 0).
+    void InstallGrid(Container* wrapper);
 
     int32_t OffsetX = 0;
     int32_t OffsetY = 0;
@@ -55,7 +58,7 @@ public:
     uint32_t ContentHeight = 0;
     int32_t VerticalBarPolicy = kBarAlwaysOff;
     int32_t HorizontalBarPolicy = kBarAlwaysOff;
-    // The wrapper's layout once the factory installed it.
+    // Made with the area; the wrapper's layout once installed there.
     LayoutGrid* Grid;
     Widget* VerticalBar = nullptr;
     Widget* HorizontalBar = nullptr;
@@ -70,6 +73,7 @@ private:
     // Each slider moves the content while both live; a replaced bar's slider no longer does.
     boost::signals2::scoped_connection verticalMove_;
     boost::signals2::scoped_connection horizontalMove_;
+    bool gridInstalled_ = false;
 };
 
 // "QScrollArea": the area in a plain wrapper container with the element's background frame and a

@@ -28,8 +28,7 @@ Slider::Slider()
     SetOrientation(0);
     Pressable = true;
     Scrollable = true;
-    ConnectXYSignal(SYS::Symbol(Vocabulary[kPressedSignal]),
-                    [this](Widget*, int x, int y) { OnPressed(x, y); });
+    ConnectXYSignal(SYS::Symbol(Vocabulary[kPressedSignal]), [this](Widget*, int x, int y) { OnPressed(x, y); });
     ConnectXYSignal(SYS::Symbol(Vocabulary[kDragSignal]), [this](Widget*, int, int) { OnDragged(); });
 }
 
@@ -167,7 +166,8 @@ std::string Slider::FormatValue()
         catch (const boost::io::format_error& error)
         {
             if (!formatReported_)
-                SYS::Report(SYS::Error, 0, "GUI: the format \"%s\" of %s cannot write a value (%s); plain numbers shown",
+                SYS::Report(SYS::Error, 0,
+                            "GUI: the format \"%s\" of %s cannot write a value (%s); plain numbers shown",
                             Format.c_str(), Name.c_str(), error.what());
             formatReported_ = true;
         }
@@ -225,8 +225,7 @@ void Slider::UpdateWidth()
 
 void Slider::UpdateHeight()
 {
-    ClampHeight(
-        std::max(SliderTexture ? SliderTexture->MinimumHeight() : 0u, Texture ? Texture->MinimumHeight() : 0u));
+    ClampHeight(std::max(SliderTexture ? SliderTexture->MinimumHeight() : 0u, Texture ? Texture->MinimumHeight() : 0u));
 }
 
 void Slider::Refresh()
@@ -250,8 +249,8 @@ void Slider::RegisterLuaMethods(const LuaPlus::LuaObject& table)
     LUA::RegisterMethod<Slider>(table, "GetPageStep", &Slider::GetPageStep);
     LUA::RegisterMethod<Slider>(table, "SetWrapping", &Slider::SetWrapping);
     LUA::RegisterMethod<Slider>(table, "IsWrapping", &Slider::IsWrapping);
-    LUA::RegisterObjectFunction<Slider>(table, "SetFormat", [](Slider& self, std::string format)
-                                        { self.SetFormat(format); });
+    LUA::RegisterObjectFunction<Slider>(table, "SetFormat",
+                                        [](Slider& self, std::string format) { self.SetFormat(format); });
     LUA::RegisterObjectFunction<Slider>(table, "GetFormat", [](Slider& self) { return self.Format; });
     LUA::RegisterMethod<Slider>(table, "GetButtonSize", &Slider::GetButtonSize);
 }

@@ -130,7 +130,8 @@ template <auto Member> void WriteFloatProperty(MemberClass<Member>* target, xerc
 }
 
 // A "string" property in Latin-1 given to a setter or stored in a member.
-template <auto Member> bool ReadStringProperty(ParsedXML*, MemberClass<Member>* target, const xercesc::DOMElement* value)
+template <auto Member>
+bool ReadStringProperty(ParsedXML*, MemberClass<Member>* target, const xercesc::DOMElement* value)
 {
     std::string text;
     if (ReadTextValue(value, kStringTag, text))

@@ -42,7 +42,7 @@ MDL::Model_ABC* ModelArgument(lua_State* state, int index)
         return nullptr;
     void* object = lua_touserdata(state, index);
     return LUA::LiveObjects::Contains(object, LUA::TypeTagOf<MDL::Model_ABC>()) ? static_cast<MDL::Model_ABC*>(object)
-                                                                                  : nullptr;
+                                                                                : nullptr;
 }
 
 // The properties both levels register.
@@ -242,7 +242,8 @@ void ModelDisplay::RegisterLuaMethods(const LuaPlus::LuaObject& table)
     RegisterObjectFunction<ModelDisplay>(table, "GetAutoRotateAngle",
                                          [](ModelDisplay& self) { return self.CurrentAngle; });
     RegisterMethod<ModelDisplay>(table, "SetAnimateModel", &ModelDisplay::SetAnimateModel);
-    RegisterObjectFunction<ModelDisplay>(table, "GetAnimateModel", [](ModelDisplay& self) { return self.AnimateModel; });
+    RegisterObjectFunction<ModelDisplay>(table, "GetAnimateModel",
+                                         [](ModelDisplay& self) { return self.AnimateModel; });
     RegisterMethod<ModelDisplay>(table, "SetAnimationTime", &ModelDisplay::SetAnimationTime);
     RegisterObjectFunction<ModelDisplay>(table, "GetAnimationTime",
                                          [](ModelDisplay& self) { return self.AnimationTime; });
