@@ -65,11 +65,11 @@ public:
 
 protected:
     void UpdateHoverBelow(int x, int y, bool ancestorsShown) override;
-
-private:
     // The two layout passes along one direction.
     void UpdateLength(const Direction& direction);
     void SetLength(const Direction& direction, int length);
+
+private:
     void EmitOnAncestors(int word, Widget* argument);
 };
 

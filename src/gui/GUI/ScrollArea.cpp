@@ -1,6 +1,7 @@
 #include "gui/GUI/ScrollArea.h"
 
 #include "core/LUA/Binding.h"
+#include "gui/GUI/Direction.h"
 #include "gui/GUI/Frame.h"
 #include "gui/GUI/LayoutGrid.h"
 #include "gui/GUI/ParsedXML.h"
@@ -112,94 +113,122 @@ void ScrollArea::Draw()
     DrawChildren(content, area);
 }
 
+struct ScrollArea::Axis
+{
+    const Direction& direction;
+    uint32_t ScrollArea::*Content;
+    int32_t ScrollArea::*Policy;
+    Widget* ScrollArea::*BarWidget;
+    GUI::Slider* ScrollArea::*BarSlider;
+    boost::signals2::scoped_connection ScrollArea::*Move;
+    // The bar's grid cell.
+    int32_t Column;
+    int32_t Row;
+    bool Vertical;
+};
+
+const ScrollArea::Axis ScrollArea::kVertical{GUI::Vertical,
+                                             &ScrollArea::ContentHeight,
+                                             &ScrollArea::VerticalBarPolicy,
+                                             &ScrollArea::VerticalBar,
+                                             &ScrollArea::VerticalSlider,
+                                             &ScrollArea::verticalMove_,
+                                             1,
+                                             0,
+                                             true};
+const ScrollArea::Axis ScrollArea::kHorizontal{GUI::Horizontal,
+                                               &ScrollArea::ContentWidth,
+                                               &ScrollArea::HorizontalBarPolicy,
+                                               &ScrollArea::HorizontalBar,
+                                               &ScrollArea::HorizontalSlider,
+                                               &ScrollArea::horizontalMove_,
+                                               0,
+                                               1,
+                                               false};
+
 void ScrollArea::UpdateWidth()
 {
-    Container::UpdateWidth();
-    ContentWidth = uint32_t(Rect.width);
-    Rect.width = int32_t(std::min(MinWidth, MaxWidth));
+    UpdateLength(kHorizontal);
 }
 
 void ScrollArea::UpdateHeight()
 {
-    Container::UpdateHeight();
-    ContentHeight = uint32_t(Rect.height);
-    Rect.height = int32_t(std::min(MinHeight, MaxHeight));
+    UpdateLength(kVertical);
 }
 
 void ScrollArea::SetWidth(int width)
 {
-    if (HorizontalStretch)
-        ClampWidth(unsigned(width));
-    const int32_t visible = GetRect().width;
-    ContentWidth = std::max(ContentWidth, uint32_t(visible));
-    Rect.width = int32_t(std::min(std::max(MinWidth, ContentWidth), MaxWidth));
-    Container::SetWidth(int(ContentWidth));
-    Rect.width = int32_t(std::min(std::max(MinWidth, uint32_t(visible)), MaxWidth));
+    SetLength(kHorizontal, width);
 }
 
 void ScrollArea::SetHeight(int height)
 {
-    if (VerticalStretch)
-        ClampHeight(unsigned(height));
-    const int32_t visible = GetRect().height;
-    ContentHeight = std::max(ContentHeight, uint32_t(visible));
-    Rect.height = int32_t(std::min(std::max(MinHeight, ContentHeight), MaxHeight));
-    Container::SetHeight(int(ContentHeight));
-    Rect.height = int32_t(std::min(std::max(MinHeight, uint32_t(visible)), MaxHeight));
+    SetLength(kVertical, height);
+}
+
+void ScrollArea::UpdateLength(const Axis& axis)
+{
+    const Direction& d = axis.direction;
+    Container::UpdateLength(d);
+    this->*axis.Content = uint32_t(Rect.*d.Length);
+    Rect.*d.Length = int32_t(std::min(this->*d.Minimum, this->*d.Maximum));
+}
+
+void ScrollArea::SetLength(const Axis& axis, int length)
+{
+    const Direction& d = axis.direction;
+    if (this->*d.Stretch)
+        (this->*d.ClampLength)(unsigned(length));
+    const uint32_t visible = uint32_t(GetRect().*d.Length);
+    uint32_t& content = this->*axis.Content;
+    content = std::max(content, visible);
+    Rect.*d.Length = int32_t(std::min(std::max(this->*d.Minimum, content), this->*d.Maximum));
+    Container::SetLength(d, int(content));
+    Rect.*d.Length = int32_t(std::min(std::max(this->*d.Minimum, visible), this->*d.Maximum));
 }
 
 bool ScrollArea::SetVerticalBar(Widget* bar)
 {
-    Slider* slider = FirstSlider(bar);
-    if (!slider)
-        return false;
-    Grid->RemoveCellsAt(1, 0);
-    Grid->AddWidgetAt(bar, 1, 0, 1, 0);
-    verticalMove_ = slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]),
-                                          [this](Widget*) { MoveContent(OffsetX, Nearest(VerticalSlider->Value)); });
-    if (!VerticalBar)
-        ConnectSignal(SYS::Symbol(Vocabulary[kRecomputeLayoutSignal]), [this](Widget*) { UpdateVerticalBar(); });
-    VerticalSlider = slider;
-    VerticalBar = bar;
-    return true;
+    return SetBar(kVertical, bar);
 }
 
 bool ScrollArea::SetHorizontalBar(Widget* bar)
 {
-    Slider* slider = FirstSlider(bar);
+    return SetBar(kHorizontal, bar);
+}
+
+bool ScrollArea::SetBar(const Axis& axis, Widget* bar)
+{
+    GUI::Slider* slider = FirstSlider(bar);
     if (!slider)
         return false;
-    Grid->RemoveCellsAt(0, 1);
-    Grid->AddWidgetAt(bar, 0, 1, 0, 1);
-    horizontalMove_ = slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]), [this](Widget*)
-                                            { MoveContent(Nearest(HorizontalSlider->Value), OffsetY); });
-    if (!HorizontalBar)
-        ConnectSignal(SYS::Symbol(Vocabulary[kRecomputeLayoutSignal]), [this](Widget*) { UpdateHorizontalBar(); });
-    HorizontalSlider = slider;
-    HorizontalBar = bar;
+    Grid->RemoveCellsAt(axis.Column, axis.Row);
+    Grid->AddWidgetAt(bar, axis.Column, axis.Row, axis.Column, axis.Row);
+    this->*axis.Move =
+        slider->ConnectSignal(SYS::Symbol(Vocabulary[kChangedSignal]),
+                              [this, &axis](Widget*)
+                              {
+                                  const int32_t value = Nearest((this->*axis.BarSlider)->Value);
+                                  MoveContent(axis.Vertical ? OffsetX : value, axis.Vertical ? value : OffsetY);
+                              });
+    if (!(this->*axis.BarWidget))
+        ConnectSignal(SYS::Symbol(Vocabulary[kRecomputeLayoutSignal]), [this, &axis](Widget*) { UpdateBar(axis); });
+    this->*axis.BarSlider = slider;
+    this->*axis.BarWidget = bar;
     return true;
 }
 
-void ScrollArea::UpdateVerticalBar()
+void ScrollArea::UpdateBar(const Axis& axis)
 {
-    if (!VerticalSlider)
+    GUI::Slider* slider = this->*axis.BarSlider;
+    if (!slider)
         return;
-    const int32_t height = GetRect().height;
-    VerticalSlider->SetMaximum(float(ContentHeight) - float(uint32_t(height)));
-    VerticalSlider->SetPageStep(float(height));
-    if (VerticalBarPolicy == kBarAsNeeded)
-        VerticalBar->SetVisibility(uint32_t(height) < ContentHeight);
-}
-
-void ScrollArea::UpdateHorizontalBar()
-{
-    if (!HorizontalSlider)
-        return;
-    const int32_t width = GetRect().width;
-    HorizontalSlider->SetMaximum(float(ContentWidth) - float(uint32_t(width)));
-    HorizontalSlider->SetPageStep(float(width));
-    if (HorizontalBarPolicy == kBarAsNeeded)
-        HorizontalBar->SetVisibility(uint32_t(width) < ContentWidth);
+    const uint32_t visible = uint32_t(GetRect().*axis.direction.Length);
+    const uint32_t content = this->*axis.Content;
+    slider->SetMaximum(float(content) - float(visible));
+    slider->SetPageStep(float(visible));
+    if (this->*axis.Policy == kBarAsNeeded)
+        (this->*axis.BarWidget)->SetVisibility(visible < content);
 }
 
 void ScrollArea::RegisterLuaMethods(const LuaPlus::LuaObject& table)

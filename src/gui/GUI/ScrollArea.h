@@ -66,9 +66,16 @@ public:
     Slider* HorizontalSlider = nullptr;
 
 private:
-    // The bars' ranges after each layout pass.
-    void UpdateVerticalBar();
-    void UpdateHorizontalBar();
+    // One direction of scrolling: the members it reads and writes along it.
+    struct Axis;
+    static const Axis kVertical;
+    static const Axis kHorizontal;
+
+    void UpdateLength(const Axis& axis);
+    void SetLength(const Axis& axis, int length);
+    bool SetBar(const Axis& axis, Widget* bar);
+    // The bar's range after each layout pass.
+    void UpdateBar(const Axis& axis);
 
     // Each slider moves the content while both live; a replaced bar's slider no longer does.
     boost::signals2::scoped_connection verticalMove_;

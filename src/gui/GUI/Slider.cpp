@@ -56,17 +56,18 @@ void Slider::SetValue(float value)
 
 void Slider::SetMinimum(float minimum)
 {
-    const bool changed = minimum != Minimum;
-    Minimum = minimum;
-    SetValue(Value);
-    if (changed)
-        UpdateHandle();
+    SetBound(&Slider::Minimum, minimum);
 }
 
 void Slider::SetMaximum(float maximum)
 {
-    const bool changed = maximum != Maximum;
-    Maximum = maximum;
+    SetBound(&Slider::Maximum, maximum);
+}
+
+void Slider::SetBound(float Slider::*bound, float value)
+{
+    const bool changed = value != this->*bound;
+    this->*bound = value;
     SetValue(Value);
     if (changed)
         UpdateHandle();

@@ -82,6 +82,7 @@ public:
     bool FixedHandle = true;
 
 private:
+    void SetBound(float Slider::*bound, float value);
     // x, y from the widget's corner: a press beside the handle moves a page towards it.
     void OnPressed(int x, int y);
     // The handle's centre follows the mouse.

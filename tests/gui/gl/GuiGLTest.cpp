@@ -7,6 +7,7 @@
 #include "gui/GUI/Texture.h"
 #include "gui/GUI/TextureProperties.h"
 #include "gui/GUI/WindowHandler.h"
+#include "gui/gl/PictureCheck.h"
 #include "gui/textures/FontTableSupport.h"
 #include "platform/lua/LuaObject.h"
 #include "platform/lua/LuaState.h"
@@ -68,18 +69,9 @@ protected:
         return texture;
     }
 
-    // The frame against the expected picture: the differing pixels, none expected.
     static void ExpectPicture(const DPY::Image& frame, const Picture& expected)
     {
-        ASSERT_EQ(frame.width, kWidth);
-        ASSERT_EQ(frame.height, kHeight);
-        int wrong = 0;
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x)
-                if (frame.GetPixel(x, y) != expected(x, y) && ++wrong <= 5)
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << frame.GetPixel(x, y)
-                                  << " instead of " << expected(x, y);
-        EXPECT_EQ(wrong, 0);
+        ZephTest::ExpectPicture(frame, kWidth, kHeight, expected);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "gui/GUI/ScrollArea.h"
 #include "gui/GUI/WindowHandler.h"
 #include "gui/XUI/ModelDisplay.h"
+#include "gui/gl/PictureCheck.h"
 #include "model/Model_ABC.h"
 
 #include <functional>
@@ -17,8 +18,7 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
-// A pixel the picture leaves to the rasteriser: on the edge of a filled rectangle.
-constexpr uint32_t kEither = 0;
+constexpr uint32_t kEither = ZephTest::kAnyPixel;
 
 using Picture = std::function<uint32_t(uint32_t x, uint32_t y)>;
 
@@ -115,18 +115,9 @@ protected:
         return widget;
     }
 
-    // The differing pixels, none expected; kEither pixels are not compared.
     static void ExpectPicture(const DPY::Image& frame, const Picture& expected)
     {
-        ASSERT_EQ(frame.width, kWidth);
-        ASSERT_EQ(frame.height, kHeight);
-        int wrong = 0;
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x)
-                if (expected(x, y) != kEither && frame.GetPixel(x, y) != expected(x, y) && ++wrong <= 5)
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << frame.GetPixel(x, y)
-                                  << " instead of " << expected(x, y);
-        EXPECT_EQ(wrong, 0);
+        ZephTest::ExpectPicture(frame, kWidth, kHeight, expected);
     }
 
     GUI::WindowHandler* handler = nullptr;
