@@ -2,8 +2,8 @@
 //
 //   make_interface <font source> <texture source> <interface folder>
 //
-// The font "<name>.font" gives Fonts/<name>.png and Fonts/<name>.fnt; each nine-patch of the
-// texture source gives Textures/<name>.png. The same sources give the same bytes.
+// The font "<name>.font" gives Fonts/<name>.png and Fonts/<name>.fnt; each nine-patch, arrow
+// button and gradient of the texture source gives Textures/<name>.png. The same sources give the same bytes.
 #include "InterfaceSources.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/SYS/Memory.h"
@@ -33,10 +33,10 @@ int main(int argc, char** argv)
     const fs::path folder = ".";
     std::ifstream fontIn(fontSource), textureIn(textureSource);
     InterfaceGen::FontSource font;
-    std::vector<InterfaceGen::NinePatch> patches;
+    InterfaceGen::TextureSources textures;
     std::string error;
     if (!fontIn || !textureIn || !InterfaceGen::ReadFontSource(fontIn, fontSource.string(), font, error) ||
-        !InterfaceGen::ReadTextureSource(textureIn, textureSource.string(), patches, error))
+        !InterfaceGen::ReadTextureSource(textureIn, textureSource.string(), textures, error))
     {
         std::cerr << (error.empty() ? "cannot read the sources" : error) << "\n";
         return 1;
@@ -47,9 +47,7 @@ int main(int argc, char** argv)
     const InterfaceGen::FontImage image = InterfaceGen::DrawFont(font);
     bool written = DPY::WritePNG((folder / "Fonts" / (fontName + ".png")).string(), image.atlas);
     std::ofstream(folder / "Fonts" / (fontName + ".fnt"), std::ios::binary) << image.table;
-    for (const InterfaceGen::NinePatch& patch : patches)
-        written =
-            DPY::WritePNG((folder / "Textures" / (patch.name + ".png")).string(), InterfaceGen::DrawNinePatch(patch)) &&
-            written;
+    for (const auto& [name, texture] : InterfaceGen::DrawTextures(textures))
+        written = DPY::WritePNG((folder / "Textures" / (name + ".png")).string(), texture) && written;
     return written ? 0 : 1;
 }

@@ -33,6 +33,7 @@
 #include "framework/FrameGate.h"
 #include "framework/IconResource.h"
 #include "gui/GUI/WindowHandler.h"
+#include "gui/XUI/ModelDisplay.h"
 #include "input/DeviceManager.h"
 #include "model/EffectService.h"
 #include "model/ModelManager.h"
@@ -174,9 +175,11 @@ void GameInitializer::CreateInputDevices()
 
 void GameInitializer::StartGui()
 {
-    GUI::WindowHandler::Instance();
+    GUI::WindowHandler& gui = GUI::WindowHandler::Instance();
     GUI::WindowHandler::Instance();
     guiStarted_ = true;
+    XUI::RegisterModelDisplayFactory(gui);
+    XUI::RegisterModelViewerFactory(gui);
 }
 
 void GameInitializer::Shutdown()

@@ -180,7 +180,8 @@ private:
     bool StartEffects();
     bool StartModels();
     bool StartSound();
-    // Two references of the GUI window handler, given back at shut-down.
+    // Two references of the GUI window handler, given back at shut-down; then the 3D model
+    // widgets' factories.
     void StartGui();
     void StartPreloading();
     // The input step: the process's device manager for the display window.

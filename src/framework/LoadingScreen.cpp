@@ -6,19 +6,29 @@
 #include "framework/GameEngine.h"
 #include "gui/GUI/DialogStack.h"
 #include "gui/GUI/Label.h"
+#include "gui/GUI/ProgressBar.h"
 #include "gui/GUI/Translate.h"
 #include "gui/GUI/WindowHandler.h"
 
 namespace GAF
 {
+namespace
+{
+// The dialog's widget of that name and class, null when it has none.
+template <class W> W* FindChild(GUI::Dialog& dialog, const char* name)
+{
+    return static_cast<W*>(GUI::FindFirstWidgetIf(
+        [name](GUI::Widget* widget) { return widget->Name == name && dynamic_cast<W*>(widget); }, &dialog.Container));
+}
+} // namespace
+
 void LoadingScreen::Load(const std::string& fileName)
 {
     dialog_.LoadWidgetFromFile("LoadingScreenDialog", fileName);
     dialog_.Modal = true;
     dialog_.EscapeSignal.connect([] {});
-    label_ = dynamic_cast<GUI::Label*>(GUI::FindFirstWidgetIf(
-        [](GUI::Widget* widget) { return widget->Name == "Label" && dynamic_cast<GUI::Label*>(widget); },
-        &dialog_.Container));
+    label_ = FindChild<GUI::Label>(dialog_, "Label");
+    progressBar_ = FindChild<GUI::ProgressBar>(dialog_, "ProgressBar");
 }
 
 void LoadingScreen::Show()
@@ -49,8 +59,12 @@ void LoadingScreen::Update()
     } restore{wasDrawing};
 
     SYS::PumpMessages();
-    if (progressBar_ && static_cast<float>(progress) != progressBar_->Value())
-        progressBar_->SetValue(static_cast<float>(progress));
+    if (progressBar_ && static_cast<float>(progress) != progressBar_->Value)
+    {
+        progressBar_->Value = static_cast<float>(progress);
+        progressBar_->UpdateRatio();
+        progressBar_->Call(GUI::Vocabulary[GUI::kChangedSignal]);
+    }
     if (GameEngine* engine = Application.engine)
     {
         engine->Step();

@@ -9,7 +9,8 @@
 namespace GUI
 {
 class Label;
-}
+class ProgressBar;
+} // namespace GUI
 
 namespace GAF
 {
@@ -18,17 +19,8 @@ namespace GAF
 class LoadingScreen : public SYS::Singleton<LoadingScreen>
 {
 public:
-    // The dialog's progress bar: SetValue recomputes the fill and emits "changed()".
-    class ProgressWidget
-    {
-    public:
-        virtual ~ProgressWidget() = default;
-        virtual float Value() const = 0;
-        virtual void SetValue(float value) = 0;
-    };
-
     // Loads "LoadingScreenDialog" from the ".ui" document into the modal dialog, which
-    // Escape leaves open; its label is the child named "Label".
+    // Escape leaves open; its label is the child named "Label", its bar the one named "ProgressBar".
     void Load(const std::string& fileName);
     // Progress 0, the dialog on top of the dialog stack, "Loading...".
     void Show();
@@ -37,9 +29,9 @@ public:
     // Draws one frame at the current progress, even while the window is suspended.
     void Update();
 
-    void SetProgressBar(ProgressWidget* progressBar) { progressBar_ = progressBar; }
     GUI::Dialog& Dialog() { return dialog_; }
     GUI::Label* Label() const { return label_; }
+    GUI::ProgressBar* ProgressBar() const { return progressBar_; }
 
     uint32_t maximum = 100;
     uint32_t progress = 0;
@@ -47,6 +39,6 @@ public:
 private:
     GUI::Dialog dialog_;
     GUI::Label* label_ = nullptr;
-    ProgressWidget* progressBar_ = nullptr;
+    GUI::ProgressBar* progressBar_ = nullptr;
 };
 } // namespace GAF

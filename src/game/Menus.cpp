@@ -5,6 +5,7 @@ namespace Orvane
 void Menus::Initialize()
 {
     LoadMenuInInterface("Menus.ui", "MainMenu");
+    LoadMenuInInterface("Menus.ui", "OptionsMenu");
     LoadMenuInInterface("Menus.ui", "ConfirmExit");
 }
 } // namespace Orvane

@@ -7,6 +7,7 @@
 #include "framework/LoadingScreen.h"
 #include "gui/GUI/DialogStack.h"
 #include "gui/GUI/Label.h"
+#include "gui/GUI/ProgressBar.h"
 #include "gui/GUI/WindowHandler.h"
 #include "input/DeviceManager.h"
 #include "input/JoypadDevice.h"
@@ -233,33 +234,23 @@ TEST_F(GameEngineTest, UnhandledExceptionGivesANonZeroExitCode)
     EXPECT_EQ(GAF::RunGuarded([] {}), 0);
 }
 
-class FakeBar : public GAF::LoadingScreen::ProgressWidget
-{
-public:
-    float Value() const override { return value; }
-    void SetValue(float newValue) override
-    {
-        value = newValue;
-        ++changes;
-    }
-    float value = 0.0f;
-    int changes = 0;
-};
-
 TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewProgress)
 {
     ASSERT_TRUE(XML::Initialize());
     const ZephTest::TemporaryDataFolder data;
     std::ofstream("LoadingBar.ui") << "<ui version='5.0'><widget class='QWidget' name='LoadingScreenDialog'>"
-                                      "<widget class='QLabel' name='Label'/></widget></ui>";
+                                      "<widget class='QLabel' name='Label'/>"
+                                      "<widget class='QProgressBar' name='ProgressBar'/></widget></ui>";
     GUI::WindowHandler::Instance();
     GAF::Application.engine = &engine_;
     GAF::LoadingScreen& screen = GAF::LoadingScreen::Instance();
     screen.Load("LoadingBar.ui");
     ASSERT_NE(screen.Label(), nullptr);
     EXPECT_TRUE(screen.Dialog().Modal);
-    FakeBar bar;
-    screen.SetProgressBar(&bar);
+    GUI::ProgressBar* bar = screen.ProgressBar();
+    ASSERT_NE(bar, nullptr);
+    int changes = 0;
+    bar->ConnectSignal(SYS::Symbol("changed()"), [&](GUI::Widget*) { ++changes; });
     SYS::SuspensionCount = 1;
 
     journal_.clear();
@@ -272,8 +263,9 @@ TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewPr
     screen.progress = 40;
     screen.Update();
     screen.Update();
-    EXPECT_EQ(bar.value, 40.0f);
-    EXPECT_EQ(bar.changes, 1);
+    EXPECT_EQ(bar->Value, 40.0f);
+    EXPECT_FLOAT_EQ(bar->Ratio, 0.4f);
+    EXPECT_EQ(changes, 1);
 
     journal_.clear();
     screen.SetText("Loading...");

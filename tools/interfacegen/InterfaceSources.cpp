@@ -1,5 +1,6 @@
 #include "InterfaceSources.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace InterfaceGen
@@ -182,31 +183,127 @@ FontImage DrawFont(const FontSource& font)
     return result;
 }
 
-bool ReadTextureSource(std::istream& in, const std::string& name, std::vector<NinePatch>& patches, std::string& error)
+namespace
+{
+// The fields every nine-patch has; an inset may follow.
+bool ReadNinePatchFields(std::istringstream& words, NinePatch& patch)
+{
+    return bool(words >> patch.name >> patch.size >> patch.corner >> patch.radius >> patch.border >> std::hex >>
+                patch.fill >> patch.borderColor >> std::dec);
+}
+
+// Corners within the shape, the radius and border within the corner.
+bool IsDrawable(const NinePatch& patch)
+{
+    return patch.size != 0 && patch.size <= 1024 && 2 * patch.inset < patch.size &&
+           2 * patch.corner <= patch.size - 2 * patch.inset && patch.radius <= patch.corner &&
+           patch.border <= patch.corner;
+}
+
+bool IsDirection(const std::string& direction)
+{
+    return direction == "up" || direction == "down" || direction == "left" || direction == "right";
+}
+} // namespace
+
+bool ReadTextureSource(std::istream& in, const std::string& name, TextureSources& sources, std::string& error)
 {
     SourceReader reader(in, name, error);
     std::istringstream words;
     std::string keyword;
     while (reader.Next(words, keyword))
     {
-        NinePatch patch;
-        if (keyword != "ninepatch")
+        if (keyword == "ninepatch")
+        {
+            NinePatch patch;
+            if (!ReadNinePatchFields(words, patch))
+                return reader.Fail(
+                    "ninepatch <name> <size> <corner> <radius> <border> <fill> <border colour> [<inset>]");
+            std::string inset, extra;
+            if (words >> inset &&
+                (inset.size() > 4 || inset.find_first_not_of("0123456789") != std::string::npos || words >> extra))
+                return reader.Fail("a ninepatch's inset is one whole number, its last value");
+            patch.inset = inset.empty() ? 0 : uint32_t(std::stoul(inset));
+            if (!IsDrawable(patch))
+                return reader.Fail("a ninepatch's corners within its shape, the radius and border within the corner");
+            sources.patches.push_back(patch);
+        }
+        else if (keyword == "arrow")
+        {
+            Arrow arrow;
+            if (!(words >> arrow.direction) || !IsDirection(arrow.direction) ||
+                !ReadNinePatchFields(words, arrow.button) || !IsDrawable(arrow.button) ||
+                !(words >> std::hex >> arrow.color))
+                return reader.Fail("arrow <up|down|left|right> followed by a nine-patch's fields and the arrow's "
+                                   "colour");
+            sources.arrows.push_back(arrow);
+        }
+        else if (keyword == "gradient")
+        {
+            Gradient gradient;
+            if (!(words >> gradient.name >> gradient.width >> gradient.height >> std::hex >> gradient.left >>
+                  gradient.right) ||
+                gradient.width < 2 || gradient.width > 1024 || gradient.height == 0 || gradient.height > 1024)
+                return reader.Fail("gradient <name> <width 2 to 1024> <height 1 to 1024> <left colour> "
+                                   "<right colour>");
+            sources.gradients.push_back(gradient);
+        }
+        else
             return reader.Fail("unknown statement '" + keyword + "'");
-        if (!(words >> patch.name >> patch.size >> patch.corner >> patch.radius >> patch.border >> std::hex >>
-              patch.fill >> patch.borderColor >> std::dec))
-            return reader.Fail("ninepatch <name> <size> <corner> <radius> <border> <fill> <border colour> [<inset>]");
-        std::string inset, extra;
-        if (words >> inset &&
-            (inset.size() > 4 || inset.find_first_not_of("0123456789") != std::string::npos || words >> extra))
-            return reader.Fail("a ninepatch's inset is one whole number, its last value");
-        patch.inset = inset.empty() ? 0 : uint32_t(std::stoul(inset));
-        if (patch.size == 0 || patch.size > 1024 || 2 * patch.inset >= patch.size ||
-            2 * patch.corner > patch.size - 2 * patch.inset || patch.radius > patch.corner ||
-            patch.border > patch.corner)
-            return reader.Fail("a ninepatch's corners within its shape, the radius and border within the corner");
-        patches.push_back(patch);
     }
     return true;
+}
+
+DPY::Image DrawArrow(const Arrow& arrow)
+{
+    DPY::Image image = DrawNinePatch(arrow.button);
+    // The triangle in coordinates along the arrow (v, towards its tip) and across it (u): from a
+    // base as wide as half the button down to its tip, over half the button.
+    const float centre = float(arrow.button.size) / 2.0f;
+    const float half = float(arrow.button.size) / 4.0f;
+    for (uint32_t y = 0; y < arrow.button.size; ++y)
+        for (uint32_t x = 0; x < arrow.button.size; ++x)
+        {
+            const float dx = float(x) + 0.5f - centre, dy = float(y) + 0.5f - centre;
+            const bool vertical = arrow.direction == "up" || arrow.direction == "down";
+            const bool backwards = arrow.direction == "up" || arrow.direction == "left";
+            const float along = (vertical ? dy : dx) * (backwards ? -1.0f : 1.0f);
+            const float across = vertical ? dx : dy;
+            if (along >= -half / 2.0f && along <= half && std::fabs(across) <= (half - along))
+                image.SetPixel(x, y, arrow.color);
+        }
+    return image;
+}
+
+DPY::Image DrawGradient(const Gradient& gradient)
+{
+    DPY::Image image;
+    image.Create(DPY::kFormat8888, gradient.width, gradient.height);
+    for (uint32_t x = 0; x < gradient.width; ++x)
+    {
+        const double t = double(x) / double(gradient.width - 1);
+        uint32_t color = 0;
+        for (const int shift : {24, 16, 8, 0})
+        {
+            const double from = double((gradient.left >> shift) & 0xFF), to = double((gradient.right >> shift) & 0xFF);
+            color |= uint32_t(std::lround(from + (to - from) * t)) << shift;
+        }
+        for (uint32_t y = 0; y < gradient.height; ++y)
+            image.SetPixel(x, y, color);
+    }
+    return image;
+}
+
+std::vector<std::pair<std::string, DPY::Image>> DrawTextures(const TextureSources& sources)
+{
+    std::vector<std::pair<std::string, DPY::Image>> textures;
+    for (const NinePatch& patch : sources.patches)
+        textures.emplace_back(patch.name, DrawNinePatch(patch));
+    for (const Arrow& arrow : sources.arrows)
+        textures.emplace_back(arrow.button.name, DrawArrow(arrow));
+    for (const Gradient& gradient : sources.gradients)
+        textures.emplace_back(gradient.name, DrawGradient(gradient));
+    return textures;
 }
 
 DPY::Image DrawNinePatch(const NinePatch& patch)

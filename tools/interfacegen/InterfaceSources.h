@@ -7,6 +7,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The sample interface's font and textures from their text sources (tools/interface).
@@ -50,8 +51,40 @@ struct NinePatch
     uint32_t inset = 0;
 };
 
-bool ReadTextureSource(std::istream& in, const std::string& name, std::vector<NinePatch>& patches, std::string& error);
+// A step button: a nine-patch with a triangle pointing one way in its middle.
+struct Arrow
+{
+    NinePatch button;
+    // "up", "down", "left" or "right".
+    std::string direction;
+    uint32_t color = 0;
+};
+
+// A bar filling from left to right: a horizontal blend of two colours.
+struct Gradient
+{
+    std::string name;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t left = 0;
+    uint32_t right = 0;
+};
+
+struct TextureSources
+{
+    std::vector<NinePatch> patches;
+    std::vector<Arrow> arrows;
+    std::vector<Gradient> gradients;
+};
+
+bool ReadTextureSource(std::istream& in, const std::string& name, TextureSources& sources, std::string& error);
 // A square of the fill inside a border, its outer corners rounded and transparent outside, inset
 // from the image's edges.
 DPY::Image DrawNinePatch(const NinePatch& patch);
+// The button with the arrow's pixel centres inside the triangle in the arrow's colour.
+DPY::Image DrawArrow(const Arrow& arrow);
+// Column x blends left into right by x / (width - 1), each channel rounded to the nearest.
+DPY::Image DrawGradient(const Gradient& gradient);
+// Every texture of the sources by name, in the order above.
+std::vector<std::pair<std::string, DPY::Image>> DrawTextures(const TextureSources& sources);
 } // namespace InterfaceGen

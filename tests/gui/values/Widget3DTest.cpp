@@ -368,7 +368,11 @@ TEST(ModelDisplayDataTest, TheSampleHeroLoadsByNameAndIsTheDisplays)
         ASSERT_NE(display.Model, nullptr);
         EXPECT_TRUE(display.OwnsModel);
         EXPECT_EQ(display.ModelName, "Hero");
-        EXPECT_GT(display.Camera.Far, display.Camera.Near);
+        const CLN::Volume_ABC* volume = display.Model->GetBoundingVolume();
+        ASSERT_NE(volume, nullptr) << "the hero is framed by its bounding sphere";
+        const CLN::Sphere& sphere = volume->GetBoundingSphere();
+        const float distance = sphere.Radius / std::tan(30.0f * 3.14159265f / 180.0f);
+        EXPECT_NEAR(display.Camera.Far, distance + sphere.Radius, 1e-3f);
         display.AnimateSelf(0.5f);
         EXPECT_FLOAT_EQ(display.AnimationTime, 0.5f);
     }

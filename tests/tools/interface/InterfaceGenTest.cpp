@@ -44,12 +44,12 @@ protected:
         std::ifstream textures(kSources + "menu.textures");
         std::string error;
         ASSERT_TRUE(InterfaceGen::ReadFontSource(font, "menu.font", source, error)) << error;
-        ASSERT_TRUE(InterfaceGen::ReadTextureSource(textures, "menu.textures", patches, error)) << error;
+        ASSERT_TRUE(InterfaceGen::ReadTextureSource(textures, "menu.textures", sources, error)) << error;
     }
 
     ZephTest::TemporaryDataFolder folder;
     InterfaceGen::FontSource source;
-    std::vector<InterfaceGen::NinePatch> patches;
+    InterfaceGen::TextureSources sources;
 };
 
 TEST_F(InterfaceGenTest, TheCommittedFilesAreWhatTheSourcesGiveEveryRun)
@@ -61,13 +61,16 @@ TEST_F(InterfaceGenTest, TheCommittedFilesAreWhatTheSourcesGiveEveryRun)
     const std::string atlas = PngBytes(first.atlas);
     EXPECT_EQ(atlas, PngBytes(second.atlas));
     EXPECT_EQ(atlas, ReadBytes(kInterface + "Fonts/menu.png"));
-    ASSERT_FALSE(patches.empty());
-    for (const InterfaceGen::NinePatch& patch : patches)
+    const auto textures = InterfaceGen::DrawTextures(sources);
+    ASSERT_EQ(textures.size(), sources.patches.size() + sources.arrows.size() + sources.gradients.size());
+    ASSERT_FALSE(sources.arrows.empty() || sources.gradients.empty());
+    const auto again = InterfaceGen::DrawTextures(sources);
+    for (size_t i = 0; i < textures.size(); ++i)
     {
-        SCOPED_TRACE(patch.name);
-        const std::string bytes = PngBytes(InterfaceGen::DrawNinePatch(patch));
-        EXPECT_EQ(bytes, PngBytes(InterfaceGen::DrawNinePatch(patch)));
-        EXPECT_EQ(bytes, ReadBytes(kInterface + "Textures/" + patch.name + ".png"));
+        SCOPED_TRACE(textures[i].first);
+        const std::string bytes = PngBytes(textures[i].second);
+        EXPECT_EQ(bytes, PngBytes(again[i].second));
+        EXPECT_EQ(bytes, ReadBytes(kInterface + "Textures/" + textures[i].first + ".png"));
     }
 }
 
@@ -147,6 +150,35 @@ TEST_F(InterfaceGenTest, AnInsetPatchIsTransparentAroundItsShape)
         EXPECT_EQ(image.GetPixel(x, y), 0xFFF0CC50u) << x << "," << y;
 }
 
+TEST_F(InterfaceGenTest, AnArrowPointsItsWayAndAGradientBlendsAcross)
+{
+    // A 16-pixel button: the triangle's base, 8 wide, 2 before the centre; its tip 4 after it.
+    const InterfaceGen::NinePatch button{"a", 16, 4, 2, 1, 0xFF112233u, 0xFFAABBCCu};
+    const uint32_t arrow = 0xFFF0F0F0u;
+    const struct
+    {
+        const char* direction;
+        uint32_t baseX, baseY, tipX, tipY, behindX, behindY;
+    } cases[] = {
+        {"down", 8, 7, 8, 11, 8, 4},
+        {"up", 8, 8, 8, 4, 8, 11},
+        {"right", 7, 8, 11, 8, 4, 8},
+        {"left", 8, 8, 4, 8, 11, 8},
+    };
+    for (const auto& c : cases)
+    {
+        const DPY::Image image = InterfaceGen::DrawArrow(InterfaceGen::Arrow{button, c.direction, arrow});
+        EXPECT_EQ(image.GetPixel(c.baseX, c.baseY), arrow) << c.direction << ": the base";
+        EXPECT_EQ(image.GetPixel(c.tipX, c.tipY), arrow) << c.direction << ": next to the tip";
+        EXPECT_EQ(image.GetPixel(c.behindX, c.behindY), 0xFF112233u) << c.direction << ": behind the base";
+        EXPECT_EQ(image.GetPixel(8, 0), 0xFFAABBCCu) << c.direction << ": the button's border";
+    }
+    const DPY::Image bar = InterfaceGen::DrawGradient(InterfaceGen::Gradient{"g", 5, 2, 0xFF000000u, 0xFF0080FFu});
+    EXPECT_EQ(bar.GetPixel(0, 1), 0xFF000000u);
+    EXPECT_EQ(bar.GetPixel(2, 0), 0xFF004080u) << "half of 0x80 is 0x40, half of 0xFF 127.5 rounds up";
+    EXPECT_EQ(bar.GetPixel(4, 1), 0xFF0080FFu);
+}
+
 TEST(InterfaceSourceTest, ABadStatementIsReportedWithItsLine)
 {
     const struct
@@ -164,6 +196,8 @@ TEST(InterfaceSourceTest, ABadStatementIsReportedWithItsLine)
         {"ninepatch p 16 4 1 1 FF000000 FF000000 5\n", false}, // corners overlap inside the inset
         {"ninepatch p 16 2 1 1 FF000000 FF000000 1 1\n", false},
         {"ninepatch p 16 2 1 1 FF000000 FF000000 x\n", false},
+        {"arrow sideways a 16 4 2 1 FF000000 FF000000 FFFFFFFF\n", false},
+        {"gradient g 1 4 FF000000 FFFFFFFF\n", false},
     };
     for (const auto& c : cases)
     {
@@ -171,9 +205,9 @@ TEST(InterfaceSourceTest, ABadStatementIsReportedWithItsLine)
         std::istringstream in(std::string("# comment\n") + c.text);
         std::string error;
         InterfaceGen::FontSource font;
-        std::vector<InterfaceGen::NinePatch> patches;
+        InterfaceGen::TextureSources sources;
         EXPECT_FALSE(c.font ? InterfaceGen::ReadFontSource(in, "s", font, error)
-                            : InterfaceGen::ReadTextureSource(in, "s", patches, error));
+                            : InterfaceGen::ReadTextureSource(in, "s", sources, error));
         EXPECT_EQ(error.rfind(c.font ? "s:3:" : "s:2:", 0), 0u) << error;
     }
 }
