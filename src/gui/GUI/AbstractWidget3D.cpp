@@ -129,6 +129,8 @@ void AbstractWidget3D::Draw()
     handler->Viewport = screen;
     handler->ApplyViewport(screen);
     const Scoped3DStates states(*driver);
+    // Opaque: the interface pass blends by alpha, which 3D content does not carry.
+    const DPY::ScopedBlend opaque(DPY::kBlendOne, DPY::kBlendZero);
     RenderContent();
 }
 

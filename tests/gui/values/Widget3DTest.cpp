@@ -23,6 +23,7 @@ struct Seen
     GUI::Rect viewport;
     bool depthTest = false, depthWrite = false, lighting = false;
     int32_t cull = -1;
+    int32_t sourceBlend = -1, destinationBlend = -1;
 };
 
 class Probe3D : public GUI::AbstractWidget3D
@@ -39,7 +40,9 @@ public:
                     driver.GetZEnable(),
                     driver.GetZWriteEnable(),
                     driver.GetLighting(),
-                    driver.GetCullMode()};
+                    driver.GetCullMode(),
+                    driver.sourceBlend,
+                    driver.destinationBlend};
         if (fail)
             throw std::runtime_error("content failed");
     }
@@ -155,6 +158,7 @@ TEST_F(Widget3DTest, TheContentRendersWithTheWidgetsSceneAndEverythingIsPutBack)
     driver.SetZWriteEnable(false);
     driver.SetCullMode(DPY::kCullNone);
     driver.SetLighting(false);
+    const DPY::ScopedBlend interfaceBlend(DPY::kBlendSrcAlpha, DPY::kBlendInvSrcAlpha);
     handler->ClipRect = GUI::Rect{100, 50, 0, 0};
     SPM::Camera* camera = target->Camera();
 
@@ -173,6 +177,8 @@ TEST_F(Widget3DTest, TheContentRendersWithTheWidgetsSceneAndEverythingIsPutBack)
         EXPECT_EQ(ZephTest::RectText(seen.viewport), "600,70,64,48") << fail;
         EXPECT_TRUE(seen.depthTest && seen.depthWrite && seen.lighting) << fail;
         EXPECT_EQ(seen.cull, DPY::kCullClockwise) << fail;
+        EXPECT_EQ(seen.sourceBlend, DPY::kBlendOne) << fail << ": opaque";
+        EXPECT_EQ(seen.destinationBlend, DPY::kBlendZero) << fail;
 
         EXPECT_EQ(target->Camera(), camera) << fail;
         EXPECT_EQ(target->light, &light) << fail;
@@ -181,6 +187,7 @@ TEST_F(Widget3DTest, TheContentRendersWithTheWidgetsSceneAndEverythingIsPutBack)
         EXPECT_EQ(ZephTest::RectText(driver.viewport), "0,0,640,480") << fail;
         EXPECT_FALSE(driver.GetZEnable() || driver.GetZWriteEnable() || driver.GetLighting()) << fail;
         EXPECT_EQ(driver.GetCullMode(), DPY::kCullNone) << fail;
+        EXPECT_EQ(driver.sourceBlend, DPY::kBlendSrcAlpha) << fail;
     }
     EXPECT_EQ(widget->Camera.Width, 64.0f);
     EXPECT_FLOAT_EQ(widget->Camera.Aspect, 64.0f / 48.0f);
