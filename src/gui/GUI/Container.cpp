@@ -313,6 +313,16 @@ void ContainerFactory::Register(WindowHandler& handler)
     handler.WidgetFactories[dialogFactory->ClassName] = dialogFactory;
 }
 
+Container* ContainerFactory::CreateWrapper(ParsedXML* document, Widget* wrapped)
+{
+    auto* wrapper = new Container;
+    wrapper->Document = document;
+    XMLFactory<Container, XMLRegister<Widget>>::Instance().ApplyNamedStyles(document, wrapper, std::string());
+    wrapper->SetPosition(wrapped->GetRect().x, wrapped->GetRect().y);
+    wrapped->SetPosition(0, 0);
+    return wrapper;
+}
+
 Widget* ContainerFactory::Create(ParsedXML* document, const xercesc::DOMElement* element)
 {
     // The element's own colour or texture makes a background frame, null when it would draw nothing.

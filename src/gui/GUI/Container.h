@@ -82,6 +82,9 @@ class ContainerFactory : public XMLRegister<Container, XMLRegister<Widget>>, pub
 public:
     // Makes both instances once and enters them in the handler's widget factories.
     static void Register(WindowHandler& handler);
+    // An empty container with the container class's style rules, standing where the document placed
+    // the widget it will hold; the widget moves to the container's origin.
+    static Container* CreateWrapper(ParsedXML* document, Widget* wrapped);
 
     Widget* Create(ParsedXML* document, const xercesc::DOMElement* element) override;
 

@@ -101,4 +101,14 @@ public:
 
 template <> LayoutRegister<LayoutVBox>& LayoutRegister<LayoutVBox>::Instance();
 template <> LayoutRegister<LayoutHBox>& LayoutRegister<LayoutHBox>::Instance();
+
+// A box made for a document's widget with its class's style rules, then without margin or spacing.
+template <class Box> Box* CreateTightBox(ParsedXML* document)
+{
+    auto* box = new Box;
+    LayoutRegister<Box>::Instance().ApplyNamedStyles(document, box, std::string());
+    box->Margin = 0;
+    box->Spacing = 0;
+    return box;
+}
 } // namespace GUI

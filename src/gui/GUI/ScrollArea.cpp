@@ -15,8 +15,6 @@ namespace GUI
 {
 namespace
 {
-using ContainerRegister = XMLFactory<Container, XMLRegister<Widget>>;
-
 // "Qt::ScrollBarAsNeeded", "Qt::ScrollBarAlwaysOn", "Qt::ScrollBarAlwaysOff"; another text or no
 // attribute leaves the policy.
 void ReadPolicy(const xercesc::DOMElement* element, int word, int32_t& policy)
@@ -276,9 +274,7 @@ Widget* ScrollAreaFactory::Create(ParsedXML* document, const xercesc::DOMElement
     ReadProperties(document, area, element);
     area->ReadChildren(document, element);
 
-    auto* wrapper = new Container;
-    wrapper->Document = document;
-    ContainerRegister::Instance().ApplyNamedStyles(document, wrapper, std::string());
+    Container* wrapper = ContainerFactory::CreateWrapper(document, area);
     wrapper->HorizontalStretch = area->HorizontalStretch;
     wrapper->VerticalStretch = area->VerticalStretch;
     // A free child drawn first, behind the bars and the area, from the wrapper's origin.

@@ -2,7 +2,10 @@
 
 #include "core/LUA/Binding.h"
 #include "core/SYS/Report.h"
+#include "gui/GUI/Button.h"
 #include "gui/GUI/Container.h"
+#include "gui/GUI/LineEdit.h"
+#include "gui/GUI/ParsedXML.h"
 #include "gui/GUI/Texture.h"
 #include "gui/GUI/TextureProperties.h"
 #include "gui/GUI/WidgetProperties.h"
@@ -12,6 +15,8 @@
 #include <algorithm>
 #include <boost/format.hpp>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 namespace GUI
 {
@@ -21,6 +26,33 @@ constexpr float kSmallestStep = 0.001f;
 // A range this small or negative divides nothing: the plain difference is used.
 constexpr float kSmallestRange = 0.0001f;
 const char kSliderClass[] = "GUI::Slider";
+
+// A whole text that is a number, surrounding blanks allowed.
+bool ParseFloat(const std::string& text, float& value)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> value;
+    return !in.fail() && (in >> std::ws).eof();
+}
+
+// A step button made from the property's "widget" element; a widget of another kind is dropped.
+template <ToolButton* Slider::*Slot>
+bool ReadStepButton(ParsedXML* document, Slider* slider, const xercesc::DOMElement* value)
+{
+    if (XML::GetTagName(value) != Vocabulary[kWidgetTag])
+        return false;
+    Widget* widget = document->CreateWidgetFromElement(value);
+    auto* button = dynamic_cast<ToolButton*>(widget);
+    if (!button)
+    {
+        delete widget;
+        return false;
+    }
+    button->SetFocusable(false);
+    slider->*Slot = button;
+    return true;
+}
 } // namespace
 
 Slider::Slider()
@@ -176,6 +208,21 @@ std::string Slider::FormatValue()
     return FloatToText(Value);
 }
 
+void Slider::UpdateLineEdit(LineEdit* edit)
+{
+    edit->SetCommittedText(FormatValue());
+}
+
+void Slider::UpdateFromLineEdit(LineEdit* edit)
+{
+    if (edit->ReadOnly)
+        return;
+    float value;
+    if (ParseFloat(edit->CommittedText, value))
+        SetValue(value);
+    UpdateLineEdit(edit);
+}
+
 void Slider::Scroll(float dx, float dy)
 {
     SetValue((dx + dy) * Step * ScrollFactor + Value);
@@ -279,6 +326,10 @@ template <> SliderFactory& SliderFactory::Instance()
                                   &WriteStringProperty<&Slider::Format>);
         factory->RegisterProperty(Vocabulary[kOrientationProperty], &ReadOrientationProperty<&Slider::SetOrientation>,
                                   &WriteOrientationProperty<&Slider::Orientation>);
+        factory->RegisterProperty(Vocabulary[kSliderDecrButtonProperty], &ReadStepButton<&Slider::DecrementButton>,
+                                  nullptr);
+        factory->RegisterProperty(Vocabulary[kSliderIncrButtonProperty], &ReadStepButton<&Slider::IncrementButton>,
+                                  nullptr);
         return factory;
     }();
     return *instance;

@@ -6,6 +6,7 @@
 
 namespace GUI
 {
+class LineEdit;
 class ToolButton;
 
 // A frame holding a float value in a range, snapped to a step, shown as a handle (the slider
@@ -61,7 +62,12 @@ public:
     void UpdateHandle();
     // The value as the spin box's line edit shows it: through Format, or seven significant digits.
     std::string FormatValue();
+    // The spin box's two directions: the line edit's committed text shows the value; a committed
+    // number sets the value (snapped, and shown again), other text is replaced by the value.
+    void UpdateLineEdit(LineEdit* edit);
+    void UpdateFromLineEdit(LineEdit* edit);
 
+    // Not focusable; placed beside the slider by the scroll bar and spin box factories.
     ToolButton* DecrementButton = nullptr;
     ToolButton* IncrementButton = nullptr;
     // Shared, not owned.

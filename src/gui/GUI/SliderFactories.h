@@ -17,4 +17,19 @@ public:
 private:
     using XMLFactory::XMLFactory;
 };
+
+// "QSpinBox" and "QDoubleSpinBox", both float-valued: a line edit showing and editing the value of a
+// bare slider beside the layout, with the increment button above the decrement button after it. The
+// slider takes the wheel over the whole box, one step a unit downward.
+class SpinBoxFactory : public XMLFactory<Slider, SliderFactory>
+{
+public:
+    // Enters an instance under each class name in the handler's widget factories.
+    static void Register(WindowHandler& handler);
+
+    Widget* Create(ParsedXML* document, const xercesc::DOMElement* element) override;
+
+private:
+    using XMLFactory::XMLFactory;
+};
 } // namespace GUI

@@ -113,6 +113,7 @@ void WindowHandler::RegisterFactories()
     WidgetFactories[Vocabulary[kQLineEdit]] = &LineEditFactory::Instance();
     WidgetFactories[Vocabulary[kQProgressBar]] = &ProgressBarFactory::Instance();
     ScrollbarFactory::Register(*this);
+    SpinBoxFactory::Register(*this);
     WidgetFactories[Vocabulary[kQScrollArea]] = &ScrollAreaFactory::Instance();
     WidgetFactories[Vocabulary[kGraph]] = &GraphFactory::Instance();
     LayoutFactories[Vocabulary[kQVBoxLayout]] = &LayoutRegister<LayoutVBox>::Instance();
