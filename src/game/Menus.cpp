@@ -5,7 +5,6 @@ namespace Orvane
 void Menus::Initialize()
 {
     LoadMenuInInterface("Menus.ui", "MainMenu");
-    LoadMenuInInterface("Menus.ui", "OptionsMenu");
     LoadMenuInInterface("Menus.ui", "ConfirmExit");
 }
 } // namespace Orvane

@@ -10,6 +10,7 @@
 #include <map>
 #include <png.h>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <cstdlib>
@@ -92,6 +93,10 @@ private:
     int descriptor_;
 };
 
+// What a picture says of a pixel it cannot know (a 3D widget's content, a graph of frame times):
+// transparent black, which no window pixel is.
+constexpr uint32_t kAnyPixel = 0;
+
 // A picture of opaque or translucent pixels, 0xAARRGGBB.
 struct Picture
 {
@@ -133,6 +138,9 @@ void Blend(Picture& target, int x, int y, uint32_t source, uint32_t tint = 0xFFF
         return;
     const auto channel = [](uint32_t value, int shift) { return double((value >> shift) & 0xFF) / 255.0; };
     const double alpha = channel(source, 24) * channel(tint, 24);
+    // A pixel the picture cannot know stays unknown under anything translucent.
+    if (target.At(x, y) == kAnyPixel && alpha < 1.0)
+        return;
     uint32_t result = 0xFF000000u;
     for (const int shift : {16, 8, 0})
     {
@@ -240,7 +248,7 @@ struct MenuWidget
 // The widget trees of a ".ui" document (properties come before a widget's children).
 std::vector<MenuWidget> ReadWidgets(const std::string& document)
 {
-    const std::regex tag(R"rx(<widget class="([^"]+)" name="([^"]+)">|</widget>)rx");
+    const std::regex tag(R"rx(<widget class="([^"]+)" name="([^"]+)"[^>]*>|</widget>)rx");
     const std::regex geometry(R"rx(<rect><x>(\d+)</x><y>(\d+)</y><width>(\d+)</width><height>(\d+)</height></rect>)rx");
     const std::regex property(R"rx(<property name="(\w+)"><\w+>([^<]*)</\w+></property>)rx");
     std::vector<MenuWidget> top;
@@ -413,6 +421,19 @@ private:
         const std::string& type = widget.className;
         const std::string text = lookOf(look.texts, property("text"));
         const std::string texture = Style(type, lookOf(look.states, "texture"));
+        if (IsUnknown(widget))
+        {
+            // Moving content, or widgets the test does not draw: a row holding a bar or spin box, a
+            // scroll area with its vertical bar to the right.
+            int right = box.x + box.width;
+            for (const MenuWidget& child : widget.children)
+                if (type == "QScrollArea" && child.className == "QScrollBar")
+                    right += child.box.width;
+            for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, target.height); ++y)
+                for (int x = std::max(box.x, 0); x < std::min(right, target.width); ++x)
+                    target.At(x, y) = kAnyPixel;
+            return;
+        }
         if (type == "QWidget" && !property("texture").empty())
             DrawTexture(target, property("texture"), box);
         else if (type == "QLabel")
@@ -465,6 +486,15 @@ private:
             if (shown)
                 PaintWidget(target, child, Inside(box, child.box), look);
         }
+    }
+
+    static bool IsUnknown(const MenuWidget& widget)
+    {
+        static const std::set<std::string> unknown = {"ModelDisplay", "Graph", "QScrollArea", "QScrollBar", "QSpinBox"};
+        return unknown.count(widget.className) != 0 ||
+               std::any_of(widget.children.begin(), widget.children.end(),
+                           [](const MenuWidget& child)
+                           { return child.className == "QScrollBar" || child.className == "QSpinBox"; });
     }
 
     std::vector<MenuWidget> widgets_;
@@ -870,6 +900,8 @@ protected:
                 for (int x = 0; x < taken.width; ++x)
                 {
                     const uint32_t a = taken.At(x, y), b = expected.At(x, y);
+                    if (b == kAnyPixel)
+                        continue;
                     bool near = true;
                     for (const int shift : {16, 8, 0})
                         near = near && std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= kLevels;
@@ -1246,6 +1278,96 @@ TEST_F(ZephProcessTest, TheOptionsPageTakesATypedNameThatTheGreetingShowsAndTabM
                  optionsShown,
                  "Password"});
     EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+TEST_F(ZephProcessTest, TheHeroWalksInItsDisplayWhileNothingElseOnTheMainMenuMoves)
+{
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
+    const MenuPainter menus(fs::path(ZEPH_DATA) / "Interface");
+    Child child = Start(ZEPH_DATA, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    WaitForIcon(child, window);
+    ASSERT_TRUE(Focus(window));
+    const auto [width, height] = WindowSize(window);
+    std::string difference;
+    MovePointer(window, 1, 1);
+    Picture expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
+    ASSERT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+
+    const Picture first = WindowPixels(window);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Picture second = WindowPixels(window);
+    ASSERT_TRUE(first.width == second.width && first.height == second.height && first.width > 0);
+    const Box hero = menus.Place("MainMenu", "Hero", int(width), int(height));
+    size_t inside = 0, outside = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x)
+            if ((first.At(x, y) & 0xFFFFFF) != (second.At(x, y) & 0xFFFFFF))
+            {
+                const bool inHero = x >= hero.x && x < hero.x + hero.width && y >= hero.y && y < hero.y + hero.height;
+                ++(inHero ? inside : outside);
+            }
+    EXPECT_GT(inside, 0u) << "the hero walks and turns";
+    EXPECT_EQ(outside, 0u) << "nothing else moves";
+    RequestClose(window);
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, DraggingTheVolumeHandleToTheLeftEndShowsZeroBesideIt)
+{
+    if (!OpenDisplayWithXTest())
+        GTEST_SKIP() << "no X display with XTest";
+    const MenuPainter menus(fs::path(ZEPH_DATA) / "Interface");
+    Child child = Start(ZEPH_DATA, "x11");
+    const Window window = WaitForWindow(child, "Zeph");
+    ASSERT_NE(window, 0u);
+    WaitForIcon(child, window);
+    ASSERT_TRUE(Focus(window));
+    const auto [width, height] = WindowSize(window);
+    std::string difference;
+    MovePointer(window, 1, 1);
+    Picture expected = Blank(window);
+    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
+    ASSERT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+
+    // The options page as its document shows it, the volume's label saying the text.
+    const std::map<std::string, bool> optionsShown = {{"Main", false}, {"Options", true}};
+    const auto optionsShowing = [&](const std::string& volume)
+    {
+        Picture options = Blank(window);
+        menus.Paint(options, "MainMenu", {{}, {{"VolumeValue", volume}}, optionsShown});
+        return options;
+    };
+    Click(window, menus.Place("MainMenu", "ShowOptions", int(width), int(height)));
+    ASSERT_TRUE(WaitForWindowPicture(child, window, optionsShowing("80"), difference)) << difference;
+
+    // The bar fills its row between two 16-pixel step buttons. Its handle (the page's share of the
+    // track, never below the texture's 16 pixels) sits at the document's value 80, four fifths along
+    // the rest of the track; dragged from its middle past the left end, the value clamps to 0.
+    const Box row = menus.Place("MainMenu", "MusicRow", int(width), int(height));
+    const int track = row.width - 2 * 16;
+    const int handle = std::max(16, int(std::lround(track * 10.0 / 110.0)));
+    const int grip = row.x + 16 + int(std::nearbyint((track - handle) * 0.8 + 0.5)) + handle / 2;
+    const int middle = row.y + row.height / 2;
+    MovePointer(window, grip, middle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    for (int step = 1; step <= 5; ++step)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        MovePointer(window, grip - step * 40, middle);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(WaitForWindowPicture(child, window, optionsShowing("0"), difference)) << difference;
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
