@@ -21,6 +21,8 @@ function(zeph_library name)
   endif()
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  # Sources compile in batches that parse the heavy headers (Boost, Xerces, SDL) once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
 endfunction()
 
 # zeph_test(<name> [SOURCES <files>...] [DIR <folders>...] LIBS <targets>... [LABELS <labels>...] [ENVIRONMENT <VAR=value>...])
@@ -34,6 +36,10 @@ function(zeph_test name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zeph_test_main GTest::gtest GTest::gmock)
+  # Batched as the libraries are; test code is optimised less, as it is compiled far
+  # more than it runs.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${name} PRIVATE -O1)
   target_compile_definitions(${name} PRIVATE
     ZEPH_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     ZEPH_DATA="${CMAKE_SOURCE_DIR}/data")

@@ -21,15 +21,9 @@ const uint32_t kComparisonValues[8] = {CMP_NEVER, CMP_ALWAYS,    CMP_EQUAL,   CM
                                        CMP_LESS,  CMP_LESSEQUAL, CMP_GREATER, CMP_GREATEREQUAL};
 const uint32_t kFogValues[4] = {FOG_NONE, FOG_LINEAR, FOG_EXP, FOG_EXP2};
 
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-
 void SetState(RenderState state, uint32_t value)
 {
-    if (GPU::Device* device = CurrentDevice())
+    if (GPU::Device* device = DPY_Api::CurrentDevice())
         device->SetRenderState(state, value);
 }
 
@@ -172,7 +166,7 @@ void Driver::SetFog(int32_t mode, uint32_t argb, float density, float start, flo
 
 const SPM::Mtx4& Driver::SetTransform(uint32_t state, const SPM::Mtx4& transform)
 {
-    if (GPU::Device* device = CurrentDevice())
+    if (GPU::Device* device = DPY_Api::CurrentDevice())
     {
         const SPM::Matrix4x4 full = transform.GetMatrix4x4();
         GPU::Matrix matrix;

@@ -2,15 +2,6 @@
 
 #include "display/Api.h"
 
-namespace
-{
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-} // namespace
-
 DPY_IndexBufferApi::DPY_IndexBufferApi(int32_t indexCount, uint32_t capabilityFlags)
 {
     if (indexCount > 0)
@@ -53,7 +44,7 @@ bool DPY_IndexBufferApi::Create(int32_t indexCount, uint32_t capabilityFlags)
         usage_ |= GPU::USAGE_DYNAMIC;
         pool_ = GPU::POOL_DEFAULT;
     }
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     GPU::IndexBuffer* buffer = nullptr;
     if (!device || GPU::Failed(device->CreateIndexBuffer(size_, usage_, GPU::FMT_INDEX16, pool_, &buffer)) || !buffer)
         return false;
@@ -83,7 +74,7 @@ void DPY_IndexBufferApi::OnDeviceReset()
 {
     if (buffer_ || size_ == 0 || pool_ != GPU::POOL_DEFAULT)
         return;
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     GPU::IndexBuffer* buffer = nullptr;
     if (device && GPU::Succeeded(device->CreateIndexBuffer(size_, usage_, GPU::FMT_INDEX16, pool_, &buffer)) && buffer)
         buffer_.reset(buffer, [](GPU::IndexBuffer* owned) { owned->Release(); });

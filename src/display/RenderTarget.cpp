@@ -29,12 +29,6 @@ uint32_t ClearFlagsOfDepthFormat(Format format)
 
 namespace
 {
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-
 GPU::Matrix ToDevice(const SPM::Matrix4x4& m)
 {
     GPU::Matrix matrix;
@@ -66,7 +60,7 @@ void DPY_RenderTargetApi::Detach()
 
 bool DPY_RenderTargetApi::Begin()
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device || !colorSurface || Failed(device->SetRenderTarget(0, colorSurface->Surface())))
         return false;
     if (depthSurface && Failed(device->SetDepthStencilSurface(depthSurface->Surface())))
@@ -80,7 +74,7 @@ bool DPY_RenderTargetApi::Begin()
 
 GPU::HRESULT DPY_RenderTargetApi::Clear(uint32_t flags, uint32_t argb)
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device)
         return DPY::ShowDisplayError(DPY::kErrorNullReference, DPY::kWarningError);
     uint32_t used = 0;
@@ -107,7 +101,7 @@ void DPY_RenderTargetApi::SetupTransforms()
     if (transformsSet)
         return;
     transformsSet = true;
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     DPY_ShaderGlobalConstantStorage* constants = DPY_ShaderGlobalConstantStorage::InstancePointer();
     if (camera)
     {
@@ -139,7 +133,7 @@ void DPY_RenderTargetApi::SetupTransforms()
 
 void DPY_RenderTargetApi::ApplyViewport() const
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device || !colorSurface)
         return;
     const DPY::SurfaceViewport& v = colorSurface->Viewport();
@@ -160,7 +154,7 @@ void DPY_RenderTargetApi::SetProjectionMatrix(const SPM::Mtx4& transform, const 
     projection_.m[1][3] = lastColumn.y;
     projection_.m[2][3] = lastColumn.z;
     projection_.m[3][3] = w;
-    if (GPU::Device* device = CurrentDevice())
+    if (GPU::Device* device = DPY_Api::CurrentDevice())
         device->SetTransform(TS_PROJECTION, ToDevice(projection_));
     if (DPY_ShaderGlobalConstantStorage* constants = DPY_ShaderGlobalConstantStorage::InstancePointer())
         constants->SetMatrix(DPY::g_mProjection, projection_);
@@ -184,7 +178,7 @@ BL::CbkReturnType DPY_RenderTargetApi::OnWindowMessage(DPY_RenderTarget* target,
     switch (message)
     {
     case Win::WM_SIZE:
-        if (wParam != Win::SIZE_MINIMIZED && CurrentDevice())
+        if (wParam != Win::SIZE_MINIMIZED && DPY_Api::CurrentDevice())
         {
             const int32_t width = std::max<int32_t>(lParam & 0xFFFF, 1);
             const int32_t height = std::max<int32_t>(lParam >> 16, 1);
@@ -303,7 +297,7 @@ void DPY_RenderTarget::End()
     if (DPY::Immediate2dQuad* quads = DPY::Immediate2dQuad::InstancePointer())
         quads->Flush();
     api_->transformsSet = false;
-    if (GPU::Device* device = CurrentDevice())
+    if (GPU::Device* device = DPY_Api::CurrentDevice())
         device->EndScene();
     DPY::CurrentRenderTarget = nullptr;
 }

@@ -119,12 +119,6 @@ uint32_t DepthFormatBits(Format format)
 
 namespace
 {
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-
 // A render-target texture of the back buffer's kind keeps an alpha channel.
 Format WithAlpha(Format format)
 {
@@ -165,13 +159,12 @@ void DPY_SurfaceApi::TakeLevelZero()
         texture_->GetSurfaceLevel(0, &surface_);
 }
 
-bool DPY_SurfaceApi::Create(int32_t formatCode, uint32_t width, uint32_t height, int32_t type,
-                            int32_t multisampleType)
+bool DPY_SurfaceApi::Create(int32_t formatCode, uint32_t width, uint32_t height, int32_t type, int32_t multisampleType)
 {
     ReleaseStorage();
     kind_ = kNone;
     formatCode_ = 0;
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     DPY_Api* api = DPY_Api::InstancePointer();
     if (!device || !api)
         return false;
@@ -270,7 +263,7 @@ void DPY_SurfaceApi::OnDeviceLost()
 
 void DPY_SurfaceApi::OnDeviceReset()
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (description_.Pool == POOL_MANAGED || surface_ || !device)
         return;
     const SurfaceDesc& d = description_;
@@ -299,13 +292,13 @@ void DPY_SurfaceApi::OnDeviceReset()
 
 bool DPY_SurfaceApi::CreateFromImage(const DPY::Image* image, uint32_t flags)
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     DPY_Api* api = DPY_Api::InstancePointer();
     if (!image || image->cube || !device || !api)
         return false;
     const uint32_t levels = DPY::TextureLevelCount(*image, flags);
-    const DPY::PixelFormat format = DPY::ChooseTextureFormat(*image, flags, api->HasA8R8G8B8Textures(),
-                                                             api->CheckTextureFormat(FMT_R8G8B8, 0));
+    const DPY::PixelFormat format =
+        DPY::ChooseTextureFormat(*image, flags, api->HasA8R8G8B8Textures(), api->CheckTextureFormat(FMT_R8G8B8, 0));
     GPU::Texture* texture = nullptr;
     if (Failed(device->CreateTexture(image->width, image->height, levels, 0, DPY::PixelFormatToD3D(format),
                                      POOL_MANAGED, &texture)))

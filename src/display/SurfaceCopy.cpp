@@ -11,12 +11,6 @@ using namespace GPU;
 
 namespace
 {
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-
 GPU::Rect ViewportRect(const DPY_SurfaceApi& surface)
 {
     const DPY::SurfaceViewport& v = surface.Viewport();
@@ -121,7 +115,7 @@ bool DPY_SurfaceApi::ClearPixels()
 bool DPY_SurfaceApi::CopyRect(const GUI::Rect* sourceRect, const GUI::Rect* destinationRect, DPY_SurfaceApi& source,
                               bool blend)
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device)
         return false;
     GPU::Rect from = ViewportRect(source);
@@ -208,7 +202,7 @@ bool DPY_SurfaceApi::CopyTextureData(const GPU::Rect& sourceRect, uint32_t sourc
 
 bool DPY_SurfaceApi::SaveToFile(const std::string& fileName)
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device || viewport_.width == 0 || viewport_.height == 0)
         return false;
     DPY_SurfaceApi target, copy;

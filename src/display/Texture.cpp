@@ -27,20 +27,15 @@ struct FilterName
 
 // Also the lookup order of StringToFilterFlags.
 const FilterName kFilterNames[] = {
-    {"point", kFilterPoint},           {"minLinear", kFilterMinLinear},   {"minAniso", kFilterMinAniso},
-    {"magLinear", kFilterMagLinear},   {"mipNearest", kFilterMipNearest}, {"mipLinear", kFilterMipLinear},
-    {"bilinear", kFilterBilinear},     {"mipmapping", kFilterMipmapping}, {"trilinear", kFilterTrilinear},
-    {"anisotropic", kFilterAnisotropic},
+    {"point", kFilterPoint},           {"minLinear", kFilterMinLinear},
+    {"minAniso", kFilterMinAniso},     {"magLinear", kFilterMagLinear},
+    {"mipNearest", kFilterMipNearest}, {"mipLinear", kFilterMipLinear},
+    {"bilinear", kFilterBilinear},     {"mipmapping", kFilterMipmapping},
+    {"trilinear", kFilterTrilinear},   {"anisotropic", kFilterAnisotropic},
 };
 
 constexpr uint32_t kHighQualityFlag = kKeepHighPrecision;
 constexpr uint32_t kInterfaceTextureFlag = 4;
-
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
 
 bool IsPowerOfTwo(uint32_t value)
 {
@@ -201,7 +196,7 @@ void TextureDX9_ABC::SetFilter(TextureFilter flags)
         {
             maxAnisotropy_ = std::min(api->Caps().MaxAnisotropy, 4u);
             minFilter_ = (api->Caps().TextureFilterCaps & GPU::PTFILTERCAPS_MINFANISOTROPY) ? GPU::TEXF_ANISOTROPIC
-                                                                                          : GPU::TEXF_LINEAR;
+                                                                                            : GPU::TEXF_LINEAR;
         }
         break;
     default:
@@ -226,7 +221,7 @@ void TextureDX9_ABC::SetFilter(TextureFilter flags)
 
 void TextureDX9_ABC::BindStorage(uint32_t stage, GPU::Texture* texture) const
 {
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device)
         return;
     device->SetTexture(stage, texture);
@@ -290,8 +285,7 @@ const Image& TextureDX9_ABC::SizeImage(const Image& image, const SizePlan& plan,
     std::unique_ptr<Image> reduced = current->Resize(plan.width, plan.height);
     if (!reduced)
     {
-        SYS::Report(SYS::Warning, 0, "Cannot resize texture '%s' (%d x %d)\n", name_.c_str(), plan.width,
-                    plan.height);
+        SYS::Report(SYS::Warning, 0, "Cannot resize texture '%s' (%d x %d)\n", name_.c_str(), plan.width, plan.height);
         return *current;
     }
     resized = std::move(reduced);
@@ -472,15 +466,15 @@ std::unique_ptr<Image> TextureDX9CubeMap::ResizeCubeFaces(const Image& image, ui
 bool TextureDX9CubeMap::CreateCube(const Image& image, uint32_t flags, bool keepArgb)
 {
     creationFlags_ = flags;
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     const DPY_Api* api = DPY_Api::InstancePointer();
     if (!device || !api)
         return false;
     const uint32_t faces = GPU::Texture::kCubeFaces;
     const uint32_t chainLevels = static_cast<uint32_t>(image.mips.size() + 1) / faces;
     const uint32_t levels = (flags & kCreateFullChain) ? chainLevels : 1;
-    PixelFormat format = ChooseTextureFormat(image, flags, api->HasA8R8G8B8Textures(),
-                                             api->CheckTextureFormat(GPU::FMT_R8G8B8, 0));
+    PixelFormat format =
+        ChooseTextureFormat(image, flags, api->HasA8R8G8B8Textures(), api->CheckTextureFormat(GPU::FMT_R8G8B8, 0));
     if (keepArgb || format > kFormatLUM8)
         format = kFormat8888;
     GPU::Texture* cube = nullptr;
@@ -514,7 +508,7 @@ void SetStageTexture(AbstractTexture* texture, uint32_t stage)
         texture->Bind(stage);
         return;
     }
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device)
         return;
     device->SetTexture(stage, nullptr);

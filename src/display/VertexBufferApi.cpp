@@ -9,12 +9,6 @@
 
 namespace
 {
-GPU::Device* CurrentDevice()
-{
-    DPY_Api* api = DPY_Api::InstancePointer();
-    return api ? api->Device() : nullptr;
-}
-
 bool IsPureDevice()
 {
     DPY_Api* api = DPY_Api::InstancePointer();
@@ -71,7 +65,7 @@ bool DPY_VertexBufferApi::Create(uint32_t capabilityWord, uint32_t vertexCount, 
         (flags & kWriteOnly) && !(flags & (kSoftwareProcessing | kDynamic)) && (fvf & 0xF) <= GPU::FVF_XYZRHW;
     if (!hardwareCandidate && !IsPureDevice())
         usage_ = GPU::USAGE_DYNAMIC | GPU::USAGE_SOFTWAREPROCESSING;
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     GPU::VertexBuffer* buffer = nullptr;
     if (!device || GPU::Failed(device->CreateVertexBuffer(size_, usage_, fvf, pool_, &buffer)) || !buffer)
         return false;
@@ -91,7 +85,7 @@ bool DPY_VertexBufferApi::CopyToHardware()
     const uint32_t flags = capabilityWord_ & 0xFFFF;
     const GPU::Pool pool = (flags & kDynamic) ? GPU::POOL_DEFAULT : GPU::POOL_MANAGED;
     const uint32_t usage = flags & (kWriteOnly | kDynamic);
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     GPU::VertexBuffer* hardware = nullptr;
     if (!device || GPU::Failed(device->CreateVertexBuffer(size_, usage, fvf_, pool, &hardware)) || !hardware)
     {
@@ -167,7 +161,7 @@ void DPY_VertexBufferApi::OnDeviceReset()
 {
     if (buffer_ || size_ == 0 || pool_ != GPU::POOL_DEFAULT)
         return;
-    GPU::Device* device = CurrentDevice();
+    GPU::Device* device = DPY_Api::CurrentDevice();
     GPU::VertexBuffer* buffer = nullptr;
     if (device && GPU::Succeeded(device->CreateVertexBuffer(size_, usage_, fvf_, pool_, &buffer)) && buffer)
         buffer_.reset(buffer, [](GPU::VertexBuffer* owned) { owned->Release(); });

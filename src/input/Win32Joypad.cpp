@@ -11,7 +11,7 @@ namespace
 {
 constexpr int32_t kHats = 4;
 constexpr int32_t kSliders = 2;
-constexpr int32_t kButtons = 32;
+constexpr int32_t kJoypadButtons = 32;
 constexpr int32_t kPovOffset = 32;
 constexpr int32_t kButtonOffset = 48;
 constexpr int32_t kSliderOffset = 24;
@@ -109,7 +109,7 @@ bool Win32Joypad::InitButton(const DI::DeviceObjectInstance& object)
     if (firstButtonOffset_ < 0)
         firstButtonOffset_ = static_cast<int32_t>(object.offset);
     const int64_t button = static_cast<int64_t>(object.offset) - firstButtonOffset_;
-    if (button < 0 || button >= kButtons || binaryControls_[button])
+    if (button < 0 || button >= kJoypadButtons || binaryControls_[button])
         return false;
     binaryControls_[button] = new Win32JoypadButtonOn(*this, kButtonOffset + static_cast<int32_t>(button));
     return true;

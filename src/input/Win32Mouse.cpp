@@ -16,7 +16,7 @@ namespace IPT
 {
 namespace
 {
-constexpr int32_t kButtons = 5;
+constexpr int32_t kMouseButtons = 5;
 constexpr int32_t kWheelNotch = 120;
 
 // Which button an X-button message names (high word 1 or 2); -1 for neither.
@@ -52,8 +52,8 @@ Win32Mouse::Win32Mouse(SYS_Window* window, bool doubleClickMessages) : window_(w
     wheelMessage_ = Win::RegisterWindowMessage("MSWHEEL_ROLLMSG");
     if (wheelMessage_ != 0)
         wheelLines_ = Win::GetWheelScrollLines();
-    buttons_.resize(kButtons);
-    const int32_t present = std::min(Win::GetMouseButtonCount(), kButtons);
+    buttons_.resize(kMouseButtons);
+    const int32_t present = std::min(Win::GetMouseButtonCount(), kMouseButtons);
     for (int32_t button = 0; button < present; ++button)
         buttons_[button].present = true;
     axes_.resize(3);
@@ -74,7 +74,7 @@ Win32Mouse::~Win32Mouse()
 
 void Win32Mouse::CreateControls()
 {
-    for (int32_t button = 0; button < kButtons; ++button)
+    for (int32_t button = 0; button < kMouseButtons; ++button)
         binaryControls_[button] = new Win32MouseButtonOn(*this, button);
     binaryControls_[WheelUp] = new Win32MouseWheel(*this, 1);
     binaryControls_[WheelDown] = new Win32MouseWheel(*this, -1);

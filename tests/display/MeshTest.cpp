@@ -19,18 +19,18 @@ namespace
 {
 constexpr uint32_t kFvf = FVF_XYZ | FVF_DIFFUSE | 1 << FVF_TEXCOUNT_SHIFT; // 0x142: 24 bytes
 
-struct Vertex
+struct MeshVertex
 {
     float x, y, z;
     uint32_t colour;
     float u, v;
 };
 
-std::vector<Vertex> Vertices(uint32_t count)
+std::vector<MeshVertex> Vertices(uint32_t count)
 {
-    std::vector<Vertex> vertices;
+    std::vector<MeshVertex> vertices;
     for (uint32_t i = 0; i < count; ++i)
-        vertices.push_back(Vertex{float(i), 2.0f * i, -1.0f, 0xFF000000u | i, 0.5f, 0.25f * i});
+        vertices.push_back(MeshVertex{float(i), 2.0f * i, -1.0f, 0xFF000000u | i, 0.5f, 0.25f * i});
     return vertices;
 }
 
@@ -53,7 +53,7 @@ template <class T> std::vector<uint8_t> Contents(T& buffer, size_t bytes)
     return out;
 }
 
-std::vector<uint8_t> Bytes(const void* data, size_t size)
+std::vector<uint8_t> RawBytes(const void* data, size_t size)
 {
     const auto* begin = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(begin, begin + size);
@@ -92,8 +92,8 @@ protected:
     DPY_Mesh MakeMesh()
     {
         DPY_Mesh mesh(DPY_Mesh::kTriangleList, 4, kFvf, DPY_VertexBufferApi::kWriteOnly);
-        const std::vector<Vertex> vertices = Vertices(4);
-        Fill(mesh.VertexBuffer(), vertices.data(), vertices.size() * sizeof(Vertex));
+        const std::vector<MeshVertex> vertices = Vertices(4);
+        Fill(mesh.VertexBuffer(), vertices.data(), vertices.size() * sizeof(MeshVertex));
         mesh.CreateIndexBuffer(6);
         Fill(*mesh.IndexBuffer(), indices, sizeof indices);
         mesh.MeshShaders()[0].ShaderName = "diffuse";
@@ -232,11 +232,11 @@ TEST_F(MeshTest, ChunksHoldTheLayoutAndReadBack)
     EXPECT_EQ(read.primitiveType, 4);
     EXPECT_EQ(read.VertexBuffer().Fvf(), kFvf);
     ASSERT_EQ(read.VertexBuffer().VertexCount(), 4u);
-    const std::vector<Vertex> vertices = Vertices(4);
-    EXPECT_EQ(Contents(read.VertexBuffer(), 96), Bytes(vertices.data(), 96));
+    const std::vector<MeshVertex> vertices = Vertices(4);
+    EXPECT_EQ(Contents(read.VertexBuffer(), 96), RawBytes(vertices.data(), 96));
     ASSERT_NE(read.IndexBuffer(), nullptr);
     EXPECT_EQ(read.IndexBuffer()->IndexCount(), 6u);
-    EXPECT_EQ(Contents(*read.IndexBuffer(), 12), Bytes(indices, 12));
+    EXPECT_EQ(Contents(*read.IndexBuffer(), 12), RawBytes(indices, 12));
     ASSERT_EQ(read.MeshShaders().size(), 2u);
     for (const DPY_MeshShader& meshShader : read.MeshShaders())
     {
@@ -305,11 +305,11 @@ TEST_F(MeshTest, AssignmentSharesTheBuffersUntilMakeUnique)
 
     copy.VertexBuffer().MakeUnique();
     ASSERT_NE(copy.VertexBuffer().Api().Buffer(), mesh.VertexBuffer().Api().Buffer());
-    const std::vector<Vertex> moved = Vertices(4);
-    EXPECT_EQ(Contents(copy.VertexBuffer(), 96), Bytes(moved.data(), 96)) << "the contents come along";
-    const std::vector<Vertex> changed(4, Vertex{9, 9, 9, 0, 0, 0});
+    const std::vector<MeshVertex> moved = Vertices(4);
+    EXPECT_EQ(Contents(copy.VertexBuffer(), 96), RawBytes(moved.data(), 96)) << "the contents come along";
+    const std::vector<MeshVertex> changed(4, MeshVertex{9, 9, 9, 0, 0, 0});
     Fill(copy.VertexBuffer(), changed.data(), 96);
-    EXPECT_EQ(Contents(mesh.VertexBuffer(), 96), Bytes(moved.data(), 96)) << "the original keeps its vertices";
+    EXPECT_EQ(Contents(mesh.VertexBuffer(), 96), RawBytes(moved.data(), 96)) << "the original keeps its vertices";
 
     copy = copy;
     EXPECT_EQ(copy.VertexBuffer().VertexCount(), 4u) << "self-assignment changes nothing";
@@ -363,8 +363,8 @@ template <class OArchive, class IArchive> void ArchiveRoundTrip(DPY_Mesh& mesh, 
     EXPECT_EQ(read.primitiveType, 4) << what;
     EXPECT_EQ(read.VertexBuffer().Fvf(), kFvf) << what;
     EXPECT_EQ(read.VertexBuffer().CapabilityWord(), mesh.VertexBuffer().CapabilityWord()) << what;
-    const std::vector<Vertex> vertices = Vertices(4);
-    EXPECT_EQ(Contents(read.VertexBuffer(), 96), Bytes(vertices.data(), 96)) << what;
+    const std::vector<MeshVertex> vertices = Vertices(4);
+    EXPECT_EQ(Contents(read.VertexBuffer(), 96), RawBytes(vertices.data(), 96)) << what;
     ASSERT_NE(read.IndexBuffer(), nullptr) << what;
     EXPECT_NE(read.IndexBuffer()->Buffer(), mesh.IndexBuffer()->Buffer()) << what << ": a buffer of its own";
     EXPECT_EQ(Contents(*read.IndexBuffer(), 12), Contents(*mesh.IndexBuffer(), 12)) << what;

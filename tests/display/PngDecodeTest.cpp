@@ -106,7 +106,7 @@ uint8_t To8(uint32_t value, int depth)
     return uint8_t(value * 255u / ((1u << depth) - 1u));
 }
 
-struct Format
+struct PngLayout
 {
     const char* name;
     int colorType;
@@ -144,7 +144,7 @@ uint32_t PaletteIndex(uint32_t x, uint32_t y)
 }
 
 // The raw sample of one channel, as written.
-uint32_t Raw(const Format& f, uint32_t x, uint32_t y, uint32_t channel)
+uint32_t Raw(const PngLayout& f, uint32_t x, uint32_t y, uint32_t channel)
 {
     return f.colorType == PNG_COLOR_TYPE_PALETTE ? PaletteIndex(x, y) : Sample(x, y, channel, f.depth);
 }
@@ -181,7 +181,7 @@ void AppendWritten(png_structp png, png_bytep data, size_t length)
 }
 
 // Every ancillary chunk libpng writes, a long text among them.
-void AddAncillaryChunks(png_structp png, png_infop info, const Format& f)
+void AddAncillaryChunks(png_structp png, png_infop info, const PngLayout& f)
 {
     static const std::string longText(100000, 'z');
     png_text texts[3] = {};
@@ -232,7 +232,7 @@ void AddAncillaryChunks(png_structp png, png_infop info, const Format& f)
     png_set_unknown_chunks(png, info, &privateChunk, 1);
 }
 
-Bytes WritePng(const Format& f, bool interlaced)
+Bytes WritePng(const PngLayout& f, bool interlaced)
 {
     Bytes bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, nullptr);
@@ -284,7 +284,7 @@ Bytes WritePng(const Format& f, bool interlaced)
 }
 
 // The bytes the decoder promises for pixel (x, y): grey, blue green red, or blue green red alpha.
-Bytes ExpectedPixel(const Format& f, uint32_t x, uint32_t y)
+Bytes ExpectedPixel(const PngLayout& f, uint32_t x, uint32_t y)
 {
     if (f.colorType == PNG_COLOR_TYPE_PALETTE)
     {
@@ -320,7 +320,7 @@ Bytes ExpectedPixel(const Format& f, uint32_t x, uint32_t y)
 
 TEST(PngDecode, EveryFormatWithEveryAncillaryChunkDecodesToItsSamples)
 {
-    const Format formats[] = {
+    const PngLayout formats[] = {
         {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false},
         {"grey 2", PNG_COLOR_TYPE_GRAY, 2, false},
         {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false},
@@ -340,7 +340,7 @@ TEST(PngDecode, EveryFormatWithEveryAncillaryChunkDecodesToItsSamples)
         {"palette 4 with alphas", PNG_COLOR_TYPE_PALETTE, 4, true},
     };
     ZephTest::LogCapture log(SYS::Error);
-    for (const Format& f : formats)
+    for (const PngLayout& f : formats)
         for (const bool interlaced : {false, true})
         {
             const std::string name = std::string(f.name) + (interlaced ? ", interlaced" : "");

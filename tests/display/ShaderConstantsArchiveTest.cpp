@@ -1,6 +1,7 @@
 #include "display/ShaderConstantsArchive.h"
 
 #include "core/SYS/BoundedArchives.h"
+#include "display/ShaderDictionaryScope.h"
 
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -10,13 +11,6 @@
 namespace
 {
 using Constants = DPY::ShaderConstants;
-
-struct Dictionary
-{
-    Dictionary() : dictionary(DPY_ShaderConstantDictionary::Instance()) {}
-    ~Dictionary() { DPY_ShaderConstantDictionary::Release(); }
-    DPY_ShaderConstantDictionary& dictionary;
-};
 
 template <class OArchive> std::string Save(const Constants& constants)
 {

@@ -1,17 +1,12 @@
 #include "display/ShaderConstants.h"
+
+#include "display/ShaderDictionaryScope.h"
 #include "math/SPM/Mtx4.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Dictionary
-{
-    Dictionary() : dictionary(DPY_ShaderConstantDictionary::Instance()) {}
-    ~Dictionary() { DPY_ShaderConstantDictionary::Release(); }
-    DPY_ShaderConstantDictionary& dictionary;
-};
-
 struct Storage
 {
     Storage() : storage(DPY_ShaderGlobalConstantStorage::Instance()) {}

@@ -17,13 +17,13 @@ protected:
     }
 };
 
-const char* const kOneFlow = "[Effect]\nnumFlows = 1\n[Flow0]\n";
+const char* const kOneEmptyFlow = "[Effect]\nnumFlows = 1\n[Flow0]\n";
 
 TEST_F(EffectDefinitionTest, NamesAreLookedForUnderSrcOrAsPlacedInEachEffectFolder)
 {
-    Write("Src/Smoke.vfa", kOneFlow);
-    Write("Bin/Fire.vfa", kOneFlow);
-    Write("fx/src/x.VFA", kOneFlow);
+    Write("Src/Smoke.vfa", kOneEmptyFlow);
+    Write("Bin/Fire.vfa", kOneEmptyFlow);
+    Write("fx/src/x.VFA", kOneEmptyFlow);
     const struct
     {
         const char* name;

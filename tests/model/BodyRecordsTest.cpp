@@ -1,8 +1,7 @@
+#include "ModelFilesFixture.h"
 #include "model/ChunkReader.h"
 #include "model/Skeleton.h"
 #include "model/Skin.h"
-
-#include "ModelFilesFixture.h"
 #include "support/ModelFileWriter.h"
 
 namespace
@@ -38,7 +37,7 @@ std::string Hierarchy(const std::vector<int32_t>& parents)
     return data + std::string(48, '\0');
 }
 
-MDL::Skeleton ThreeBones()
+MDL::Skeleton ThreeBoneSkeleton()
 {
     MDL::Skeleton skeleton;
     skeleton.Bones.resize(3);
@@ -64,7 +63,7 @@ std::string Influences(uint32_t count, float weight, uint8_t index)
 
 TEST_F(ModelFiles, SkeletonHierarchyLinksEachBoneToAnEarlierOne)
 {
-    MDL::Skeleton skeleton = ThreeBones();
+    MDL::Skeleton skeleton = ThreeBoneSkeleton();
     OneChunk chunk(Hierarchy({-1, 0, 0}));
     ASSERT_TRUE(skeleton.ReadHierarchy(chunk.reader));
     EXPECT_EQ(SYS::Symbol("none"), skeleton.Bones[0].AttachTo);
@@ -85,7 +84,7 @@ TEST_F(ModelFiles, SkeletonHierarchyLinksEachBoneToAnEarlierOne)
     };
     for (const auto& c : refused)
     {
-        MDL::Skeleton bones = ThreeBones();
+        MDL::Skeleton bones = ThreeBoneSkeleton();
         OneChunk bad(c.data);
         EXPECT_FALSE(bones.ReadHierarchy(bad.reader)) << c.why;
         EXPECT_EQ(SYS::Symbol("none"), bones.Bones[2].AttachTo) << c.why << ": the bones are left as they were";

@@ -10,13 +10,6 @@ namespace GPU
 {
 namespace
 {
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 template <class T> void ReplaceCounted(T*& slot, T* resource)
 {
     if (resource)

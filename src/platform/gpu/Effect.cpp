@@ -3,7 +3,6 @@
 #include "platform/gpu/Shader.h"
 
 #include <SDL_log.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -88,10 +87,10 @@ const StateName kStageStates[] = {
 };
 
 const StateName kSamplerStates[] = {
-    {"AddressU", SAMP_ADDRESSU, ValueKind::Address},     {"AddressV", SAMP_ADDRESSV, ValueKind::Address},
-    {"AddressW", SAMP_ADDRESSW, ValueKind::Address},     {"BorderColor", SAMP_BORDERCOLOR, ValueKind::Number},
-    {"MagFilter", SAMP_MAGFILTER, ValueKind::Filter},    {"MinFilter", SAMP_MINFILTER, ValueKind::Filter},
-    {"MipFilter", SAMP_MIPFILTER, ValueKind::Filter},    {"MaxAnisotropy", SAMP_MAXANISOTROPY, ValueKind::Number},
+    {"AddressU", SAMP_ADDRESSU, ValueKind::Address},  {"AddressV", SAMP_ADDRESSV, ValueKind::Address},
+    {"AddressW", SAMP_ADDRESSW, ValueKind::Address},  {"BorderColor", SAMP_BORDERCOLOR, ValueKind::Number},
+    {"MagFilter", SAMP_MAGFILTER, ValueKind::Filter}, {"MinFilter", SAMP_MINFILTER, ValueKind::Filter},
+    {"MipFilter", SAMP_MIPFILTER, ValueKind::Filter}, {"MaxAnisotropy", SAMP_MAXANISOTROPY, ValueKind::Number},
 };
 
 struct ValueWord
@@ -171,13 +170,6 @@ template <size_t N> const StateName* FindState(const StateName (&table)[N], cons
         if (SameWord(name, entry.name))
             return &entry;
     return nullptr;
-}
-
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // Effect files write states as D3DX's words, numbers or colours.
@@ -308,7 +300,8 @@ bool Effect::Build(const ShaderCompiler& compiler, std::string& errors)
         if (entry.second)
             for (const ShaderConstant& constant : entry.second->Code().constants)
                 if (Parameter* parameter = Find(GetParameterByName(constant.name));
-                    parameter && constant.set != REGSET_SAMPLER && parameter->registers.size() < constant.registerCount * 4u)
+                    parameter && constant.set != REGSET_SAMPLER &&
+                    parameter->registers.size() < constant.registerCount * 4u)
                     parameter->registers.resize(constant.registerCount * 4u, 0.0f);
     for (size_t index = 0; index < techniques_.size() && current_ < 0; ++index)
         if (techniques_[index].valid)
@@ -404,7 +397,7 @@ HRESULT Effect::GetParameterDesc(EffectHandle handle, EffectParameterDesc* desc)
     desc->Columns = declared.kind == PC_OBJECT ? 0 : declared.columns;
     desc->Elements = declared.elements;
     desc->Bytes = declared.kind == PC_OBJECT ? uint32_t(sizeof(void*))
-                                              : declared.rows * declared.columns * std::max(declared.elements, 1u) * 4;
+                                             : declared.rows * declared.columns * std::max(declared.elements, 1u) * 4;
     return S_OK;
 }
 
@@ -508,7 +501,8 @@ HRESULT Effect::SetMatrix(EffectHandle handle, const Matrix& matrix)
         return ERR_INVALIDCALL;
     const EffectParameter& declared = parameter->declared;
     std::vector<float>& registers = parameter->registers;
-    std::fill(registers.begin(), registers.begin() + long(std::min<size_t>(registers.size(), declared.RegistersPerElement() * 4)), 0.0f);
+    std::fill(registers.begin(),
+              registers.begin() + long(std::min<size_t>(registers.size(), declared.RegistersPerElement() * 4)), 0.0f);
     for (uint32_t row = 0; row < declared.rows; ++row)
         for (uint32_t column = 0; column < declared.columns; ++column)
         {
@@ -676,11 +670,11 @@ void Effect::ApplyState(const StateAssignment& state)
         SaveAndSetRender(render->id, value);
     }
     else if (const StateName* stage = FindState(kStageStates, state.name))
-        SaveAndSetStage(state.index, stage->id, named ? StateValueOf(state.value)
-                                                      : ReadValue(stage->kind, state.value.text));
+        SaveAndSetStage(state.index, stage->id,
+                        named ? StateValueOf(state.value) : ReadValue(stage->kind, state.value.text));
     else if (const StateName* sampler = FindState(kSamplerStates, state.name))
-        SaveAndSetSampler(state.index, sampler->id, named ? StateValueOf(state.value)
-                                                          : ReadValue(sampler->kind, state.value.text));
+        SaveAndSetSampler(state.index, sampler->id,
+                          named ? StateValueOf(state.value) : ReadValue(sampler->kind, state.value.text));
     else
         SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "Effect state %s is not supported", state.name.c_str());
 }
@@ -726,8 +720,7 @@ void Effect::UploadShaderConstants(const Shader& shader, bool changedSamplersOnl
                 ApplySampler(*parameter->sampler, constant.registerIndex);
             continue;
         }
-        const uint32_t count =
-            std::min<uint32_t>(constant.registerCount, uint32_t(parameter->registers.size() / 4));
+        const uint32_t count = std::min<uint32_t>(constant.registerCount, uint32_t(parameter->registers.size() / 4));
         if (constant.set == REGSET_FLOAT4)
         {
             if (vertex)
@@ -744,8 +737,8 @@ void Effect::UploadShaderConstants(const Shader& shader, bool changedSamplersOnl
                 values.push_back(parameter->registers[reg * 4] != 0.0f);
             else
                 for (int component = 0; component < 4; ++component)
-                    values.push_back(int32_t(ToInteger(parameter->registers[reg * 4 + component], -2147483648.0,
-                                                       2147483647.0)));
+                    values.push_back(
+                        int32_t(ToInteger(parameter->registers[reg * 4 + component], -2147483648.0, 2147483647.0)));
         }
         if (constant.set == REGSET_BOOL)
             vertex ? device_->SetVertexShaderConstantB(constant.registerIndex, values.data(), count)

@@ -6,7 +6,7 @@ namespace GPU
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x44485A5A; // "ZZHD"
+constexpr uint32_t kCodeMagic = 0x44485A5A; // "ZZHD"
 constexpr uint32_t kVersion = 1;
 // Nothing a real shader needs comes near these; they bound what a damaged blob can ask for.
 constexpr uint32_t kMaxCount = 65536;
@@ -97,7 +97,7 @@ const ShaderConstant* ShaderCode::FindConstant(const std::string& name) const
 std::vector<uint8_t> ShaderCode::Serialize() const
 {
     Writer out;
-    out.U32(kMagic);
+    out.U32(kCodeMagic);
     out.U32(kVersion);
     out.U32(vertex ? 1 : 0);
     out.Text(profile);
@@ -112,9 +112,9 @@ std::vector<uint8_t> ShaderCode::Serialize() const
     for (const ShaderConstant& constant : constants)
     {
         out.Text(constant.name);
-        for (uint32_t value : {uint32_t(constant.set), constant.registerIndex, constant.registerCount,
-                               uint32_t(constant.kind), uint32_t(constant.type), constant.rows, constant.columns,
-                               constant.elements})
+        for (uint32_t value :
+             {uint32_t(constant.set), constant.registerIndex, constant.registerCount, uint32_t(constant.kind),
+              uint32_t(constant.type), constant.rows, constant.columns, constant.elements})
             out.U32(value);
         out.U32(uint32_t(constant.defaults.size()));
         for (float value : constant.defaults)
@@ -138,8 +138,8 @@ bool ShaderCode::Deserialize(const uint8_t* data, size_t size)
         return false;
     Reader in(data, size);
     uint32_t magic, version, stage, count;
-    if (!in.U32(magic) || magic != kMagic || !in.U32(version) || version != kVersion || !in.U32(stage) || stage > 1 ||
-        !in.Text(profile) || !in.Text(glsl))
+    if (!in.U32(magic) || magic != kCodeMagic || !in.U32(version) || version != kVersion || !in.U32(stage) ||
+        stage > 1 || !in.Text(profile) || !in.Text(glsl))
         return false;
     vertex = stage == 1;
     for (auto* list : {&inputs, &outputs})
@@ -162,8 +162,8 @@ bool ShaderCode::Deserialize(const uint8_t* data, size_t size)
         for (uint32_t& value : values)
             if (!in.U32(value))
                 return false;
-        if (values[0] > REGSET_SAMPLER || values[3] > PC_STRUCT || values[4] > PT_VERTEXSHADER || values[2] > kMaxCount ||
-            values[1] > kMaxCount)
+        if (values[0] > REGSET_SAMPLER || values[3] > PC_STRUCT || values[4] > PT_VERTEXSHADER ||
+            values[2] > kMaxCount || values[1] > kMaxCount)
             return false;
         constant.set = RegisterSet(values[0]);
         constant.registerIndex = values[1];

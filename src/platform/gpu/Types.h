@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Values and records of the Direct3D-9-like device, numbered as the display
 // code expects them. Conventions the back ends keep: row vectors, left-handed
@@ -27,8 +28,14 @@ enum : HRESULT
     OK_NOAUTOGEN = static_cast<HRESULT>(0x0876086F),
 };
 
-inline bool Failed(HRESULT result) { return result < 0; }
-inline bool Succeeded(HRESULT result) { return result >= 0; }
+inline bool Failed(HRESULT result)
+{
+    return result < 0;
+}
+inline bool Succeeded(HRESULT result)
+{
+    return result >= 0;
+}
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
 {
@@ -179,7 +186,10 @@ enum : uint32_t
     FVF_TEXTUREFORMAT4 = 2,
     FVF_TEXTUREFORMAT1 = 3,
 };
-constexpr uint32_t FvfTexCoordSize(uint32_t format, int set) { return format << (16 + set * 2); }
+constexpr uint32_t FvfTexCoordSize(uint32_t format, int set)
+{
+    return format << (16 + set * 2);
+}
 
 enum PrimitiveType : uint32_t
 {
@@ -190,6 +200,14 @@ enum PrimitiveType : uint32_t
     PT_TRIANGLESTRIP = 5,
     PT_TRIANGLEFAN = 6,
 };
+
+// Float-valued render states and effect states hold the float's bits.
+inline uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 enum RenderState : uint32_t
 {
@@ -378,7 +396,10 @@ enum TransformState : uint32_t
     TS_TEXTURE0 = 16,
     TS_WORLD = 256,
 };
-constexpr uint32_t TS_WORLDMATRIX(uint32_t index) { return TS_WORLD + index; }
+constexpr uint32_t TS_WORLDMATRIX(uint32_t index)
+{
+    return TS_WORLD + index;
+}
 
 enum : uint32_t
 {
@@ -476,8 +497,14 @@ struct Caps
     uint32_t VertexShaderVersion = 0, PixelShaderVersion = 0;
 };
 
-constexpr uint32_t VertexShaderVersion(uint32_t major, uint32_t minor) { return 0xFFFE0000u | major << 8 | minor; }
-constexpr uint32_t PixelShaderVersion(uint32_t major, uint32_t minor) { return 0xFFFF0000u | major << 8 | minor; }
+constexpr uint32_t VertexShaderVersion(uint32_t major, uint32_t minor)
+{
+    return 0xFFFE0000u | major << 8 | minor;
+}
+constexpr uint32_t PixelShaderVersion(uint32_t major, uint32_t minor)
+{
+    return 0xFFFF0000u | major << 8 | minor;
+}
 
 struct PresentParameters
 {

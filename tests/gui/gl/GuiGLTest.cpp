@@ -19,7 +19,7 @@ namespace
 {
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
-constexpr uint32_t kBlack = 0xFF000000;
+using ZephTest::kBlack;
 
 using Picture = std::function<uint32_t(uint32_t x, uint32_t y)>;
 

@@ -10,6 +10,7 @@ namespace ZephTest
 // What a picture expects of a pixel the rasteriser may decide either way (on the edge of a filled
 // rectangle): transparent black, which no opaque frame read back holds.
 constexpr uint32_t kAnyPixel = 0;
+constexpr uint32_t kBlack = 0xFF000000;
 
 // The frame against the expected picture: the differing pixels, none expected; the first few are
 // named.

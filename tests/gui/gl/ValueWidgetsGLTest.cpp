@@ -12,9 +12,9 @@
 
 namespace
 {
-constexpr uint32_t kWidth = 128;
-constexpr uint32_t kHeight = 64;
-constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kTargetWidth = 128;
+constexpr uint32_t kTargetHeight = 64;
+using ZephTest::kBlack;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
@@ -92,10 +92,10 @@ protected:
     void SetUp() override
     {
         ZephTest::FileTest::SetUp();
-        StartDrawing(kWidth, kHeight);
+        StartDrawing(kTargetWidth, kTargetHeight);
         ASSERT_FALSE(HasFatalFailure());
         handler = &GUI::WindowHandler::Instance();
-        handler->Viewport = GUI::Rect{0, 0, int32_t(kWidth), int32_t(kHeight)};
+        handler->Viewport = GUI::Rect{0, 0, int32_t(kTargetWidth), int32_t(kTargetHeight)};
         handler->ClipRect = handler->Viewport;
         root = new GUI::Container;
     }
@@ -117,7 +117,7 @@ protected:
 
     static void ExpectPicture(const DPY::Image& frame, const Picture& expected)
     {
-        ZephTest::ExpectPicture(frame, kWidth, kHeight, expected);
+        ZephTest::ExpectPicture(frame, kTargetWidth, kTargetHeight, expected);
     }
 
     GUI::WindowHandler* handler = nullptr;

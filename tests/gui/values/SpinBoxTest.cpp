@@ -17,7 +17,7 @@ std::string Button(const std::string& property, const std::string& name, const s
            "</property></widget></property>";
 }
 
-std::string Ui(const std::string& className, const std::string& properties)
+std::string ValueUi(const std::string& className, const std::string& properties)
 {
     return "<ui version='5.0'><widget class='" + className +
            "' name='value'><property name='geometry'><rect><x>30</x><y>40</y><width>100</width><height>16</height>"
@@ -40,7 +40,7 @@ class SpinBoxTest : public ZephTest::ValuesTest
 protected:
     GUI::Widget* Build(const std::string& className, const std::string& properties)
     {
-        GUI::Widget* built = Create(Ui(className, properties), "value");
+        GUI::Widget* built = Create(ValueUi(className, properties), "value");
         if (built)
         {
             root->AddChild(0, built);

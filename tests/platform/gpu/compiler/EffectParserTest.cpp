@@ -6,7 +6,7 @@ using namespace GPU;
 
 namespace
 {
-const char* const kEffect = R"(
+const char* const kParsedEffect = R"(
 float4x4 g_mWorldViewProjection : WORLDVIEWPROJECTION;
 row_major float4x3 g_Bones[2] : register(c20);
 float g_fScale < string UIName = "Scale"; > = 0.5;
@@ -35,7 +35,7 @@ TEST(EffectParser, TablesOfAnEffectFile)
 {
     EffectDescription effect;
     std::string error;
-    ASSERT_TRUE(ParseEffect(kEffect, effect, error)) << error;
+    ASSERT_TRUE(ParseEffect(kParsedEffect, effect, error)) << error;
 
     struct ParameterRow
     {
@@ -116,9 +116,10 @@ TEST(EffectParser, StrippedTextKeepsLinesAndDropsEffectSyntax)
 {
     EffectDescription effect;
     std::string error;
-    ASSERT_TRUE(ParseEffect(kEffect, effect, error)) << error;
+    ASSERT_TRUE(ParseEffect(kParsedEffect, effect, error)) << error;
     const std::string& hlsl = effect.hlsl;
-    EXPECT_EQ(std::count(hlsl.begin(), hlsl.end(), '\n'), std::count(kEffect, kEffect + strlen(kEffect), '\n'));
+    EXPECT_EQ(std::count(hlsl.begin(), hlsl.end(), '\n'),
+              std::count(kParsedEffect, kParsedEffect + strlen(kParsedEffect), '\n'));
     for (const char* gone : {"technique", "sampler_state", "texture g_tDiffuse", "compile", "UIName", "string g_Name",
                              "g_fScale =", "asm"})
         EXPECT_EQ(hlsl.find(gone), std::string::npos) << gone;

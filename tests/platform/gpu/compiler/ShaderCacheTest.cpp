@@ -1,17 +1,17 @@
 #include "platform/gpu/ShaderCache.h"
-#include "platform/gpu/ShaderCompiler.h"
 
-#include <gtest/gtest.h>
+#include "platform/gpu/ShaderCompiler.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace GPU;
 
 namespace
 {
-const char* const kEffect = "float4 g_c;\nfloat4 PS(float2 uv : TEXCOORD0) : COLOR { return g_c * uv.x; }\n";
+const char* const kCachedEffect = "float4 g_c;\nfloat4 PS(float2 uv : TEXCOORD0) : COLOR { return g_c * uv.x; }\n";
 
 class ShaderCacheTest : public ::testing::Test
 {
@@ -31,7 +31,7 @@ protected:
         ShaderCompiler compiler(&cache);
         EffectDescription effect;
         std::string errors;
-        return compiler.ReadEffect(kEffect, {}, nullptr, effect, errors) &&
+        return compiler.ReadEffect(kCachedEffect, {}, nullptr, effect, errors) &&
                compiler.Compile(effect, {"PS", {}}, "ps_2_0", code, errors);
     }
 
@@ -77,7 +77,8 @@ TEST_F(ShaderCacheTest, DamagedEntriesAreCompiledAgainAndRewritten)
         {"cut short", [](const std::filesystem::path& p, uintmax_t s) { std::filesystem::resize_file(p, s / 2); }},
         {"emptied", [](const std::filesystem::path& p, uintmax_t) { std::filesystem::resize_file(p, 0); }},
         {"a byte flipped",
-         [](const std::filesystem::path& p, uintmax_t s) {
+         [](const std::filesystem::path& p, uintmax_t s)
+         {
              std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
              file.seekp(std::streamoff(s - 10));
              file.put('\x7f');

@@ -6,7 +6,7 @@ using namespace GPU;
 
 namespace
 {
-const char* const kEffect = R"(
+const char* const kCompiledEffect = R"(
 float g_Unused;
 float4x4 g_mWorldViewProjection;
 float g_fScale = 2;
@@ -53,12 +53,13 @@ void ExpectTable(const ShaderCode& code, const std::vector<ConstantRow>& rows)
     }
 }
 
-bool Compile(const ShaderEntry& entry, const char* profile, ShaderCode& code, const char* text = kEffect)
+bool Compile(const ShaderEntry& entry, const char* profile, ShaderCode& code, const char* text = kCompiledEffect)
 {
     ShaderCompiler compiler;
     EffectDescription effect;
     std::string errors;
-    if (!compiler.ReadEffect(text, {}, nullptr, effect, errors) || !compiler.Compile(effect, entry, profile, code, errors))
+    if (!compiler.ReadEffect(text, {}, nullptr, effect, errors) ||
+        !compiler.Compile(effect, entry, profile, code, errors))
     {
         ADD_FAILURE() << errors;
         return false;
@@ -97,8 +98,9 @@ TEST(ShaderCompiler, PixelConstantTableHasSamplerAndBoolRegisters)
     ShaderCode code;
     ASSERT_TRUE(Compile({"PS", {}}, "ps_2_0", code));
     EXPECT_FALSE(code.vertex);
-    ExpectTable(code, {{"g_bFlag", REGSET_BOOL, 0, 1}, {"DiffuseSampler", REGSET_SAMPLER, 0, 1},
-                       {"Second", REGSET_SAMPLER, 2, 1}});
+    ExpectTable(
+        code,
+        {{"g_bFlag", REGSET_BOOL, 0, 1}, {"DiffuseSampler", REGSET_SAMPLER, 0, 1}, {"Second", REGSET_SAMPLER, 2, 1}});
     EXPECT_EQ(code.FindConstant("g_bFlag")->defaults[0], 1.0f);
     EXPECT_NE(code.glsl.find("ps_COLOR0"), std::string::npos) << code.glsl;
     EXPECT_NE(code.glsl.find("in vec4 v_TEXCOORD0;\n#define io_TEXCOORD0 v_TEXCOORD0.xy"), std::string::npos)
@@ -110,7 +112,7 @@ TEST(ShaderCompiler, BadSourcesAndEntriesFailWithAMessage)
     ShaderCompiler compiler;
     EffectDescription effect;
     std::string errors;
-    ASSERT_TRUE(compiler.ReadEffect(kEffect, {}, nullptr, effect, errors)) << errors;
+    ASSERT_TRUE(compiler.ReadEffect(kCompiledEffect, {}, nullptr, effect, errors)) << errors;
     ShaderCode code;
     const struct
     {
@@ -124,7 +126,8 @@ TEST(ShaderCompiler, BadSourcesAndEntriesFailWithAMessage)
     for (const auto& c : cases)
     {
         errors.clear();
-        EXPECT_FALSE(compiler.Compile(effect, c.entry, c.profile, code, errors)) << c.entry.function << " " << c.profile;
+        EXPECT_FALSE(compiler.Compile(effect, c.entry, c.profile, code, errors))
+            << c.entry.function << " " << c.profile;
         EXPECT_FALSE(errors.empty());
     }
     errors.clear();
