@@ -223,7 +223,8 @@ void GameInitializer::DeclareOptions(po::options_description& description)
         ("msaa", po::value<unsigned>(), "multisample antialiasing") //
         ("optimizemeshshader", "optimize mesh shader")              //
         ("saveoptimization", "save mesh shader optimization")       //
-        ("loadoptimization", "load mesh shader optimization");
+        ("loadoptimization", "load mesh shader optimization")       //
+        ("frames", po::value<unsigned>(), "run this many frames, print their cost and exit");
 }
 
 bool GameInitializer::Initialize()
@@ -430,6 +431,8 @@ void GameInitializer::ApplyOptions(const po::variables_map& options)
         settings_.saveOptimization = true;
     if (options.count("loadoptimization"))
         settings_.loadOptimization = true;
+    if (options.count("frames"))
+        settings_.framesToRun = options["frames"].as<unsigned>();
 }
 
 void GameInitializer::StartPreloading()

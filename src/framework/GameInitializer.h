@@ -58,6 +58,9 @@ struct StartSettings
     std::string titleBar;
     uint32_t maxClockStep = 66;
     uint32_t frameRate = 0;
+    // "--frames": the main loop runs this many frames, then prints their cost and
+    // ends; 0 runs until the engine asks to exit.
+    uint32_t framesToRun = 0;
     uint32_t logMask = 30;
     uint32_t effectDefinitionCapacity = 0;
     uint32_t effectPoolSize = 1000;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
@@ -527,7 +528,8 @@ protected:
         fs::remove_all(scratch_);
     }
 
-    // Starts zeph in folder with the video driver given; its standard error is kept.
+    // Starts zeph in folder with the video driver given; its standard error is kept, its standard
+    // output goes to StandardOutput().
     Child Start(const fs::path& folder, const char* videoDriver, const std::string& program = ZEPH_EXECUTABLE,
                 const std::vector<std::string>& arguments = {})
     {
@@ -540,6 +542,12 @@ protected:
         const pid_t pid = fork();
         if (pid == 0)
         {
+            const int output = open(StandardOutput().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (output >= 0)
+            {
+                dup2(output, STDOUT_FILENO);
+                close(output);
+            }
             dup2(pipeEnds[1], STDERR_FILENO);
             close(pipeEnds[0]);
             setenv("XDG_DATA_HOME", (scratch_ / "home").c_str(), 1);
@@ -554,6 +562,13 @@ protected:
         child.pid = pid;
         child.errorOutput = pipeEnds[0];
         return child;
+    }
+
+    // What the last child started wrote to its standard output: a file, since a pipe nobody reads
+    // while the game runs would fill and stop it.
+    fs::path StandardOutput() const
+    {
+        return scratch_ / "stdout.txt";
     }
 
     // The exit code, or -1 when the child did not end normally in time (it is then killed).
@@ -1130,6 +1145,22 @@ TEST_F(ZephProcessTest, ConfigurationBesideTheProgramIsFoundFromAnotherFolder)
     RequestClose(window);
     EXPECT_EQ(WaitForExit(child), 0);
     close(child.errorOutput);
+}
+
+TEST_F(ZephProcessTest, FramesOptionRunsThatManyFramesPrintsTheirCostAndEndsWithZero)
+{
+    Child child = Start(ZEPH_DATA, "offscreen", ZEPH_EXECUTABLE, {"--frames", "30"});
+    EXPECT_EQ(WaitForExit(child), 0);
+    close(child.errorOutput);
+    std::ifstream file(StandardOutput());
+    const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(
+        output, summary, std::regex(R"((\d+) frames: ([0-9.]+) frames per second, ([0-9.]+) ms of CPU per frame)")))
+        << output;
+    EXPECT_EQ(summary[1], "30");
+    EXPECT_GT(std::stod(summary[2]), 0.0);
+    EXPECT_GT(std::stod(summary[3]), 0.0);
 }
 
 TEST_F(ZephProcessTest, WithoutConfigurationAnywhereItEndsWithOneAndSaysWhy)
