@@ -57,4 +57,3 @@ pkg_check_modules(IL REQUIRED IMPORTED_TARGET IL)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 
 find_package(GTest REQUIRED)
-find_package(benchmark QUIET)

@@ -5,23 +5,45 @@
 // entry points straight to glslang and SPIRV-Cross, as glslangValidator and
 // spirv-cross would. A second pair sets a warm disk cache against a cold one.
 #define ENABLE_HLSL
+#include "core/SYS/DiskFileSystem.h"
 #include "display/BuiltInShaders.h"
 #include "display/D3DXIncludeDx9.h"
 #include "platform/gpu/ShaderCache.h"
 #include "platform/gpu/ShaderCompiler.h"
 
 #include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
-#include <spirv_cross/spirv_glsl.hpp>
-
-#include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <spirv_cross/spirv_glsl.hpp>
 
 namespace
 {
+// The sample data's files as the game opens them: from its folder, through the disk
+// file system, where the effects find the headers they include ("Lighting.fxh").
+class SampleDataFiles
+{
+public:
+    SampleDataFiles() : saved_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(ZEPH_DATA);
+        SYS::InitializeFileSystem();
+    }
+    ~SampleDataFiles()
+    {
+        SYS_DiskFileSystem::Release();
+        std::filesystem::current_path(saved_);
+    }
+    SampleDataFiles(const SampleDataFiles&) = delete;
+    SampleDataFiles& operator=(const SampleDataFiles&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
 struct SampleFile
 {
     std::string name, text;
@@ -82,6 +104,7 @@ bool CompileSamples(const GPU::ShaderCompiler& compiler, const std::vector<Sampl
 
 void OursCompile(benchmark::State& state)
 {
+    const SampleDataFiles data;
     const std::vector<SampleFile> files = SampleFiles();
     const GPU::ShaderCompiler compiler;
     for (auto _ : state)
@@ -92,6 +115,7 @@ void OursCompile(benchmark::State& state)
 // glslang's HLSL front end and SPIRV-Cross's GLSL back end on the same text and entry points.
 void ReferenceCompile(benchmark::State& state)
 {
+    const SampleDataFiles data;
     std::vector<std::pair<GPU::ShaderCompiler::HlslEntry, std::string>> sources;
     if (!CompileSamples(GPU::ShaderCompiler(), SampleFiles(), &sources))
         return state.SkipWithError("the sample effects do not compile");
@@ -135,6 +159,7 @@ std::string CacheFolder()
 
 void WarmCache(benchmark::State& state)
 {
+    const SampleDataFiles data;
     const std::vector<SampleFile> files = SampleFiles();
     std::filesystem::remove_all(CacheFolder());
     const GPU::ShaderCache cache(CacheFolder());

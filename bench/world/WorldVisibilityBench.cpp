@@ -8,10 +8,12 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #pragma GCC diagnostic pop
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -49,8 +51,7 @@ public:
         {
             const float angle = float(degree) * 3.14159265f / 180.0f;
             SPM::Mtx3 turn;
-            turn.SetDirAtAndUp(SPM::V3d(std::sin(angle), -0.05f, std::cos(angle)).GetNormalized(),
-                               {0.0f, 1.0f, 0.0f});
+            turn.SetDirAtAndUp(SPM::V3d(std::sin(angle), -0.05f, std::cos(angle)).GetNormalized(), {0.0f, 1.0f, 0.0f});
             camera.Node.SetLocalMatrix(SPM::Mtx4(turn, {400.0f, 20.0f, 450.0f}));
             CLN::Frustum::SetFromCamera(frustums_[degree], camera);
         }
@@ -93,6 +94,7 @@ struct World
         for (const CLN::AABox& box : MakeBoxes(count))
         {
             elements.push_back(std::make_unique<BoxElement>(box));
+            index[elements.back().get()] = static_cast<int>(elements.size()) - 1;
             tree.Insert(*elements.back());
         }
         query.SetTree(&tree);
@@ -107,6 +109,15 @@ struct World
         query.Execute();
     }
     const void* Visible() const { return query.GetVisibleElements().data(); }
+    // The boxes' numbers in the order MakeBoxes made them, sorted.
+    std::vector<int> VisibleBoxes() const
+    {
+        std::vector<int> boxes;
+        for (const WLD::Detail::TreeElement* element : query.GetVisibleElements())
+            boxes.push_back(index.at(element));
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    }
     void AddCounters(benchmark::State& state) const
     {
         state.counters["visible"] = query.GetVisibleCount();
@@ -127,7 +138,15 @@ struct World
 
     SpatialBinaryTree tree;
     std::vector<std::unique_ptr<BoxElement>> elements;
+    std::unordered_map<const WLD::Detail::TreeElement*, int> index;
     Query query;
+};
+
+// The tree without the sightings it keeps for later frames: every visible element is
+// tested each frame, as Bullet's tree tests them.
+struct UncachedWorld : World
+{
+    explicit UncachedWorld(int count) : World(count) { query.SetCaching(false); }
 };
 
 struct BulletWorld
@@ -153,6 +172,14 @@ struct BulletWorld
         btDbvt::collideKDOP(tree.m_root, planes.normals, planes.offsets, 6, collect);
     }
     const void* Visible() const { return visible.data(); }
+    std::vector<int> VisibleBoxes() const
+    {
+        std::vector<int> numbers;
+        for (const void* box : visible)
+            numbers.push_back(static_cast<int>(static_cast<const CLN::AABox*>(box) - boxes.data()));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
     void AddCounters(benchmark::State& state) const { state.counters["visible"] = double(visible.size()); }
     void Move(int i, const CLN::AABox& box)
     {
@@ -178,6 +205,30 @@ template <class Side> void CameraFrames(benchmark::State& state)
         benchmark::DoNotOptimize(side.Visible());
     }
     side.AddCounters(state);
+}
+
+// Whether both sides see the same boxes over a whole turn of the camera.
+bool SameVisibleBoxes(int count)
+{
+    UncachedWorld ours(count);
+    BulletWorld reference(count);
+    PanningCamera camera;
+    for (int frame = 0; frame < 360; ++frame)
+    {
+        const CLN::Frustum& frustum = camera.Next();
+        ours.RunQuery(frustum);
+        reference.RunQuery(frustum);
+        if (ours.VisibleBoxes() != reference.VisibleBoxes())
+            return false;
+    }
+    return true;
+}
+
+template <class Side> void CheckedCameraFrames(benchmark::State& state)
+{
+    if (!SameVisibleBoxes(static_cast<int>(state.range(0))))
+        return state.SkipWithError("the tree and Bullet see different boxes");
+    CameraFrames<Side>(state);
 }
 
 // Every box through the classifier the query uses for its elements.
@@ -251,8 +302,11 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(CameraFrames<World>)->Name("VisibilityVsPlainLoop/ours")->Apply(Sizes);
 BENCHMARK(PlainLoop)->Name("VisibilityVsPlainLoop/reference")->Apply(Sizes);
-BENCHMARK(CameraFrames<World>)->Name("VisibilityVsBulletDbvt/ours")->Apply(Sizes);
-BENCHMARK(CameraFrames<BulletWorld>)->Name("VisibilityVsBulletDbvt/reference")->Apply(Sizes);
+BENCHMARK(CheckedCameraFrames<UncachedWorld>)->Name("VisibilityVsBulletDbvt/ours")->Apply(Sizes);
+BENCHMARK(CheckedCameraFrames<BulletWorld>)->Name("VisibilityVsBulletDbvt/reference")->Apply(Sizes);
+// The gain of the sightings kept for later frames, which Bullet's tree does not keep.
+BENCHMARK(CameraFrames<World>)->Name("VisibilityCaching/ours")->Apply(Sizes);
+BENCHMARK(CameraFrames<UncachedWorld>)->Name("VisibilityCaching/reference")->Apply(Sizes);
 BENCHMARK(MovingElements<World>)->Name("MovingElements/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MovingElements<BulletWorld>)->Name("MovingElements/reference")->Unit(benchmark::kMicrosecond);
 } // namespace
