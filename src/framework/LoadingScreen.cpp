@@ -47,6 +47,13 @@ void LoadingScreen::SetText(const std::string& text)
     Update();
 }
 
+void LoadingScreen::SetMaximum(uint32_t maximum)
+{
+    maximum_ = maximum;
+    if (progressBar_)
+        progressBar_->SetMaximum(static_cast<float>(maximum));
+}
+
 void LoadingScreen::Update()
 {
     // While set, a suspended window stops neither the engine, the message pump nor the clock.

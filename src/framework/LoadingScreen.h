@@ -33,11 +33,15 @@ public:
     GUI::Label* Label() const { return label_; }
     GUI::ProgressBar* ProgressBar() const { return progressBar_; }
 
-    uint32_t maximum = 100;
+    uint32_t Maximum() const { return maximum_; }
+    // Also the bar's maximum, so that the bar shows the progress as a part of it.
+    void SetMaximum(uint32_t maximum);
+
     uint32_t progress = 0;
 
 private:
     GUI::Dialog dialog_;
+    uint32_t maximum_ = 100;
     GUI::Label* label_ = nullptr;
     GUI::ProgressBar* progressBar_ = nullptr;
 };

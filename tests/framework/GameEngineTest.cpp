@@ -234,7 +234,7 @@ TEST_F(GameEngineTest, UnhandledExceptionGivesANonZeroExitCode)
     EXPECT_EQ(GAF::RunGuarded([] {}), 0);
 }
 
-TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewProgress)
+TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewProgressOfItsMaximum)
 {
     ASSERT_TRUE(XML::Initialize());
     const ZephTest::TemporaryDataFolder data;
@@ -266,6 +266,16 @@ TEST_F(GameEngineTest, LoadingScreenDrawsWhileSuspendedAndMovesTheBarOnlyOnNewPr
     EXPECT_EQ(bar->Value, 40.0f);
     EXPECT_FLOAT_EQ(bar->Ratio, 0.4f);
     EXPECT_EQ(changes, 1);
+
+    // The bar's range follows the screen's maximum: 40 of 250 steps fill 16 % of it.
+    screen.SetMaximum(250);
+    EXPECT_EQ(screen.Maximum(), 250u);
+    EXPECT_EQ(bar->Maximum, 250.0f);
+    EXPECT_FLOAT_EQ(bar->Ratio, 40.0f / 250.0f);
+    screen.progress = 125;
+    screen.Update();
+    EXPECT_FLOAT_EQ(bar->Ratio, 0.5f);
+    EXPECT_EQ(changes, 2) << "a new maximum alone is no new value";
 
     journal_.clear();
     screen.SetText("Loading...");

@@ -5,6 +5,7 @@
 #include "display/TextureHandler.h"
 #include "gui/GUI/Dialog.h"
 #include "gui/GUI/DialogStack.h"
+#include "gui/GUI/ProgressBar.h"
 #include "platform/gpu/Object.h"
 #include "sound/NullOutput.h"
 #include "sound/SoundManager.h"
@@ -102,6 +103,10 @@ TEST_F(SimulationEngineTest, TheConfigurationSetsTheGeneralValuesAndTheHighlight
     EXPECT_EQ(engine->firstLevel, "Town");
     EXPECT_EQ(engine->RenderTarget().clearColor, 0xFF0A141Eu);
     EXPECT_EQ(engine->loadingSteps, 7u);
+    const GUI::ProgressBar* bar = GAF::LoadingScreen::InstancePointer()->ProgressBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Maximum, 7.0f) << "the bar counts the loading steps";
+    EXPECT_EQ(bar->Ratio, 1.0f) << "7 of 7 steps, full when the loading ends";
 }
 
 TEST_F(SimulationEngineTest, PresentSimulatesTheStateFirstThenShowsThePreviousFrameUnlessTold)

@@ -187,11 +187,11 @@ template <class Traits> void GameEngine<Traits>::PostInitialize()
 template <class Traits> void GameEngine<Traits>::RunLoading()
 {
     GAF::LoadingScreen& loadingScreen = *GAF::LoadingScreen::InstancePointer();
-    loadingScreen.maximum = loadingSteps;
+    loadingScreen.SetMaximum(loadingSteps);
     loadingScreen.Show();
-    if (loadingScreen.progress != loadingScreen.maximum)
+    if (loadingScreen.progress != loadingScreen.Maximum())
     {
-        loadingScreen.progress = loadingScreen.maximum;
+        loadingScreen.progress = loadingScreen.Maximum();
         loadingScreen.Update();
     }
     loadingScreen.Dialog().Close();
