@@ -1,8 +1,9 @@
-// A 1024x768 screenshot to a PNG file: through the display (stretch into a
-// render-target texture, read back into system memory, PNG through libpng and the
-// file system) and through glReadPixels with libpng's own writer at its defaults in a
-// context of its own. Both read a framebuffer cleared to the same two colours and write
-// the file; the two files must decode to the same pixels.
+// A 1024x768 screenshot to a PNG file: through the display (the render target read
+// back into system memory, its rows made opaque RGBA and encoded by libpng, the file
+// replaced through the file system) and through glReadPixels with libpng's own writer
+// at its defaults in a context of its own. Both read a framebuffer cleared to the same
+// two colours and replace the file whole (written beside, synced, renamed over); the
+// two files must decode to the same pixels.
 #include "core/SYS/DiskFileSystem.h"
 #include "display/Api.h"
 #include "display/RenderTarget.h"
@@ -17,6 +18,7 @@
 #include <epoxy/gl.h>
 #include <filesystem>
 #include <png.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -101,14 +103,16 @@ void OurScreenshot(benchmark::State& state)
 }
 
 // glReadPixels' rows run bottom up: libpng takes them through row pointers, last first.
+// Like ours, the file is replaced whole: written beside, flushed to the disk, renamed over.
 bool WriteWithLibpng(const std::string& path, const std::vector<unsigned char>& pixels, std::vector<png_bytep>& rows)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
+    volatile bool written = false;
     if (info && !setjmp(png_jmpbuf(png)))
     {
         png_init_io(png, file);
@@ -121,7 +125,8 @@ bool WriteWithLibpng(const std::string& path, const std::vector<unsigned char>& 
         written = true;
     }
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    return std::fclose(file) == 0 && written;
+    const bool synced = written && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    return std::fclose(file) == 0 && synced && std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 void ReferenceScreenshot(benchmark::State& state)

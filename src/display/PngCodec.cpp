@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <png.h>
+#include <vector>
 
 namespace DPY
 {
@@ -96,17 +97,20 @@ void AppendPngBytes(png_structp png, png_bytep data, size_t length)
 
 void FlushNothing(png_structp) {}
 
-bool EncodePngRows(png_structp png, png_infop info, const Image& image, SYS::ByteVector& encoded)
+bool EncodePngRows(png_structp png, png_infop info, uint32_t width, uint32_t height, const PngRowFill& fillRow,
+                   uint8_t* row, SYS::ByteVector& encoded)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &encoded, AppendPngBytes, FlushNothing);
-    png_set_bgr(png);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < image.height; ++y)
-        png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.pitch);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        fillRow(y, row);
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     return true;
 }
@@ -134,22 +138,44 @@ bool DecodePng(const uint8_t* bytes, size_t size, const std::string& name, Image
     return read;
 }
 
-bool WritePNG(const std::string& path, const Image& image)
+void ArgbRowToRgba(const uint8_t* argb, uint32_t width, bool opaque, uint8_t* rgba)
 {
-    if (image.format != kFormat8888 || image.pixels.size() < static_cast<size_t>(image.pitch) * image.height)
-        return ReportWriteFailure(path, "only complete 565 and 8888 images are written");
+    const uint32_t alpha = opaque ? 0xFF000000u : 0u;
+    for (uint32_t x = 0; x < width; ++x)
+    {
+        uint32_t v;
+        std::memcpy(&v, argb + size_t(x) * 4, 4);
+        // Little-endian ARGB is the bytes B, G, R, A: swap the outer two.
+        v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16 | alpha;
+        std::memcpy(rgba + size_t(x) * 4, &v, 4);
+    }
+}
+
+bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const PngRowFill& fillRow)
+{
     if (!SYS::CurrentFileSystem)
         return ReportWriteFailure(path, "no file system to write it to");
     PngSession session;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     SYS::ByteVector encoded;
-    const bool made = info && EncodePngRows(png, info, image, encoded);
+    std::vector<uint8_t> row(size_t(width) * 4);
+    const bool made = info && EncodePngRows(png, info, width, height, fillRow, row.data(), encoded);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!made)
         return ReportWriteFailure(path, session.error[0] ? session.error : "libpng cannot start");
     if (!SYS::CurrentFileSystem->ReplaceFile(path, encoded.data(), encoded.size()))
         return ReportWriteFailure(path, "the file cannot be written");
     return true;
+}
+
+bool WritePNG(const std::string& path, const Image& image)
+{
+    if (image.format != kFormat8888 || image.pixels.size() < static_cast<size_t>(image.pitch) * image.height)
+        return ReportWriteFailure(path, "only complete 565 and 8888 images are written");
+    return WritePNG(
+        path, image.width, image.height,
+        [&image](uint32_t y, uint8_t* rgba)
+        { ArgbRowToRgba(image.pixels.data() + static_cast<size_t>(y) * image.pitch, image.width, false, rgba); });
 }
 } // namespace DPY

@@ -1,11 +1,12 @@
 #include "display/Api.h"
 #include "display/Color.h"
-#include "display/Image.h"
+#include "display/PngCodec.h"
 #include "display/SurfaceApi.h"
 #include "platform/gpu/Formats.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace GPU;
 
@@ -205,18 +206,34 @@ bool DPY_SurfaceApi::SaveToFile(const std::string& fileName)
     GPU::Device* device = DPY_Api::CurrentDevice();
     if (!device || viewport_.width == 0 || viewport_.height == 0)
         return false;
+    // A render target shown whole is read back as it stands; any other view is stretched into one first.
+    const bool wholeTarget = surface_ && (description_.Usage & USAGE_RENDERTARGET) && viewport_.x == 0 &&
+                             viewport_.y == 0 && viewport_.width == description_.Width &&
+                             viewport_.height == description_.Height;
     DPY_SurfaceApi target, copy;
-    if (!target.Create(0, viewport_.width, viewport_.height, kTextureTarget) || !target.StretchTo(nullptr, *this) ||
-        !copy.Create(0, viewport_.width, viewport_.height, kFbCopyDest) ||
-        Failed(device->GetRenderTargetData(target.Surface(), copy.Surface())))
+    if (!wholeTarget &&
+        (!target.Create(0, viewport_.width, viewport_.height, kTextureTarget) || !target.StretchTo(nullptr, *this)))
         return false;
-    const std::unique_ptr<DPY::Image> image = copy.ReadToImage();
-    if (!image)
+    if (!copy.Create(0, viewport_.width, viewport_.height, kFbCopyDest) ||
+        Failed(device->GetRenderTargetData(wholeTarget ? surface_ : target.Surface(), copy.Surface())))
         return false;
+    const LevelLock lock(copy.Texture(), LOCK_READONLY);
+    if (!lock.Locked())
+        return false;
+    const uint32_t width = viewport_.width;
+    const bool wide = copy.CopyBytesPerPixel() == 4;
+    std::vector<uint32_t> widened(wide ? 0 : width);
     // A screenshot is what the player saw: the back buffer keeps no alpha worth writing.
-    if (image->format == DPY::kFormat8888)
-        for (uint32_t y = 0; y < image->height; ++y)
-            for (uint32_t x = 0; x < image->width; ++x)
-                image->pixels[size_t(y) * image->pitch + size_t(x) * 4 + 3] = 0xFF;
-    return image->SavePNG(fileName);
+    return DPY::WritePNG(fileName, width, viewport_.height,
+                         [&](uint32_t y, uint8_t* rgba)
+                         {
+                             const uint8_t* row = lock.Row(int32_t(y));
+                             if (!wide)
+                             {
+                                 for (uint32_t x = 0; x < width; ++x)
+                                     widened[x] = Widen565(ReadPixel(row + size_t(x) * 2, 2));
+                                 row = reinterpret_cast<const uint8_t*>(widened.data());
+                             }
+                             DPY::ArgbRowToRgba(row, width, true, rgba);
+                         });
 }

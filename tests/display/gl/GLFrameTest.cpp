@@ -55,6 +55,36 @@ TEST_F(GLFrameTest, SavedFrameReadsBackAsDrawn)
         EXPECT_EQ(image.GetPixel(p.x, p.y), p.argb) << p.x << ", " << p.y;
 }
 
+// A view of part of the target is stretched into a target of its own before the read-back;
+// the whole target is read as it stands. Both are written opaque, whatever alpha was cleared.
+TEST_F(GLFrameTest, SavedViewAndTransparentFrameReadBackOpaque)
+{
+    DPY_SurfaceApi& surface = *target->ColorSurface()->Api();
+    const GPU::Rect view{24, 8, 40, 16};
+    surface.SetViewport(&view);
+    ASSERT_TRUE(surface.SaveToFile(Path("view.png")));
+    surface.SetViewport(nullptr);
+    const GPU::Rect right{32, 0, 64, 48};
+    device().Clear(1, &right, CLEAR_TARGET, 0x0000FF00, 1.0f, 0);
+    ASSERT_TRUE(surface.SaveToFile(Path("clear.png")));
+
+    const struct
+    {
+        const char* file;
+        uint32_t width, height, x, y, argb;
+    } points[] = {{"view.png", 16, 8, 0, 0, 0xFF0000FF},    {"view.png", 16, 8, 7, 7, 0xFF0000FF},
+                  {"view.png", 16, 8, 8, 0, 0xFFFF0000},    {"view.png", 16, 8, 15, 7, 0xFFFF0000},
+                  {"clear.png", 64, 48, 31, 0, 0xFF0000FF}, {"clear.png", 64, 48, 32, 47, 0xFF00FF00}};
+    for (const auto& p : points)
+    {
+        DPY::Image image;
+        ASSERT_TRUE(image.LoadFromFile(Path(p.file))) << p.file;
+        ASSERT_EQ(image.width, p.width) << p.file;
+        ASSERT_EQ(image.height, p.height) << p.file;
+        EXPECT_EQ(image.GetPixel(p.x, p.y), p.argb) << p.file << " at " << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(GLFrameTest, OnePixelCopyGivesThePixelUnderAPoint)
 {
     DPY_SurfaceApi pixel, readBack;
