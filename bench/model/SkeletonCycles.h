@@ -16,7 +16,9 @@ namespace BenchCycles
 constexpr int kBones = 60;
 constexpr int kKeys = 31;
 constexpr float kFrame = 1.0f / 60.0f;
-const float kDurations[3] = {1.0f, 1.2f, 0.8f};
+// One length for every cycle: Cal3D runs its cycles in step, each stretched to the weighted
+// mean length, where ours runs each at its own; with one length both sample the same times.
+const float kDurations[3] = {1.0f, 1.0f, 1.0f};
 
 // A binary tree: every bone after its parent.
 inline int ParentOf(int bone)
@@ -131,7 +133,8 @@ inline CalCoreAnimationPtr MakeCalCycle(int cycle)
             keyframe->create();
             keyframe->setTime(KeyTime(cycle, key));
             keyframe->setTranslation(CalVector(p[0], p[1], p[2]));
-            keyframe->setRotation(CalQuaternion(q[0], q[1], q[2], q[3]));
+            // Cal3D's quaternions turn vectors the other way round: the same turn is the conjugate.
+            keyframe->setRotation(CalQuaternion(-q[0], -q[1], -q[2], q[3]));
             track->addCoreKeyframe(keyframe);
         }
         animation->addCoreTrack(track);
