@@ -6,6 +6,7 @@
 #include "core/XML/Interpret.h"
 #include "platform/lua/LuaState.h"
 
+#include <boost/regex.hpp>
 #include <filesystem>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -26,6 +27,13 @@ std::string KeywordExceptionMessage(const XMLCh* message)
     return result;
 }
 } // namespace
+
+void SplitKeywords(const std::string& name, KeywordSet& keywords)
+{
+    static const boost::regex keyword("\\u+\\l*\\d*", boost::regex::perl);
+    for (boost::sregex_iterator match(name.begin(), name.end(), keyword), end; match != end; ++match)
+        keywords.insert(SYS::Symbol(match->str()));
+}
 
 void ReadKeywordGroup(KeywordDefinitions& definitions, const xercesc::DOMElement* element, const std::string& name,
                       LuaPlus::LuaState& lua)

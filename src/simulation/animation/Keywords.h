@@ -27,6 +27,10 @@ struct AnimKeyword
     LuaPlus::LuaObject function;
 };
 
+// Adds the keywords of a name written in capitalised words: each match of "\u+\l*\d*" in turn
+// (WalkFast2 gives Walk and Fast2, TVOn one keyword, walk none); other characters are skipped.
+void SplitKeywords(const std::string& name, KeywordSet& keywords);
+
 // Keyword definitions by word, visited in symbol order.
 using KeywordGroup = std::map<SYS::Symbol, AnimKeyword>;
 
