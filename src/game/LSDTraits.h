@@ -4,8 +4,10 @@
 
 namespace Orvane
 {
+class Element;
 class GameEngine;
 class GameEngineGameState;
+class InventoryObject;
 class InventoryObjectDef;
 class Menus;
 class World;
@@ -17,6 +19,8 @@ struct LSDTraits
     using GameEngineGameState = Orvane::GameEngineGameState;
     using Menus = Orvane::Menus;
     using World = Orvane::World;
+    using Element = Orvane::Element;
     using InventoryObjectDef = Orvane::InventoryObjectDef;
+    using InventoryObject = Orvane::InventoryObject;
 };
 } // namespace Orvane

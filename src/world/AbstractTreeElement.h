@@ -40,7 +40,7 @@ public:
         return square * SPM::InvSqrt(square);
     }
 
-    TreeCell* GetCell() const { return cell_; }
+    TreeCell* GetTreeCell() const { return cell_; }
     void LeaveTree()
     {
         if (cell_)

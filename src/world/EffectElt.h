@@ -63,7 +63,7 @@ public:
         SpatialBinaryTree* tree = creator_->GetTree();
         if (this->GetState() == Ready || !tree)
             return;
-        if (!this->GetCell())
+        if (!this->GetTreeCell())
             tree->Insert(*this);
         else
             tree->InsertFrom(tree->Relocate(*this), *this);
@@ -72,7 +72,7 @@ public:
     // Out of view only when it may be skipped and the camera's last pass found its cell outside.
     bool IsInView() override
     {
-        const TreeCell* cell = this->GetCell();
+        const TreeCell* cell = this->GetTreeCell();
         if (!(this->GetFlags() & kSkipOutOfView) || !cell)
             return true;
         return cell->tree->GetEffectiveFrustumState(cell->tree->IndexOf(*cell), 0) != TreeCell::Outside;

@@ -48,18 +48,18 @@ TEST_F(WorldEffectEltTest, APlayedEffectIsPlacedInTheDeepestCellAndFollowsItsMov
     EXPECT_TRUE(effect.IsTransparent());
     EXPECT_FALSE(effect.CastsShadow());
     EXPECT_EQ(&effect.GetBoundingVolume(), effect.GetBoundingSphere());
-    ASSERT_NE(effect.GetCell(), nullptr);
+    ASSERT_NE(effect.GetTreeCell(), nullptr);
     EXPECT_EQ(DepthOf(effect), 12);
 
     effect.SetTransform(At(40.5f, 1.5f, 40.5f));
-    EXPECT_EQ(effect.GetCell()->box.GetCenter(), SPM::V3d(40.5f, 5.0f, 40.5f));
+    EXPECT_EQ(effect.GetTreeCell()->box.GetCenter(), SPM::V3d(40.5f, 5.0f, 40.5f));
     effect.node.SetLocalMatrix(At(10.5f, 1.5f, 10.5f));
     VFX_EffectHandler::Get().Update(16);
-    EXPECT_EQ(effect.GetCell()->box.GetCenter(), SPM::V3d(10.5f, 5.0f, 10.5f)) << "the handler's update moves it";
+    EXPECT_EQ(effect.GetTreeCell()->box.GetCenter(), SPM::V3d(10.5f, 5.0f, 10.5f)) << "the handler's update moves it";
     EXPECT_EQ(tree_.GetCell(0).descendantCount, 1);
 
     VFX_EffectHandler::Get().ReleaseEffect(effect.id);
-    EXPECT_EQ(effect.GetCell(), nullptr) << "finished effects leave the tree";
+    EXPECT_EQ(effect.GetTreeCell(), nullptr) << "finished effects leave the tree";
     EXPECT_EQ(tree_.GetCell(0).descendantCount, 0);
 }
 
@@ -68,13 +68,13 @@ TEST_F(WorldEffectEltTest, AnInitialisedEffectIsPlacedOnlyOnceStartedAndNeverWit
     auto& effect = dynamic_cast<Effect&>(*VFX_EffectHandler::Get().AcquireElement());
     ASSERT_TRUE(effect.Init(definition_, nullptr, 0, nullptr, 0, nullptr));
     effect.SetTransform(At(10.5f, 1.5f, 10.5f));
-    EXPECT_EQ(effect.GetCell(), nullptr);
+    EXPECT_EQ(effect.GetTreeCell(), nullptr);
     creator_.SetWorld(nullptr);
     effect.Start(nullptr);
-    EXPECT_EQ(effect.GetCell(), nullptr);
+    EXPECT_EQ(effect.GetTreeCell(), nullptr);
     creator_.SetWorld(&tree_);
     effect.SetTransform(At(11.5f, 1.5f, 10.5f));
-    EXPECT_NE(effect.GetCell(), nullptr);
+    EXPECT_NE(effect.GetTreeCell(), nullptr);
     VFX_EffectHandler::Get().ReleaseElement(&effect);
 }
 

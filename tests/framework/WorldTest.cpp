@@ -55,7 +55,7 @@ TEST(WorldTest, PooledEffectsOutliveTheWorldAndPlayUnplaced)
     // A definition without components plays nothing.
     VFX_EffectDefinition definition;
     EXPECT_FALSE(effect.Init(&definition, nullptr, 0, nullptr, 0, nullptr));
-    EXPECT_EQ(effect.GetCell(), nullptr);
+    EXPECT_EQ(effect.GetTreeCell(), nullptr);
     EXPECT_EQ(tree.GetCell(0).descendantCount, 0);
     VFX_EffectHandler::Shutdown(&handler);
 }

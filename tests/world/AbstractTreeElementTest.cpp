@@ -38,7 +38,7 @@ TEST(AbstractTreeElementTest, NewElementIsOpaquePickableShadowCastingAndUnstampe
     EXPECT_FALSE(element.IsTransparent());
     EXPECT_TRUE(element.IsPickable());
     EXPECT_TRUE(element.CastsShadow());
-    EXPECT_EQ(element.GetCell(), nullptr);
+    EXPECT_EQ(element.GetTreeCell(), nullptr);
     EXPECT_EQ(element.GetLastVisibleFrame(1), -1);
     EXPECT_EQ(element.GetLastConfirmedFrame(1), -1);
     element.DrawElement();

@@ -67,9 +67,9 @@ TEST_F(SpatialBinaryTreeTest, LinkAndUnlinkKeepEveryCountInStep)
     BoxElement element({10.2f, 1.0f, 20.2f}, {10.8f, 2.0f, 20.8f});
     tree_.Insert(element);
 
-    ASSERT_NE(element.GetCell(), nullptr);
-    EXPECT_TRUE(SpatialBinaryTree::IsLeaf(tree_.IndexOf(*element.GetCell())));
-    EXPECT_EQ(element.GetCell()->box.GetCenter(), SPM::V3d(10.5f, 5.0f, 20.5f));
+    ASSERT_NE(element.GetTreeCell(), nullptr);
+    EXPECT_TRUE(SpatialBinaryTree::IsLeaf(tree_.IndexOf(*element.GetTreeCell())));
+    EXPECT_EQ(element.GetTreeCell()->box.GetCenter(), SPM::V3d(10.5f, 5.0f, 20.5f));
     EXPECT_EQ(tree_.GetCell(0).descendantCount, 1);
     EXPECT_EQ(tree_.GetDepthCount(12), 1);
     int ancestors = 0;
@@ -78,17 +78,17 @@ TEST_F(SpatialBinaryTreeTest, LinkAndUnlinkKeepEveryCountInStep)
     EXPECT_EQ(ancestors, 12);
 
     // Linking to the same cell twice changes nothing.
-    tree_.LinkElement(*element.GetCell(), element);
+    tree_.LinkElement(*element.GetTreeCell(), element);
     EXPECT_EQ(tree_.GetDepthCount(12), 1);
 
-    tree_.UnlinkElement(element, *element.GetCell());
-    EXPECT_EQ(element.GetCell(), nullptr);
+    tree_.UnlinkElement(element, *element.GetTreeCell());
+    EXPECT_EQ(element.GetTreeCell(), nullptr);
     ExpectAllCountsZero();
 
     // Unlinking from a cell the element is not in does nothing.
     tree_.LinkElement(tree_.GetCell(5), element);
     tree_.UnlinkElement(element, tree_.GetCell(6));
-    EXPECT_EQ(element.GetCell(), &tree_.GetCell(5));
+    EXPECT_EQ(element.GetTreeCell(), &tree_.GetCell(5));
     element.LeaveTree();
     ExpectAllCountsZero();
 }
@@ -110,7 +110,7 @@ TEST_F(SpatialBinaryTreeTest, ElementOnASplitPlaneStaysAboveIt)
     // Cells 1 and 2 split at x = 32.
     BoxElement onDepthOnePlane({31.5f, 1.0f, 10.0f}, {32.5f, 2.0f, 11.0f});
     tree_.Insert(onDepthOnePlane);
-    EXPECT_EQ(onDepthOnePlane.GetCell(), &tree_.GetCell(1));
+    EXPECT_EQ(onDepthOnePlane.GetTreeCell(), &tree_.GetCell(1));
 }
 
 TEST_F(SpatialBinaryTreeTest, ElementTouchingAPlaneFromBelowGoesToTheLowerChild)
@@ -118,7 +118,7 @@ TEST_F(SpatialBinaryTreeTest, ElementTouchingAPlaneFromBelowGoesToTheLowerChild)
     BoxElement element({10.0f, 1.0f, 31.0f}, {11.0f, 2.0f, 32.0f});
     tree_.Insert(element);
     EXPECT_EQ(DepthOf(element), 12);
-    EXPECT_LT(element.GetCell()->box.GetCenter().z, 32.0f);
+    EXPECT_LT(element.GetTreeCell()->box.GetCenter().z, 32.0f);
 }
 
 TEST_F(SpatialBinaryTreeTest, ElementOutsideTheRootIsReportedOnceAndKeptAtTheRoot)
@@ -151,7 +151,7 @@ TEST_F(SpatialBinaryTreeTest, RelocateMovesUpToTheNearestContainingCellOnly)
 {
     BoxElement element({10.2f, 1.0f, 10.2f}, {10.8f, 2.0f, 10.8f});
     tree_.Insert(element);
-    const int leaf = tree_.IndexOf(*element.GetCell());
+    const int leaf = tree_.IndexOf(*element.GetTreeCell());
 
     // Still inside its leaf: nothing moves.
     element.MoveTo({10.1f, 1.0f, 10.1f}, {10.9f, 2.0f, 10.9f});
@@ -161,7 +161,7 @@ TEST_F(SpatialBinaryTreeTest, RelocateMovesUpToTheNearestContainingCellOnly)
     element.MoveTo({10.6f, 1.0f, 10.2f}, {11.4f, 2.0f, 10.8f});
     const int moved = tree_.Relocate(element);
     EXPECT_LT(moved, leaf);
-    EXPECT_EQ(element.GetCell(), &tree_.GetCell(moved));
+    EXPECT_EQ(element.GetTreeCell(), &tree_.GetCell(moved));
     EXPECT_EQ(tree_.GetCell(moved).depth, 11);
     EXPECT_EQ(tree_.GetDepthCount(12), 0);
     EXPECT_EQ(tree_.GetCell(0).descendantCount, 1);
@@ -170,7 +170,7 @@ TEST_F(SpatialBinaryTreeTest, RelocateMovesUpToTheNearestContainingCellOnly)
     element.MoveTo({10.2f, 1.0f, 10.2f}, {10.8f, 2.0f, 10.8f});
     EXPECT_EQ(tree_.Relocate(element), moved);
     EXPECT_TRUE(tree_.InsertFrom(moved, element));
-    EXPECT_EQ(tree_.IndexOf(*element.GetCell()), leaf);
+    EXPECT_EQ(tree_.IndexOf(*element.GetTreeCell()), leaf);
 }
 
 TEST_F(SpatialBinaryTreeTest, TraverseVisitsInPreOrderAndPrunesOnFalse)
@@ -193,7 +193,7 @@ TEST(SpatialBinaryTreeLifetimeTest, DestroyingTheTreeReleasesItsElementsAsSeenTh
         SpatialBinaryTree tree({0.0f, 0.0f, 0.0f}, {64.0f, 10.0f, 64.0f});
         tree.Insert(element);
     }
-    EXPECT_EQ(element.GetCell(), nullptr);
+    EXPECT_EQ(element.GetTreeCell(), nullptr);
     EXPECT_EQ(element.GetLastVisibleFrame(0), 40);
     EXPECT_EQ(element.GetLastVisibleFrame(1), -1);
     EXPECT_EQ(element.GetLastConfirmedFrame(0), -1);

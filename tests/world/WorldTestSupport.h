@@ -74,6 +74,6 @@ private:
 
 inline int DepthOf(const TreeElement& element)
 {
-    return element.GetCell() ? element.GetCell()->depth : -1;
+    return element.GetTreeCell() ? element.GetTreeCell()->depth : -1;
 }
 } // namespace WorldTest

@@ -43,8 +43,13 @@ public:
     KeywordGroup& GetOrCreateGroup(const std::string& name) { return groups_[name]; }
     void Clear() { groups_.clear(); }
 
+    // The definitions elements compute their keywords from: the engine's, or a test's.
+    static const KeywordDefinitions* Current() { return current_; }
+    static void SetCurrent(const KeywordDefinitions* definitions) { current_ = definitions; }
+
 private:
     std::map<std::string, KeywordGroup> groups_;
+    static inline const KeywordDefinitions* current_ = nullptr;
 };
 
 // Reads one keyword file into the definitions, merging over what they hold: the document

@@ -11,6 +11,8 @@ namespace LSD
 {
 template <class Traits> class EltDefManager;
 template <class Traits> class AbstractModelDef;
+template <class Traits> class Element;
+template <class Traits> class Level;
 
 // A named, shared description of elements: their default attributes (an element reads them
 // until it writes its own), its model definition and a Lua table through which scripts read
@@ -31,6 +33,9 @@ public:
     // The defaults every definition gets before its file's values, for a definition named name.
     virtual void SetDefaultAttributes(const std::string& name);
     virtual void ApplyNameRules(const std::string& /*name*/) {}
+    // A new element of this definition's class named name (normalised), initialised on this
+    // definition in level; the caller adds it to the level's lists.
+    virtual Element<Traits>* CreateElement(const std::string& name, Level<Traits>& level) = 0;
 
     // A definition of a name that no file described.
     void InitializeFromName(const std::string& name, LuaPlus::LuaState& lua);
@@ -42,7 +47,12 @@ public:
     // Set only for a definition made from a name.
     const std::string& GetNameText() const { return nameText_; }
     AbstractModelDef<Traits>* GetModelDef() const { return modelDef_; }
+    // Not owned: model definitions live as long as the process.
+    void SetModelDef(AbstractModelDef<Traits>* modelDef) { modelDef_ = modelDef; }
     const LuaPlus::LuaObject& GetLuaObject() const { return luaObject_; }
+
+protected:
+    template <class Made> Element<Traits>* MakeElement(const std::string& name, Level<Traits>& level);
 
 private:
     // The Lua functions of the table.
@@ -65,6 +75,7 @@ template <class Traits> class ObjectDef : public EltDef_ABC<Traits>
 public:
     void Register(EltDefManager<Traits>& manager) override;
     const char* GetTypeName() const override { return "object"; }
+    Element<Traits>* CreateElement(const std::string& name, Level<Traits>& level) override;
     void SetDefaultAttributes(const std::string& name) override;
     // A name beginning with "Building" makes a building that agents walk to.
     void ApplyNameRules(const std::string& name) override;
@@ -75,6 +86,7 @@ template <class Traits> class AgentDef : public EltDef_ABC<Traits>
 public:
     void Register(EltDefManager<Traits>& manager) override;
     const char* GetTypeName() const override { return "agent"; }
+    Element<Traits>* CreateElement(const std::string& name, Level<Traits>& level) override;
     void SetDefaultAttributes(const std::string& name) override;
 };
 
@@ -90,6 +102,7 @@ template <class Traits> class PhysicTriggerDef : public ObjectDef<Traits>
 {
 public:
     const char* GetTypeName() const override { return "trigger"; }
+    Element<Traits>* CreateElement(const std::string& name, Level<Traits>& level) override;
     const std::vector<TriggerAction>& GetActions() const { return actions_; }
 
 private:

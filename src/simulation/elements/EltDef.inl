@@ -2,9 +2,11 @@
 
 #include "core/LUA/Binding.h"
 #include "core/XML/Dom.h"
+#include "simulation/elements/Agent.inl"
 #include "simulation/elements/AttributeHolder.inl"
 #include "simulation/elements/EltDef.h"
 #include "simulation/elements/EltDefManager.h"
+#include "simulation/elements/Object.inl"
 
 namespace LSD
 {
@@ -95,6 +97,32 @@ template <class Traits> int EltDef_ABC<Traits>::LuaGetAttributesTable(lua_State*
 {
     this->PushAttributesTable(state);
     return 1;
+}
+
+template <class Traits>
+template <class Made>
+Element<Traits>* EltDef_ABC<Traits>::MakeElement(const std::string& name, Level<Traits>& level)
+{
+    Made* element = new Made;
+    element->SetName(name);
+    element->Initialize(*this, level);
+    return element;
+}
+
+template <class Traits> Element<Traits>* ObjectDef<Traits>::CreateElement(const std::string& name, Level<Traits>& level)
+{
+    return this->template MakeElement<Object<Traits>>(name, level);
+}
+
+template <class Traits> Element<Traits>* AgentDef<Traits>::CreateElement(const std::string& name, Level<Traits>& level)
+{
+    return this->template MakeElement<Agent<Traits>>(name, level);
+}
+
+template <class Traits>
+Element<Traits>* PhysicTriggerDef<Traits>::CreateElement(const std::string& name, Level<Traits>& level)
+{
+    return this->template MakeElement<PhysicTrigger<Traits>>(name, level);
 }
 
 template <class Traits> void ObjectDef<Traits>::Register(EltDefManager<Traits>& manager)

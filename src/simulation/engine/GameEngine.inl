@@ -55,6 +55,7 @@ GameEngine<Traits>::GameEngine(GAF::GameInitializer& initializer)
       menus_(static_cast<typename Traits::Menus*>(GetMenus())), parameters_(&Parameters::Instance()),
       pauseState_(*this), inGameState_(*this)
 {
+    KeywordDefinitions::SetCurrent(&keywordDefinitions_);
     AddTextureFolders();
     LoadDefaultCursor();
     ApplyDefaultCursor();
@@ -62,6 +63,8 @@ GameEngine<Traits>::GameEngine(GAF::GameInitializer& initializer)
 
 template <class Traits> GameEngine<Traits>::~GameEngine()
 {
+    if (KeywordDefinitions::Current() == &keywordDefinitions_)
+        KeywordDefinitions::SetCurrent(nullptr);
     delete World<Traits>::Current;
     World<Traits>::Current = nullptr;
     if (loadingScreenAcquired_)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "simulation/elements/EltDef.h"
+#include "simulation/elements/DefinitionXmlLoader.inl"
 #include "simulation/engine/GameEngine.inl"
 #include "simulation/engine/Initializer.inl"
+#include "simulation/level/Level.inl"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ class GameState;
 class Menus;
 class World;
 class InventoryObjectDef;
+class Element;
+class InventoryObject;
 
 struct TestTraits
 {
@@ -23,6 +26,8 @@ struct TestTraits
     using Menus = SimTest::Menus;
     using World = SimTest::World;
     using InventoryObjectDef = SimTest::InventoryObjectDef;
+    using Element = SimTest::Element;
+    using InventoryObject = SimTest::InventoryObject;
 };
 
 // Shared by every recorder of a test.
@@ -82,7 +87,22 @@ public:
 
 using Initializer = LSD::Initializer<TestTraits>;
 
+class Element : public LSD::Element<TestTraits>
+{
+};
+
+class InventoryObject : public LSD::Object<TestTraits>
+{
+public:
+    void AddToLevelLists(LSD::Level<TestTraits>& level) override { level.AddInventoryObject(*this); }
+};
+
 class InventoryObjectDef : public LSD::ObjectDef<TestTraits>
 {
+public:
+    LSD::Element<TestTraits>* CreateElement(const std::string& name, LSD::Level<TestTraits>& level) override
+    {
+        return MakeElement<InventoryObject>(name, level);
+    }
 };
 } // namespace SimTest
