@@ -1239,11 +1239,13 @@ TEST_F(ZephProcessTest, TheMainMenuShowsAsItsDocumentSaysPlayChangesTheStatusAnd
     menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
 
-    // Play's slot changes the status text; the pointer stays on Play.
+    // Play's slot changes the status text; the pointer stays on Play. Read from the X server:
+    // a screenshot's Control read in the frame that reads the release would make it a
+    // Control+release, which the GUI's modifier-less release does not answer.
     Click(window, menus.Place("MainMenu", "Play", int(width), int(height)));
     expected = Blank(window);
     menus.Paint(expected, "MainMenu", {{{"Play", "hoverFocusTexture"}}, {{"StatusLabel", "Starting..."}}});
-    EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
+    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
 
     // Escape opens the question over the main menu, whose button loses its focus to Yes.
     MovePointer(window, 1, 1);
