@@ -2,24 +2,49 @@
 // triangle look-ups worked by hand, and the bins against full scans written here.
 #include "simulation/navigation/NavigationMesh.h"
 
-#include "simulation/support/NavigationMeshSource.h"
+#include "model/ModelDisplayFixture.h"
 #include "support/LogCapture.h"
 
+#include <memory>
 #include <random>
 
 namespace
 {
-using SimTest::MakeNavigationSource;
+// One named draw range: its triangles are the primitives of indices from startIndex on.
+struct NavigationRange
+{
+    std::string name;
+    int32_t baseVertex = 0;
+    int32_t startIndex = 0;
+    int32_t triangles = 0;
+};
+
+// A display mesh on the current device, as a level model's geometry gathers into one.
+std::unique_ptr<DPY_Mesh> MakeNavigationSource(const std::vector<SPM::V3d>& positions,
+                                               const std::vector<uint16_t>& indices,
+                                               const std::vector<NavigationRange>& ranges,
+                                               int32_t primitiveType = DPY_Mesh::kTriangleList)
+{
+    std::vector<ZephTest::MeshVertex> vertices;
+    for (const SPM::V3d& position : positions)
+        vertices.push_back({position});
+    std::unique_ptr<DPY_Mesh> mesh(ZephTest::MakeMesh(primitiveType, vertices, indices));
+    mesh->MeshShaders().clear();
+    for (const NavigationRange& range : ranges)
+        mesh->MeshShaders().push_back(
+            ZephTest::DrawCall(mesh.get(), range.name.c_str(), range.baseVertex, range.startIndex, range.triangles));
+    return mesh;
+}
 
 // T0 (0,0)-(10,0)-(0,10) flat at 0; T1 across T0's long edge, its plane y = x + z - 10; T2 touches
 // T1 at (10, 10, 10) only, its plane y = 20 - (x + z) / 2. Ranges "floor" (T0, T1) and "ramp" (T2),
 // the ramp's indices counted from its base vertex 3.
-class NavigationMeshTest : public SimTest::RecordingDeviceTest
+class NavigationMeshTest : public ZephTest::ModelDisplayTest
 {
 protected:
     void SetUp() override
     {
-        SimTest::RecordingDeviceTest::SetUp();
+        ZephTest::ModelDisplayTest::SetUp();
         const std::vector<SPM::V3d> positions = {{0, 0, 0},    {10, 0, 0},  {0, 0, 10},
                                                  {10, 10, 10}, {20, 5, 10}, {10, 5, 20}};
         auto source =
