@@ -121,7 +121,9 @@ TEST_F(DefinitionsTest, FilesGiveDefaultsNameRulesShadowsAndAttributesInThatOrde
     EXPECT_TRUE(Named("TVSet2_x")->FindAttribute(SYS::Symbol("TVSet2")) == nullptr);
     EXPECT_STREQ(Named("Gate")->GetTypeName(), "trigger");
     EXPECT_NE(dynamic_cast<SimTest::InventoryObjectDef*>(Named("Licence")), nullptr);
-    EXPECT_EQ(Named("Tree")->GetModelDef(), nullptr);
+    auto* treeModel = dynamic_cast<LSD::ModelDef<SimTest::TestTraits>*>(Named("Tree")->GetModelDef());
+    ASSERT_NE(treeModel, nullptr) << "without a \"model\" child, the model named like the definition";
+    EXPECT_EQ(treeModel->modelName, "Tree");
     EXPECT_EQ(Named("Tree")->GetNameText(), "");
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/lua/LuaObject.h"
+#include "simulation/animation/LayeredMaterial.h"
 #include "simulation/elements/AttributeHolder.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ public:
     EltDef_ABC() = default;
     ~EltDef_ABC() override;
 
-    // Reads a "def" element of a definition file; the Lua table is made in lua.
+    // Reads a "def" element of a definition file, its models and layered material included; the
+    // Lua table is made in lua.
     virtual void Load(const xercesc::DOMElement* def, LuaPlus::LuaState& lua);
     // Stores the definition in the registry's maps of its kind.
     virtual void Register(EltDefManager<Traits>& manager) = 0;
@@ -37,7 +40,7 @@ public:
     // definition in level; the caller adds it to the level's lists.
     virtual Element<Traits>* CreateElement(const std::string& name, Level<Traits>& level) = 0;
 
-    // A definition of a name that no file described.
+    // A definition of a name that no file described: it shows the model of that name.
     void InitializeFromName(const std::string& name, LuaPlus::LuaState& lua);
     // The table "__object", "name", "type", "SetMin", "SetMax", "SetMinMax" and
     // "GetAttributesTable", whose metatable reads and writes attributes.
@@ -50,6 +53,8 @@ public:
     // Not owned: model definitions live as long as the process.
     void SetModelDef(AbstractModelDef<Traits>* modelDef) { modelDef_ = modelDef; }
     const LuaPlus::LuaObject& GetLuaObject() const { return luaObject_; }
+    // The "LayeredMaterial" of the file, or null.
+    LayeredMaterialDef* GetLayeredMaterial() const { return layeredMaterial_.get(); }
 
 protected:
     template <class Made> Element<Traits>* MakeElement(const std::string& name, Level<Traits>& level);
@@ -66,6 +71,7 @@ private:
     SYS::Symbol name_;
     std::string nameText_;
     AbstractModelDef<Traits>* modelDef_ = nullptr;
+    std::unique_ptr<LayeredMaterialDef> layeredMaterial_;
     LuaPlus::LuaObject luaObject_;
 };
 

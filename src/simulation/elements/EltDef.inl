@@ -7,6 +7,7 @@
 #include "simulation/elements/EltDef.h"
 #include "simulation/elements/EltDefManager.h"
 #include "simulation/elements/Object.inl"
+#include "simulation/models/ModelDefs.inl"
 
 namespace LSD
 {
@@ -29,12 +30,20 @@ template <class Traits> void EltDef_ABC<Traits>::Load(const xercesc::DOMElement*
     CreateLuaObject(lua);
     SetDefaultAttributes(name);
     ReadAttributesXml(*this, def);
+    const ModelPaths& paths = ModelPaths::Current();
+    modelDef_ = ModelDefReader<Traits>(paths.models).ReadElementModel(def, name);
+    if (const xercesc::DOMElement* layers = XML::FindChildElement(def, "LayeredMaterial"))
+    {
+        layeredMaterial_ = std::make_unique<LayeredMaterialDef>();
+        layeredMaterial_->ReadLayers(layers, paths.textures + "/");
+    }
 }
 
 template <class Traits> void EltDef_ABC<Traits>::InitializeFromName(const std::string& name, LuaPlus::LuaState& lua)
 {
     name_ = SYS::Symbol(name);
     nameText_ = name;
+    modelDef_ = ModelDef<Traits>::Create(name);
     ApplyNameRules(name);
     CreateLuaObject(lua);
     SetDefaultAttributes(name);

@@ -35,6 +35,7 @@
 #include "simulation/engine/Menus.inl"
 #include "simulation/engine/PauseState.inl"
 #include "simulation/level/World.inl"
+#include "simulation/models/ModelDefs.h"
 
 #include <filesystem>
 
@@ -136,6 +137,7 @@ template <class Traits> void GameEngine<Traits>::LoadKeywordConfiguration()
     if (!lua)
         return;
     const std::filesystem::path models = Initializer().GamePath("Models");
+    ModelPaths::Current() = {models.generic_string(), Initializer().GetModelsTexturesPath()};
     const std::string root = Initializer().GamePath("ExternalRoot");
     for (const char* file : {"anims.xml", "keywords.xml"})
         LoadKeywords(keywordDefinitions_, (models / file).generic_string(), root, *lua);

@@ -18,6 +18,8 @@ public:
     ~Initializer() override;
 
     GAF::GameEngine* CreateGameEngine() override;
+    // Once the interface has started: ".ui" documents may name "ElementDisplay".
+    bool InitializeGame() override;
     void ApplyCommandLineOptions() override;
     // The models' texture folder, the game path "ModelsTextures".
     std::string GetModelsTexturesPath() override;

@@ -3,6 +3,7 @@
 #include "framework/CommandLineOptions.h"
 #include "simulation/control/Parameters.h"
 #include "simulation/engine/Initializer.h"
+#include "simulation/models/ElementDisplay.inl"
 
 #include <map>
 #include <new>
@@ -36,6 +37,13 @@ template <class Traits> void Initializer<Traits>::ApplyCommandLineOptions()
 {
     if (CommandLine().Variables().count("framerate"))
         Parameters::InstancePointer()->displayFPS.Set(true);
+}
+
+template <class Traits> bool Initializer<Traits>::InitializeGame()
+{
+    if (GUI::WindowHandler* handler = GUI::WindowHandler::InstancePointer())
+        ElementDisplayFactory<Traits>::Register(*handler);
+    return true;
 }
 
 template <class Traits> std::string Initializer<Traits>::GetModelsTexturesPath()
