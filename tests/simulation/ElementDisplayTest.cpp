@@ -5,7 +5,9 @@
 
 #include "core/LUA/LiveObjects.h"
 #include "core/XML/Platform.h"
+#include "model/HotPoints.h"
 #include "simulation/control/GlobalLua.h"
+#include "simulation/models/ModelDefs.inl"
 #include "simulation/models/ModelElement.inl"
 #include "support/LuaStateFixture.h"
 #include "support/TestModel.h"
@@ -142,4 +144,76 @@ TEST_F(ElementDisplayTest, ScriptsBindLiveElementsOnly)
         << "a destroyed element";
     EXPECT_NE(ZephTest::RunLua(state_, "display:SetElement({})").find("bad argument"), std::string::npos);
     delete display;
+}
+
+namespace
+{
+// Model definitions over model library models made in memory, with a hot point Crown 2 above the
+// root; the holder's carries an element add-on "Bag" there.
+MDL::Model* BindCrownedModel()
+{
+    auto* definition = new MDL::ModelDef;
+    definition->HotPoints = new MDL::HotPoints;
+    MDL::BoneDef crown;
+    crown.Name = SYS::Symbol("Crown");
+    crown.AttachTo = SYS::Symbol("none");
+    crown.Matrix.pos = SPM::V3d(0.0f, 2.0f, 0.0f);
+    definition->HotPoints->hotPoints.push_back(crown);
+    auto* model = new MDL::Model(definition);
+    model->AttachHotPoints();
+    return model;
+}
+
+class BindModelDef : public LSD::BaseModelDef<TestTraits>
+{
+public:
+    explicit BindModelDef(bool withBag) : withBag_(withBag) {}
+    LSD::AbstractModel<TestTraits>* CreateModel() override
+    {
+        auto* leaf = new LSD::Model<TestTraits>(&leafDefinition_, BindCrownedModel());
+        if (!withBag_)
+            return leaf;
+        auto* holder = new LSD::ModelWithAddons<TestTraits>;
+        holder->SetMainModel(leaf, true);
+        holder->AddAddon(new LSD::ElementAddon<TestTraits>("Crown", "Bag"));
+        return holder;
+    }
+
+private:
+    LSD::ModelDef<TestTraits> leafDefinition_{"Leaf"};
+    bool withBag_;
+};
+} // namespace
+
+TEST_F(ElementDisplayTest, ElementsBindToAnElementAddonAndLetGo)
+{
+    BindModelDef holderDef(true), bagDef(false);
+    auto* porterDef = manager_.GetOrCreateObjectDef(SYS::Symbol("Porter"));
+    porterDef->SetModelDef(&holderDef);
+    auto* bagType = manager_.GetOrCreateObjectDef(SYS::Symbol("Sack"));
+    bagType->SetModelDef(&bagDef);
+    std::unique_ptr<ShownElement> porter(porterDef->CreateElement("Porter", level_));
+    porter->SetPosition(SPM::V3d(10.0f, 0.0f, 0.0f));
+    ShownElement* bag = bagType->CreateElement("Bag", level_);
+    bag->SetPosition(SPM::V3d(3.0f, 3.0f, 3.0f));
+
+    EXPECT_FALSE(LSD::BindTo(*bag, *porter, "Other")) << "no such add-on";
+    EXPECT_FALSE(LSD::UnbindFrom(*bag, *porter, "Bag")) << "not bound";
+    ASSERT_TRUE(LSD::BindTo(*bag, *porter, "Bag"));
+    EXPECT_EQ(bag->GetBoundElement(), porter.get());
+    EXPECT_EQ(bag->GetPosition(), SPM::V3d::GetZero());
+    MDL::Model& bagModel = *bag->GetModel()->GetMDLModel();
+    EXPECT_EQ(bagModel.GetRootNode().GetWorldMatrix().pos, SPM::V3d(10.0f, 2.0f, 0.0f)) << "at the porter's crown";
+    EXPECT_FALSE(LSD::BindTo(*bag, *porter, "Bag")) << "bound already";
+
+    ASSERT_TRUE(LSD::UnbindFrom(*bag, *porter, "Bag"));
+    EXPECT_EQ(bag->GetBoundElement(), nullptr);
+    EXPECT_EQ(bag->GetPosition(), SPM::V3d(10.0f, 2.0f, 0.0f)) << "left where it was carried";
+    EXPECT_TRUE(porter->GetModel()->GetMDLModel()->GetAttachedModels().empty());
+
+    // Destroyed while carried: the porter's model lets it go first.
+    ASSERT_TRUE(LSD::BindTo(*bag, *porter, "Bag"));
+    delete bag;
+    EXPECT_TRUE(porter->GetModel()->GetMDLModel()->GetAttachedModels().empty());
+    EXPECT_EQ(porter->GetModel()->FindAddon("Bag")->GetModel(), nullptr);
 }

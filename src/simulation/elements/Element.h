@@ -211,6 +211,7 @@ public:
     std::int32_t GetNavigationTriangle() const { return navigationTriangle_; }
     void SetNavigationTriangle(std::int32_t triangle) { navigationTriangle_ = triangle; }
     Element* GetBoundElement() const { return boundElement_; }
+    void SetBoundElement(Element* target) { boundElement_ = target; }
     std::uint32_t GetRenderColor() const { return renderColor_; }
     void SetRenderColor(std::uint32_t color) { renderColor_ = color; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulation/elements/Element.h"
 #include "simulation/models/ModelDelegates.h"
 
 #include <string>
@@ -8,7 +9,6 @@
 namespace LSD
 {
 template <class Traits> class AbstractModelDef;
-template <class Traits> class ModelHolder;
 
 // A model hung on a hot point (or bone) of a main model: the model library links its scene under
 // that node and may let it share the main model's posture.
@@ -60,14 +60,15 @@ public:
 };
 
 // A place where another element of the level is bound by name; the bound element animates and
-// draws itself and belongs to the level.
-template <class Traits> class ElementAddon : public AbstractAddon<Traits>
+// draws itself and belongs to the level. It is let go when it is destroyed.
+template <class Traits> class ElementAddon : public AbstractAddon<Traits>, private ElementWatcher<Traits>
 {
 public:
     ElementAddon(const std::string& hotPointName, const std::string& boundName)
         : AbstractAddon<Traits>(hotPointName), elementName(boundName)
     {
     }
+    ~ElementAddon() override { Unbind(); }
 
     AbstractModel<Traits>* GetModel() const override;
     void AdvanceAnimation(KeywordSetHolder&, AttributeHolder<Traits>&, AnimEventListener&, std::uint32_t) override {}
@@ -76,9 +77,27 @@ public:
     AbstractAddon<Traits>* FindAddon(const std::string& name) override { return name == elementName ? this : nullptr; }
     bool ApplyKeywords(Element<Traits>& /*element*/) override { return false; }
 
-    ModelHolder<Traits>* boundElement = nullptr;
+    // The element's model hangs at the hot point.
+    void Bind(Element<Traits>& element);
+    // Its model taken off the hot point, the element forgotten.
+    void Unbind();
+    Element<Traits>* GetBoundElement() const { return boundElement_; }
+
     std::string elementName;
+
+private:
+    void OnElementDestroyed(Element<Traits>& element) override;
+
+    Element<Traits>* boundElement_ = nullptr;
 };
+
+// The element bound to the target's element add-on of that name: its model hangs at the add-on's
+// hot point and it stands at the origin of it. Nothing (false) when the target's model has no
+// such add-on or the element is bound already.
+template <class Traits> bool BindTo(Element<Traits>& element, Element<Traits>& target, const std::string& addonName);
+// The reverse, only for the element bound there: it keeps the world placement its model had.
+template <class Traits>
+bool UnbindFrom(Element<Traits>& element, Element<Traits>& target, const std::string& addonName);
 
 // How an add-on is made for each model.
 template <class Traits> class AbstractAddonDef

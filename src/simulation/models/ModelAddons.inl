@@ -12,7 +12,7 @@ namespace LSD
 template <class Traits> void AbstractAddon<Traits>::Attach()
 {
     AbstractModel<Traits>* child = GetModel();
-    if (!child || !child->IsValid() || !parent || !parent->IsValid())
+    if (!child || !child->IsValid() || !parent || !parent->IsValid() || !child->GetMDLModel() || !parent->GetMDLModel())
         return;
     parent->GetMDLModel()->AttachModel(*child->GetMDLModel(), hotPoint, useParentAnimation);
     needsAttachment = false;
@@ -21,7 +21,7 @@ template <class Traits> void AbstractAddon<Traits>::Attach()
 template <class Traits> void AbstractAddon<Traits>::Detach()
 {
     AbstractModel<Traits>* child = GetModel();
-    if (!child || !child->IsValid() || !parent || !parent->IsValid())
+    if (!child || !child->IsValid() || !parent || !parent->IsValid() || !child->GetMDLModel() || !parent->GetMDLModel())
         return;
     parent->GetMDLModel()->DetachModel(*child->GetMDLModel(), hotPoint);
     needsAttachment = false;
@@ -54,7 +54,71 @@ template <class Traits> bool ModelAddon<Traits>::ApplyKeywords(Element<Traits>& 
 
 template <class Traits> AbstractModel<Traits>* ElementAddon<Traits>::GetModel() const
 {
-    return boundElement ? boundElement->GetModel() : nullptr;
+    return boundElement_ ? boundElement_->GetModel() : nullptr;
+}
+
+template <class Traits> void ElementAddon<Traits>::Bind(Element<Traits>& element)
+{
+    Unbind();
+    boundElement_ = &element;
+    element.Watch(*this);
+    this->Attach();
+}
+
+template <class Traits> void ElementAddon<Traits>::Unbind()
+{
+    if (!boundElement_)
+        return;
+    this->Detach();
+    boundElement_->Unwatch(*this);
+    boundElement_ = nullptr;
+}
+
+template <class Traits> void ElementAddon<Traits>::OnElementDestroyed(Element<Traits>& /*element*/)
+{
+    // Told before the element frees its model: the model still comes off the hot point.
+    this->Detach();
+    boundElement_ = nullptr;
+}
+
+namespace Detail
+{
+template <class Traits> ElementAddon<Traits>* FindElementAddon(Element<Traits>& target, const std::string& name)
+{
+    AbstractModel<Traits>* model = target.GetModel();
+    return model ? dynamic_cast<ElementAddon<Traits>*>(model->FindAddon(name)) : nullptr;
+}
+} // namespace Detail
+
+template <class Traits> bool BindTo(Element<Traits>& element, Element<Traits>& target, const std::string& addonName)
+{
+    ElementAddon<Traits>* addon = Detail::FindElementAddon(target, addonName);
+    if (!addon || element.GetBoundElement())
+        return false;
+    addon->Bind(element);
+    element.SetPosition(SPM::V3d::GetZero());
+    element.SetAngles(SPM::V3d::GetZero());
+    element.SetBoundElement(&target);
+    return true;
+}
+
+template <class Traits> bool UnbindFrom(Element<Traits>& element, Element<Traits>& target, const std::string& addonName)
+{
+    ElementAddon<Traits>* addon = Detail::FindElementAddon(target, addonName);
+    if (!addon || addon->GetBoundElement() != &element || element.GetBoundElement() != &target)
+        return false;
+    AbstractModel<Traits>* model = element.GetModel();
+    if (MDL::Model* mdl = model ? model->GetMDLModel() : nullptr)
+    {
+        const SPM::Mtx4 world = mdl->GetWorldMatrix();
+        SPM::V3d angles;
+        world.rot.GetPitchYawRoll(&angles.x, &angles.y, &angles.z);
+        element.SetPosition(world.pos);
+        element.SetAngles(angles);
+    }
+    addon->Unbind();
+    element.SetBoundElement(nullptr);
+    return true;
 }
 
 template <class Traits> AbstractAddon<Traits>* ModelAddonDef<Traits>::CreateAddon()
