@@ -394,3 +394,136 @@ TEST_F(ElementsTest, TriggersListTheirDefinitionsActionsToLua)
     EXPECT_EQ(Lua("type(Gate.GetActions)"), "function");
 }
 } // namespace
+
+// Elements whose tables live in universe.Level.All, with an inventory definition "Licence".
+class ElementTablesTest : public ElementsTest
+{
+protected:
+    void SetUp() override
+    {
+        ElementsTest::SetUp();
+        licence_->InitializeFromName("Licence", *state_);
+        manager_.AddObjectDefinition(licence_);
+        universe_ = state_->GetGlobals().CreateTable("universe");
+        level_.RegisterAllTable(universe_.CreateTable("Level"));
+        ASSERT_EQ(ZephTest::RunLua(state_, "All = universe.Level.All"), "");
+    }
+    // A new element registered in All.
+    Element* Add(Element* element)
+    {
+        element->AddToLevelLists(level_);
+        level_.RegisterInAllTable(*element, universe_.GetByName("Level"));
+        return element;
+    }
+
+    SimTest::InventoryObjectDef* licence_ = new SimTest::InventoryObjectDef();
+    LuaPlus::LuaObject universe_;
+};
+
+TEST_F(ElementTablesTest, InventoriesHoldElementsOnceAndAnswerByNameDefinitionAndState)
+{
+    Add(Make("Teacher", "Teacher", {1, 1, 1}, true));
+    Add(licence_->CreateElement("Key-1", level_));
+    Add(Make("Chair", "Chair", {1, 1, 1}));
+    ASSERT_EQ(ZephTest::RunLua(state_, "inv = All.Teacher.Inventory"), "");
+    struct Case
+    {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"inv:At(0)", "nil"},
+        {"inv:Add(All.Key_1)", "true"},
+        {"inv:Add(All.Key_1)", "false"},
+        {"inv:Add(nil)", "false"},
+        {"inv:GetSize()", "1"},
+        {"inv:At(0) == All.Key_1", "true"},
+        {"inv:At(1)", "nil"},
+        {"inv:At(-1)", "nil"},
+        {"inv:Has('Key_1')", "true"},
+        {"inv:Has('Key-1')", "false"},
+        {"inv:Has('Key_1', 'Licence')", "true"},
+        {"inv:Has('Key_1', 'Chair')", "false"},
+        {"inv:Has(nil, 'Licence')", "true"},
+        {"inv:Has(nil, 5)", "nil"},
+        {"inv:Has(All.Key_1)", "true"},
+        {"inv:Has(All.Chair)", "false"},
+        {"(function() inv:Remove(All.Chair) return inv:GetSize() end)()", "1"},
+        {"(function() local n = 0 for e in inv:Objects() do n = n + 1 end return n end)()", "1"},
+        {"(function() All.Key_1.MustBeDeleted = 1 return inv:Has(All.Key_1) end)()", "false"},
+        {"inv:Has(nil, 'NeverDefined')", "false"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Lua(test.expression), test.expected) << test.expression;
+    EXPECT_NE(manager_.AllDefinitions().count(SYS::Symbol("NeverDefined")), 0u) << "asking made a default definition";
+}
+
+TEST_F(ElementTablesTest, AnElementInTwoInventoriesDeletedThroughOneLeavesBothAndItsTableIsRefused)
+{
+    Add(Make("Teacher", "Teacher", {1, 1, 1}, true));
+    Add(Make("Pupil", "Pupil", {1, 1, 1}, true));
+    Add(licence_->CreateElement("Key", level_));
+    ASSERT_EQ(ZephTest::RunLua(state_, "key = All.Key; All.Teacher.Inventory:Add(key); All.Pupil.Inventory:Add(key);"
+                                       "All.Teacher.Inventory:Delete(key)"),
+              "");
+    EXPECT_EQ(Lua("All.Pupil.Inventory:GetSize()"), "0");
+    EXPECT_EQ(Lua("All.Teacher.Inventory:GetSize()"), "0");
+    EXPECT_TRUE(level_.GetInventoryObjects().empty());
+    EXPECT_NE(Lua("key:GetName()").find("bad argument"), std::string::npos);
+    EXPECT_EQ(Lua("All.Pupil.Inventory:Add(key)"), "false") << "a dead element is no element";
+
+    Add(licence_->CreateElement("Coin", level_));
+    Add(licence_->CreateElement("Ring", level_));
+    ASSERT_EQ(ZephTest::RunLua(state_, "inv = All.Pupil.Inventory; inv:Add(All.Coin); inv:Add(All.Ring); inv:Clear()"),
+              "");
+    EXPECT_EQ(Lua("inv:GetSize()"), "0");
+    EXPECT_TRUE(level_.GetInventoryObjects().empty()) << "cleared elements are destroyed";
+    level_.DeleteElement(level_.GetAgents().back());
+    EXPECT_NE(Lua("inv:GetSize()").find("bad argument"), std::string::npos) << "the owner's inventory went with it";
+}
+
+TEST_F(ElementTablesTest, TheTableReadsAttributesPlacesTheElementAndAnswersNothingForAMissingHotPoint)
+{
+    Element* chair = Add(Make("Chair", "Chair", {1, 1, 1}));
+    struct Case
+    {
+        const char* code;
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "All.Chair.CanWalk", "0"},
+        {"All.Chair.note = 'x'", "rawget(All.Chair, 'note')", "x"},
+        {"All.Chair:SetPos(1, 2, 3)", "All.Chair:GetPos().y", "2"},
+        {"All.Chair:Teleport(5, 6)", "All.Chair:GetPos().y .. ' ' .. All.Chair:GetPos().z", "2 6"},
+        {"All.Chair:SetPos({x = 4, y = 0, z = 0})", "All.Chair:GetPos().x", "4"},
+        {"", "select('#', All.Chair:GetHotPoint('Nowhere'))", "0"},
+        {"", "select('#', All.Chair:GetHotPoint('Hand'))", "3"},
+        {"All.Chair:SetName('Big-Chair')", "All.Chair:GetName() .. ' ' .. All.Chair.name", "Big_Chair Big_Chair"},
+        {"All.Chair:SetAttributesTable({Mood = 3, Label = 'x'})", "All.Chair:GetAttributesTable().Mood", "3"},
+        {"All.Chair:ForceAngle(-90)", "math.floor(All.Chair:GetAngle().y + 0.5)", "-90"},
+        {"All.Chair:SetUpVector(0, 0, 1)", "math.floor(All.Chair:GetAngle().y + 0.5)", "-90"},
+        {"", "All.Chair:TypeName()", "object"},
+    };
+    for (const Case& test : cases)
+    {
+        ASSERT_EQ(ZephTest::RunLua(state_, test.code), "") << test.code;
+        EXPECT_EQ(Lua(test.expression), test.expected) << test.code << " / " << test.expression;
+    }
+    EXPECT_EQ(chair->GetName(), "Big_Chair");
+    EXPECT_EQ(Lua("All.Big_Chair"), "nil") << "the key in All stays";
+}
+
+TEST_F(ElementTablesTest, MovementFlagsCountTheFramesMovesAndClearToZero)
+{
+    Element* agent = Add(Make("Teacher", "Teacher", {1, 1, 1}, true));
+    agent->SetWalkingForward();
+    agent->SetWalkingForward();
+    agent->SetRotatingLeft();
+    EXPECT_EQ(agent->GetAttributeValue(SYS::Symbol("IsWalking")), 3.0f);
+    agent->ClearMovementFlags();
+    for (const char* flag : {"IsWalking", "IsWalkingForward", "IsRotatingLeft"})
+        EXPECT_EQ(agent->GetAttributeValue(SYS::Symbol(flag)), 0.0f) << flag;
+    agent->RotateBy(-30.0f);
+    EXPECT_NEAR(agent->GetStoredAngle(), -30.0f, 1e-4f) << "330 within 180 of the matrix's -30";
+}

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/XML/Dom.h"
+#include "simulation/elements/AttributeHolder.h"
 
 #include <xercesc/dom/DOMElement.hpp>
-#include "simulation/elements/AttributeHolder.h"
 
 namespace LSD
 {

@@ -3,15 +3,23 @@
 #include "math/CLN/AABox.h"
 #include "simulation/animation/Keywords.h"
 #include "simulation/elements/AttributeHolder.h"
+#include "simulation/elements/ElementWatcher.h"
+#include "simulation/elements/Inventory.h"
 #include "simulation/elements/Transform.h"
 #include "world/AbstractTreeElement.h"
 #include "world/WLD2Traits.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace SND
+{
+class SoundEmitter;
+}
 
 namespace LSD
 {
@@ -53,17 +61,6 @@ public:
 
 protected:
     ~ModelHolder() = default;
-};
-
-// Whatever holds an element by pointer and must forget it when the element goes: the element's
-// destructor tells every watcher once per Watch not yet matched by an Unwatch.
-template <class Traits> class ElementWatcher
-{
-public:
-    virtual void OnElementDestroyed(Element<Traits>& element) = 0;
-
-protected:
-    ~ElementWatcher() = default;
 };
 
 // Where an element's level of detail comes from: the camera's, for a sphere.
@@ -157,6 +154,13 @@ public:
     virtual void MoveTo(Element* /*target*/) {}
     // Relocates the element when it is in the world tree.
     virtual void UpdateTreePosition();
+    // The Lua task functions of agents; other elements answer nil or 0.
+    virtual int AddAction(lua_State* state);
+    virtual int GetNbrActions(lua_State* state);
+    virtual int StopAllTasks(lua_State* /*state*/) { return 0; }
+    virtual int StopCurrentTask(lua_State* /*state*/) { return 0; }
+    virtual int FollowWithCamera(lua_State* /*state*/) { return 0; }
+    virtual void AddTaskByName(const std::string& /*task*/, Element* /*target*/, const std::string& /*label*/) {}
     // Agents record the agent acting on them; other elements ignore it.
     virtual void SetActingAgent(Element* /*agent*/) {}
     virtual void SetMustStop(bool /*mustStop*/) {}
@@ -235,6 +239,33 @@ public:
                 visit(*child);
     }
 
+    // The movement flags keyword conditions test: each move of the frame counts in "IsWalking".
+    void SetWalkingForward();
+    void SetWalkingBackward();
+    void SetRotatingRight();
+    void SetRotatingLeft();
+    void ClearMovementFlags();
+    // The yaw turned by the degrees, through ForceAngle.
+    void RotateBy(float degrees) { TurnBy(degrees); }
+    // The world matrix of the valid model's node of that name; false without one.
+    bool GetHotPointMatrix(const std::string& name, SPM::Mtx4& matrix);
+    // "CastNoShadow" exists and is not 0.
+    bool CastsNoShadow() const;
+
+    // The element's sound source of that name, else one reserved from the group
+    // "3DElementsSource" at the element's position (null when the group gives none), stopped,
+    // at volume and pitch 1.
+    SND::SoundEmitter* GetSoundSource(SYS::Symbol name);
+    // The named sound (the default one when unknown) played from the start on the source.
+    void PlaySoundOn(const std::string& sound, SYS::Symbol source);
+    // Each source that plays in an enabled group stops.
+    void StopAllSounds();
+    const std::map<SYS::Symbol, SND::SoundEmitter*>& GetSoundSources() const { return soundSources_; }
+
+    Inventory<Traits>& GetInventory() { return inventory_; }
+    // The live element of the table at the argument, else null (nil, a foreign or dead table).
+    static Element* FromLuaArgument(lua_State* state, int index);
+
     // Watchers are told when the element is destroyed; each Watch is matched by one Unwatch.
     void Watch(ElementWatcher<Traits>& watcher);
     void Unwatch(ElementWatcher<Traits>& watcher);
@@ -263,8 +294,14 @@ protected:
     std::int32_t navigationTriangle_ = -1;
     Element* boundElement_ = nullptr;
     std::uint32_t renderColor_ = 0xFFFFFFFFu;
+    Inventory<Traits> inventory_{*this};
+    std::map<SYS::Symbol, SND::SoundEmitter*> soundSources_;
 
 private:
+    // The sources follow the element.
+    void MoveSoundSources();
+    // The sources stopped and handed back to their group.
+    void ReleaseSoundSources();
     // Hangs the model's scene under the element's node.
     void AttachModel();
     // Out of the parent element's children, the parent forgotten.

@@ -16,6 +16,9 @@
 #include "simulation/level/World.h"
 #include "simulation/models/AbstractModel.h"
 #include "simulation/models/AbstractModelDef.h"
+#include "sound/SoundEmitter.h"
+#include "sound/SoundEmitterGroup.h"
+#include "sound/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +60,7 @@ template <class Traits> Element<Traits>::~Element()
             watcher->OnElementDestroyed(*this);
     }
     LUA::LiveObjects::Remove(static_cast<Element*>(this));
+    ReleaseSoundSources();
     delete model_;
     model_ = nullptr;
     LeaveParentElement();
@@ -222,12 +226,14 @@ template <class Traits> void Element<Traits>::SetMatrix(const SPM::Mtx4& matrix)
 {
     transform_.node.SetLocalMatrix(matrix);
     UpdateTreePosition();
+    MoveSoundSources();
 }
 
 template <class Traits> void Element<Traits>::SetPosition(const SPM::V3d& position)
 {
     transform_.SetPosition(position);
     UpdateTreePosition();
+    MoveSoundSources();
 }
 
 template <class Traits> void Element<Traits>::SetAngles(const SPM::V3d& pitchYawRoll)
@@ -457,6 +463,7 @@ template <class Traits> LuaPlus::LuaObject Element<Traits>::CreateLuaObject(cons
     if (definition_ && definition_->GetLuaObject().GetState() == parent.GetState())
         table.SetObject("def", definition_->GetLuaObject());
     RegisterLuaMethods(table);
+    inventory_.RegisterLuaMethods(table.CreateTable("Inventory"));
     LuaPlus::LuaObject metaTable;
     metaTable.AssignNewTable(parent.GetState());
     LUA::RegisterMethod<Element>(metaTable, "__index", &Element::LuaIndex);
@@ -464,8 +471,6 @@ template <class Traits> LuaPlus::LuaObject Element<Traits>::CreateLuaObject(cons
     table.SetMetaTable(metaTable);
     return table;
 }
-
-template <class Traits> void Element<Traits>::RegisterLuaMethods(const LuaPlus::LuaObject& /*table*/) {}
 
 template <class Traits> float Element<Traits>::LuaIndex(const std::string& key)
 {
@@ -529,3 +534,147 @@ template <class Traits> void Element<Traits>::LeaveParentElement()
     parentElement_ = nullptr;
 }
 } // namespace LSD
+
+namespace LSD
+{
+template <class Traits> int Element<Traits>::AddAction(lua_State* state)
+{
+    lua_pushnil(state);
+    return 1;
+}
+
+template <class Traits> int Element<Traits>::GetNbrActions(lua_State* state)
+{
+    lua_pushnumber(state, 0);
+    return 1;
+}
+
+namespace ElementDetail
+{
+struct MovementNames
+{
+    SYS::Symbol walking{"IsWalking"};
+    SYS::Symbol forward{"IsWalkingForward"};
+    SYS::Symbol backward{"IsWalkingBackward"};
+    SYS::Symbol right{"IsRotatingRight"};
+    SYS::Symbol left{"IsRotatingLeft"};
+};
+inline const MovementNames& Movement()
+{
+    static const MovementNames names;
+    return names;
+}
+} // namespace ElementDetail
+
+template <class Traits> void Element<Traits>::SetWalkingForward()
+{
+    this->SetAttribute(ElementDetail::Movement().forward, 1.0f);
+    this->AddToAttribute(ElementDetail::Movement().walking, 1.0f);
+}
+
+template <class Traits> void Element<Traits>::SetWalkingBackward()
+{
+    this->SetAttribute(ElementDetail::Movement().backward, 1.0f);
+    this->AddToAttribute(ElementDetail::Movement().walking, 1.0f);
+}
+
+template <class Traits> void Element<Traits>::SetRotatingRight()
+{
+    this->SetAttribute(ElementDetail::Movement().right, 1.0f);
+    this->AddToAttribute(ElementDetail::Movement().walking, 1.0f);
+}
+
+template <class Traits> void Element<Traits>::SetRotatingLeft()
+{
+    this->SetAttribute(ElementDetail::Movement().left, 1.0f);
+    this->AddToAttribute(ElementDetail::Movement().walking, 1.0f);
+}
+
+template <class Traits> void Element<Traits>::ClearMovementFlags()
+{
+    const ElementDetail::MovementNames& names = ElementDetail::Movement();
+    for (const SYS::Symbol& flag : {names.forward, names.backward, names.right, names.left, names.walking})
+        this->SetAttribute(flag, 0.0f);
+}
+
+template <class Traits> bool Element<Traits>::GetHotPointMatrix(const std::string& name, SPM::Mtx4& matrix)
+{
+    if (!model_ || !model_->IsValid())
+        return false;
+    SPM::TNode* node = model_->GetNode(SYS::Symbol(name));
+    if (!node)
+        return false;
+    matrix = node->GetWorldMatrix();
+    return true;
+}
+
+template <class Traits> bool Element<Traits>::CastsNoShadow() const
+{
+    return this->HasNonZeroAttribute(AttributeNames().castNoShadow);
+}
+
+template <class Traits> SND::SoundEmitter* Element<Traits>::GetSoundSource(SYS::Symbol name)
+{
+    const auto found = soundSources_.find(name);
+    if (found != soundSources_.end())
+        return found->second;
+    SND::SoundManager* manager = SND::SoundManager::InstancePointer();
+    if (!manager)
+        return nullptr;
+    SND::SoundEmitterGroup* group = manager->GetEmitterManager().GetOrCreateGroup("3DElementsSource");
+    SND::SoundEmitter* emitter = group->GetEmitter(true);
+    if (!emitter)
+        return nullptr;
+    emitter->Reserve();
+    soundSources_[name] = emitter;
+    MoveSoundSources();
+    if (!luaObject_.IsNil())
+    {
+        lua_State* state = luaObject_.GetCState();
+        LuaPlus::LuaObject sources = luaObject_.GetByName("SoundSources");
+        if (!sources.IsTable())
+            sources = luaObject_.CreateTable("SoundSources");
+        SND::SoundEmitter::PushLuaTable(state, emitter);
+        const LuaPlus::LuaObject emitterTable(luaObject_.GetState(), -1);
+        lua_pop(state, 1);
+        sources.SetObject(name.GetString().c_str(), emitterTable);
+    }
+    if (group->IsEnabled() && emitter->HasValidSource())
+        emitter->Stop();
+    emitter->SetVolume(1.0f);
+    emitter->SetPitch(1.0f);
+    return emitter;
+}
+
+template <class Traits> void Element<Traits>::PlaySoundOn(const std::string& sound, SYS::Symbol source)
+{
+    if (SND::SoundEmitter* emitter = GetSoundSource(source))
+        emitter->PlaySound(sound);
+}
+
+template <class Traits> void Element<Traits>::StopAllSounds()
+{
+    for (const auto& [name, emitter] : soundSources_)
+        if (emitter->IsPlayable() && emitter->IsPlaying())
+            emitter->Stop();
+}
+
+template <class Traits> void Element<Traits>::MoveSoundSources()
+{
+    const SPM::V3d& position = GetPosition();
+    for (const auto& [name, emitter] : soundSources_)
+        if (emitter->HasValidSource())
+            alSource3f(emitter->GetSource(), AL_POSITION, position.x, position.y, position.z);
+}
+
+template <class Traits> void Element<Traits>::ReleaseSoundSources()
+{
+    StopAllSounds();
+    for (const auto& [name, emitter] : soundSources_)
+        emitter->free = true;
+    soundSources_.clear();
+}
+} // namespace LSD
+
+#include "simulation/elements/ElementLua.inl"
+#include "simulation/elements/Inventory.inl"
