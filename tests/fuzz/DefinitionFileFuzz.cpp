@@ -4,6 +4,7 @@
 #include "core/SYS/Memory.h"
 #include "core/XML/Platform.h"
 #include "simulation/elements/DefinitionXmlLoader.inl"
+#include "simulation/level/Level.inl"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +15,17 @@
 
 namespace
 {
+class FuzzElement;
 class FuzzInventoryObjectDef;
 struct FuzzTraits
 {
+    using Element = FuzzElement;
+    using World = LSD::World<FuzzTraits>;
     using InventoryObjectDef = FuzzInventoryObjectDef;
+    using InventoryObject = LSD::Object<FuzzTraits>;
+};
+class FuzzElement : public LSD::Element<FuzzTraits>
+{
 };
 class FuzzInventoryObjectDef : public LSD::ObjectDef<FuzzTraits>
 {
