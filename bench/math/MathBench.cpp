@@ -2,7 +2,9 @@
 #include "math/SPM/Quat.h"
 #include "math/SPM/TNode.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
@@ -140,8 +142,8 @@ void Product_reference(benchmark::State& state)
 BENCHMARK(Product_reference)->Name("Mtx4Product/reference");
 
 // A hierarchy of 1,001 nodes (a root, 10 children, 90 grandchildren, 900 leaves), numbered depth
-// first; each frame one node's local transform changes and every world transform is read, as the
-// renderer does.
+// first; each frame a tenth of the nodes get a new local transform and every world transform is
+// read, as the renderer does.
 constexpr int kBranching[3] = {10, 9, 10};
 
 struct Hierarchy
@@ -161,76 +163,130 @@ struct Hierarchy
         transform.rot.SetPitchYawRoll(float(index), float(2 * index), float(3 * index));
         transform.pos = {float(index % 7), 1.0f, -float(index % 5)};
         local.push_back(transform);
-        subtreeEnd.push_back(0);
         if (depth < 3)
             for (int child = 0; child < kBranching[depth]; ++child)
                 Add(index, depth + 1);
-        subtreeEnd[index] = int(parent.size());
     }
-    // The new local transform of the frame's node.
-    SPM::Mtx4 Changed(int frame) const
+    int MovingPerFrame() const { return int(parent.size()) / 10; }
+    // The k-th node to move in a frame, and its new local transform.
+    int Moved(int frame, int k) const { return changes[(size_t(frame) * MovingPerFrame() + k) % changes.size()]; }
+    SPM::Mtx4 Changed(int frame, int k) const
     {
-        SPM::Mtx4 changed = local[changes[frame % changes.size()]];
-        changed.rot.SetPitchYawRoll(float(frame), 5.0f, 0.0f);
+        SPM::Mtx4 changed = local[Moved(frame, k)];
+        changed.rot.SetPitchYawRoll(float(frame), 5.0f, float(k));
         return changed;
     }
 
     std::vector<int> parent;
-    std::vector<int> subtreeEnd;
     std::vector<SPM::Mtx4> local;
     std::vector<int> changes;
 };
 
+// Our nodes, linked as the hierarchy says.
+class OurHierarchy
+{
+public:
+    explicit OurHierarchy(const Hierarchy& shape) : shape_(shape), nodes_(shape.parent.size())
+    {
+        for (std::size_t i = 0; i < nodes_.size(); ++i)
+        {
+            nodes_[i].SetLocalMatrix(shape.local[i]);
+            if (shape.parent[i] >= 0)
+                nodes_[i].SetParent(&nodes_[shape.parent[i]]);
+        }
+    }
+    // One frame's moves, then the sum of every world position's coordinates.
+    float Frame(int frame)
+    {
+        for (int k = 0; k < shape_.MovingPerFrame(); ++k)
+            nodes_[shape_.Moved(frame, k)].SetLocalMatrix(shape_.Changed(frame, k));
+        float sum = 0.0f;
+        for (SPM::TNode& node : nodes_)
+        {
+            const SPM::V3d& p = node.GetWorldMatrix().pos;
+            sum += p.x + p.y + p.z;
+        }
+        return sum;
+    }
+
+private:
+    const Hierarchy& shape_;
+    std::vector<SPM::TNode> nodes_;
+};
+
+// The flat form: parent indices in depth-first order, so one pass recomputes the moved nodes and
+// everything under them, each after its parent.
+class FlatHierarchy
+{
+public:
+    explicit FlatHierarchy(const Hierarchy& shape)
+        : shape_(shape), world_(shape.local.size()), moved_(shape.local.size(), 1)
+    {
+        for (const SPM::Mtx4& m : shape.local)
+            local_.push_back(ToGlm(m));
+    }
+    float Frame(int frame)
+    {
+        for (int k = 0; k < shape_.MovingPerFrame(); ++k)
+        {
+            const int node = shape_.Moved(frame, k);
+            local_[node] = ToGlm(shape_.Changed(frame, k));
+            moved_[node] = 1;
+        }
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < local_.size(); ++i)
+        {
+            const int parent = shape_.parent[i];
+            if (parent >= 0 && moved_[parent])
+                moved_[i] = 1;
+            if (moved_[i])
+                world_[i] = parent < 0 ? local_[i] : world_[parent].Then(local_[i]);
+            sum += world_[i].pos.x + world_[i].pos.y + world_[i].pos.z;
+        }
+        std::fill(moved_.begin(), moved_.end(), 0);
+        return sum;
+    }
+
+private:
+    const Hierarchy& shape_;
+    std::vector<GlmAffine> local_;
+    std::vector<GlmAffine> world_;
+    std::vector<char> moved_;
+};
+
+// Both sides' world positions agree, frame after frame.
+bool SameWorlds(const Hierarchy& shape)
+{
+    OurHierarchy ours(shape);
+    FlatHierarchy flat(shape);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        const float a = ours.Frame(frame), b = flat.Frame(frame);
+        if (std::fabs(a - b) > 1e-4f * std::max(1.0f, std::fabs(b)))
+            return false;
+    }
+    return true;
+}
+
 void Hierarchy_ours(benchmark::State& state)
 {
     const Hierarchy shape;
-    std::vector<SPM::TNode> nodes(shape.parent.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-    {
-        nodes[i].SetLocalMatrix(shape.local[i]);
-        if (shape.parent[i] >= 0)
-            nodes[i].SetParent(&nodes[shape.parent[i]]);
-    }
+    if (!SameWorlds(shape))
+        state.SkipWithError("our world transforms differ from the flat form's");
+    OurHierarchy ours(shape);
     int frame = 0;
     for (auto _ : state)
-    {
-        nodes[shape.changes[frame % shape.changes.size()]].SetLocalMatrix(shape.Changed(frame));
-        float sum = 0.0f;
-        for (SPM::TNode& node : nodes)
-            sum += node.GetWorldMatrix().pos.x;
-        benchmark::DoNotOptimize(sum);
-        ++frame;
-    }
+        benchmark::DoNotOptimize(ours.Frame(frame++));
 }
 BENCHMARK(Hierarchy_ours)->Name("TransformHierarchy/ours");
 
-// The flat form: parent indices in depth-first order, so a node's subtree is the range after it and
-// a change recomputes just that range.
 void Hierarchy_reference(benchmark::State& state)
 {
     const Hierarchy shape;
-    std::vector<GlmAffine> local;
-    for (const SPM::Mtx4& m : shape.local)
-        local.push_back(ToGlm(m));
-    std::vector<GlmAffine> world(local.size());
-    const auto update = [&](int first, int end)
-    {
-        for (int i = first; i < end; ++i)
-            world[i] = shape.parent[i] < 0 ? local[i] : world[shape.parent[i]].Then(local[i]);
-    };
-    update(0, int(local.size()));
+    FlatHierarchy flat(shape);
     int frame = 0;
     for (auto _ : state)
-    {
-        const int changed = shape.changes[frame % shape.changes.size()];
-        local[changed] = ToGlm(shape.Changed(frame));
-        update(changed, shape.subtreeEnd[changed]);
-        float sum = 0.0f;
-        for (const GlmAffine& node : world)
-            sum += node.pos.x;
-        benchmark::DoNotOptimize(sum);
-        ++frame;
-    }
+        benchmark::DoNotOptimize(flat.Frame(frame++));
 }
 BENCHMARK(Hierarchy_reference)->Name("TransformHierarchy/reference");
 

@@ -2,6 +2,9 @@
 
 #include "MathTestSupport.h"
 
+#include <random>
+#include <vector>
+
 using namespace SPM;
 
 namespace
@@ -127,4 +130,71 @@ TEST(TNode, CopiesTakeTransformsButNeverLinks)
     EXPECT_EQ(nullptr, node.GetFirstChild());
     EXPECT_EQ(nullptr, parent.GetFirstChild());
     EXPECT_FALSE(node.GetLocalMatrix() != Mtx4::GetIdentity());
+}
+
+// Random moves, turns, re-links and partial reads over a small forest: every world read equals the
+// one worked from the locals up the current links, whatever was left dirty or clean before.
+TEST(TNode, WorldsFollowEveryChangeInAnyOrder)
+{
+    constexpr int kNodes = 24;
+    std::vector<TNode> nodes(kNodes);
+    std::vector<int> parent(kNodes, -1);
+    std::vector<bool> ignores(kNodes, false);
+    std::mt19937 random(11);
+    const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+    const auto isInSubtree = [&parent](int node, int root)
+    {
+        for (int at = node; at >= 0; at = parent[size_t(at)])
+            if (at == root)
+                return true;
+        return false;
+    };
+    std::vector<Mtx4> local(kNodes, Mtx4::GetIdentity());
+    const auto expectedWorld = [&](int node)
+    {
+        Mtx4 world = local[size_t(node)];
+        for (int at = node; parent[size_t(at)] >= 0 && !ignores[size_t(at)]; at = parent[size_t(at)])
+            world = world * local[size_t(parent[size_t(at)])];
+        return world;
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        const int node = pick(kNodes);
+        switch (pick(5))
+        {
+        case 0:
+        {
+            Mtx4 m;
+            m.rot.SetPitchYawRoll(float(pick(360)), float(pick(360)), float(pick(360)));
+            m.pos = {float(pick(5)) - 2.0f, float(pick(5)) - 2.0f, float(pick(5)) - 2.0f};
+            nodes[size_t(node)].SetLocalMatrix(m);
+            local[size_t(node)] = m;
+            break;
+        }
+        case 1:
+            ignores[size_t(node)] = pick(4) == 0;
+            nodes[size_t(node)].SetIgnoreParent(ignores[size_t(node)]);
+            break;
+        case 2:
+        {
+            const int newParent = pick(kNodes);
+            if (!isInSubtree(newParent, node))
+            {
+                nodes[size_t(node)].SetParent(&nodes[size_t(newParent)]);
+                parent[size_t(node)] = newParent;
+            }
+            else if (parent[size_t(node)] >= 0)
+            {
+                nodes[size_t(parent[size_t(node)])].RemoveChild(&nodes[size_t(node)]);
+                parent[size_t(node)] = -1;
+            }
+            break;
+        }
+        default:
+            SCOPED_TRACE(step);
+            ExpectNear(expectedWorld(node), nodes[size_t(node)].GetWorldMatrix(), 1e-3f);
+        }
+        if (HasFailure())
+            return;
+    }
 }

@@ -99,6 +99,11 @@ void TNode::SetIgnoreParent(bool ignore)
 
 void TNode::Invalidate()
 {
+    // A dirty node's subtree is dirty already: a node is only cleaned after its parent, and
+    // every link or unlink dirties the child. Stopping here keeps a frame that moves many
+    // nodes of one subtree from walking it once per node.
+    if (dirty_)
+        return;
     dirty_ = true;
     for (TNode* child = firstChild_; child; child = child->nextSibling_)
         child->Invalidate();

@@ -293,11 +293,13 @@ HRESULT Device::SetTransform(uint32_t state, const Matrix& matrix)
 {
     if (log_)
     {
-        std::vector<uint32_t> args{state};
+        std::vector<uint32_t> args;
+        args.reserve(17);
+        args.push_back(state);
         for (const auto& row : matrix.m)
             for (float value : row)
                 args.push_back(FloatBits(value));
-        log_->push_back(Call{"SetTransform", args});
+        log_->push_back(Call{"SetTransform", std::move(args)});
     }
     auto* slot = const_cast<Matrix*>(TransformSlot(state));
     if (!slot)
