@@ -3,7 +3,8 @@
 // buffers bound to 16 emitters and one streaming pass per 100 ms; reference:
 // alure 1.2's streams of the same file, the same chunk size and buffer count,
 // with alurePlaySourceStream and one alureUpdate per 100 ms. Both render the
-// same samples on the same device.
+// same samples on the same device. A second reference: libvorbisfile's ov_read
+// filling the same buffers, queued and refilled by hand.
 #include "SweptTone.h"
 #include "core/SYS/DiskFileSystem.h"
 #include "core/XML/Platform.h"
@@ -19,7 +20,9 @@
 #include <boost/filesystem.hpp>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <vector>
+#include <vorbis/vorbisfile.h>
 
 namespace
 {
@@ -157,6 +160,113 @@ void Streams_reference(benchmark::State& state)
     alDeleteSources(kStreams, sources);
 }
 
+// The plain form: per source, the file opened with libvorbisfile and four buffers of the same size
+// as ours filled by ov_read, queued, and refilled as they are played, once per 100 ms.
+class VorbisQueue
+{
+public:
+    VorbisQueue(const std::string& path, ALuint source) : source_(source), bytes_(kFillBytes)
+    {
+        opened_ = ov_fopen(path.c_str(), &file_) == 0;
+        alGenBuffers(kBuffers, buffers_);
+        if (!opened_)
+            return;
+        channels_ = ov_info(&file_, -1)->channels;
+        rate_ = ov_info(&file_, -1)->rate;
+        for (ALuint buffer : buffers_)
+            if (Fill(buffer))
+                alSourceQueueBuffers(source_, 1, &buffer);
+        alSourcePlay(source_);
+    }
+    ~VorbisQueue()
+    {
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);
+        alDeleteBuffers(kBuffers, buffers_);
+        if (opened_)
+            ov_clear(&file_);
+    }
+    VorbisQueue(const VorbisQueue&) = delete;
+    VorbisQueue& operator=(const VorbisQueue&) = delete;
+
+    void Refill()
+    {
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0)
+        {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source_, 1, &buffer);
+            if (Fill(buffer))
+                alSourceQueueBuffers(source_, 1, &buffer);
+        }
+    }
+    bool Playing() const
+    {
+        ALint playing = 0;
+        alGetSourcei(source_, AL_SOURCE_STATE, &playing);
+        return opened_ && playing == AL_PLAYING;
+    }
+    // Seconds of sound decoded.
+    double Decoded() const { return double(decoded_) / (2.0 * channels_ * rate_); }
+
+private:
+    static constexpr int kBuffers = 4;
+    static constexpr int kFillBytes = 0x20000;
+
+    bool Fill(ALuint buffer)
+    {
+        int filled = 0, section = 0;
+        while (filled < kFillBytes)
+        {
+            const long read = ov_read(&file_, bytes_.data() + filled, kFillBytes - filled, 0, 2, 1, &section);
+            if (read <= 0)
+                break;
+            filled += int(read);
+        }
+        if (filled == 0)
+            return false;
+        alBufferData(buffer, channels_ == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, bytes_.data(), filled, rate_);
+        decoded_ += filled;
+        return true;
+    }
+
+    ALuint source_;
+    OggVorbis_File file_{};
+    bool opened_ = false;
+    int channels_ = 1;
+    long rate_ = 1;
+    long long decoded_ = 0;
+    ALuint buffers_[kBuffers] = {};
+    std::vector<char> bytes_;
+};
+
+void Streams_vorbisfile(benchmark::State& state)
+{
+    StreamSetup& setup = Setup();
+    if (!setup.Ready())
+        return state.SkipWithError("no loopback device");
+    ALuint sources[kStreams];
+    alGenSources(kStreams, sources);
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<VorbisQueue>> queues;
+        for (ALuint source : sources)
+            queues.push_back(std::make_unique<VorbisQueue>(setup.tune, source));
+        for (int chunk = 0; chunk < kChunks; ++chunk)
+        {
+            setup.RenderChunk();
+            for (auto& queue : queues)
+                queue->Refill();
+        }
+        if (!queues[0]->Playing() || queues[0]->Decoded() < 10.0)
+            state.SkipWithError("the plain streams did not keep up");
+    }
+    alDeleteSources(kStreams, sources);
+}
+
 BENCHMARK(Streams_ours)->Name("Streams16/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Streams_reference)->Name("Streams16/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(Streams_ours)->Name("Streams16Vorbisfile/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Streams_vorbisfile)->Name("Streams16Vorbisfile/reference")->Unit(benchmark::kMillisecond);
 } // namespace
