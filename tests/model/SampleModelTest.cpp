@@ -51,11 +51,13 @@ TEST_F(SampleModelTest, ModelFilesListTheirBodyAndAnimations)
     MDL::ModelFile hero;
     ASSERT_TRUE(hero.Read("Models/bin/Hero.mdm"));
     EXPECT_EQ(hero.Bodies, std::vector<std::string>{"Hero.mdb"});
-    ASSERT_EQ(hero.Animations.size(), 2u);
-    EXPECT_EQ(hero.Animations[0].File, "Hero_Stand.anim");
-    EXPECT_EQ(hero.Animations[0].Name, "Stand");
-    EXPECT_EQ(hero.Animations[1].File, "Hero_Walk.anim");
-    EXPECT_EQ(hero.Animations[1].Name, "Walk");
+    const char* clips[] = {"Stand", "Walk", "Walk_Start", "Walk_End", "Run"};
+    ASSERT_EQ(hero.Animations.size(), std::size(clips));
+    for (size_t i = 0; i < std::size(clips); ++i)
+    {
+        EXPECT_EQ(hero.Animations[i].File, std::string("Hero_") + clips[i] + ".anim");
+        EXPECT_EQ(hero.Animations[i].Name, clips[i]);
+    }
 
     MDL::ModelFile spark;
     ASSERT_TRUE(spark.Read("Models/Effects/bin/Spark.mdm"));
@@ -337,8 +339,9 @@ void ExpectHero(MDL::ModelDef& hero, Loaded loaded)
         const char* name;
         const char* textures[4];
     } shadings[] = {{"Day", {"HeroCloth", "HeroLegs", "HeroLegs", "HeroFace"}},
-                    {"Dusk", {"HeroClothDusk", "HeroLegs", "HeroLegs", "HeroFace"}}};
-    ASSERT_EQ(hero.Shading.size(), 2u);
+                    {"Dusk", {"HeroClothDusk", "HeroLegs", "HeroLegs", "HeroFace"}},
+                    {"Sad", {"HeroClothDusk", "HeroLegs", "HeroLegs", "HeroClothDusk"}}};
+    ASSERT_EQ(hero.Shading.size(), 3u);
     for (const auto& expected : shadings)
     {
         SCOPED_TRACE(expected.name);
@@ -360,7 +363,7 @@ void ExpectHero(MDL::ModelDef& hero, Loaded loaded)
     EXPECT_EQ(hero.DefaultClip, Symbol("Stand"));
 
     // Standing sways for 2 s; walking is the cloth's scroll with the legs' swing and the pivot's steps.
-    ASSERT_EQ(hero.Animation.size(), 2u);
+    ASSERT_EQ(hero.Animation.size(), 5u);
     auto* stand = dynamic_cast<MDL::PostureClip*>(hero.Animation[Symbol("Stand")]);
     ASSERT_NE(stand, nullptr);
     EXPECT_EQ(stand->Key, Symbol("Hero/Animation/Stand"));
