@@ -94,7 +94,6 @@ public:
     // but stays owned.
     void AddAlternative(const std::string& name, AbstractModel<Traits>* model);
     void SetDefault(AbstractModel<Traits>* model) { alternatives_.defaultValue = model; }
-    const AlternativeMap<AbstractModel<Traits>*>& GetAlternatives() const { return alternatives_; }
 
 private:
     AlternativeMap<AbstractModel<Traits>*> alternatives_;

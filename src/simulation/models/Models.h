@@ -49,9 +49,6 @@ public:
     int GetPhase() const { return phase_; }
     const AnimSequence<Traits>& GetCurrentSequence() const { return sequence_; }
 
-protected:
-    ModelDef<Traits>* GetDefinition() const { return definition_; }
-
 private:
     // The phase's descriptor (the loop's weights updated first) applied, then the clock's time.
     void PlayPhase(AttributeHolder<Traits>& attributes);
