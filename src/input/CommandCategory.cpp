@@ -123,10 +123,9 @@ BinaryCommand* CommandCategory::CreateMouseLeftCmdPressed(const std::string& nam
                            std::string());
 }
 
-BinaryCommand* CommandCategory::CreateMouseLeftCmdReleased(const std::string& name)
+BinaryCommand* CommandCategory::CreateMouseLeftCmdReleased(const std::string& name, const std::string& modifiers)
 {
-    return AddBoundCommand(name, DeviceManager::Get()->GetMouse()->CreateReleased(MouseDevice::ButtonLeft),
-                           std::string());
+    return AddBoundCommand(name, DeviceManager::Get()->GetMouse()->CreateReleased(MouseDevice::ButtonLeft), modifiers);
 }
 
 BinaryCommand* CommandCategory::AddBoundCommand(const std::string& name, BinaryControl_ABC* control,

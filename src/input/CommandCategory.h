@@ -50,7 +50,7 @@ public:
     BinaryCommand* CreateKeyCodeCmdPressed(const std::string& name, int keyCode, const std::string& modifiers);
     BinaryCommand* CreateMouseLeftCmdOn(const std::string& name, const std::string& modifiers);
     BinaryCommand* CreateMouseLeftCmdPressed(const std::string& name);
-    BinaryCommand* CreateMouseLeftCmdReleased(const std::string& name);
+    BinaryCommand* CreateMouseLeftCmdReleased(const std::string& name, const std::string& modifiers = std::string());
 
     // Publishes the category under the table's "__object" with its Lua methods.
     void RegisterLuaMethods(const LuaPlus::LuaObject& table);

@@ -1,5 +1,6 @@
 #include "input/Win32Mouse.h"
 
+#include "core/SYS/MessagePump.h"
 #include "core/SYS/Report.h"
 #include "core/SYS/Window.h"
 #include "display/Screen.h"
@@ -18,6 +19,10 @@ namespace
 {
 constexpr int32_t kMouseButtons = 5;
 constexpr int32_t kWheelNotch = 120;
+// Switches of the button changes: a button's own at its number, whether it is
+// down by a double click at this offset after it.
+constexpr int32_t kDoubleClickSwitches = kMouseButtons;
+constexpr uint8_t kSwitchOn = 0x80;
 
 // Which button an X-button message names (high word 1 or 2); -1 for neither.
 int32_t XButton(uint32_t wParam)
@@ -215,6 +220,26 @@ void Win32Mouse::ExitRelativeMode()
     relativeMode_ = false;
 }
 
+void Win32Mouse::ReadHardwareState()
+{
+    // Only messages change the buttons: a second read before the next pump (an input frame
+    // flushed within the frame, as a text field taking the keys does) has nothing new to
+    // take, and must not take the next state, which the frame's commands would never see.
+    if (SYS::PumpCount() == readAtPump_)
+        return;
+    readAtPump_ = SYS::PumpCount();
+    const DI::SwitchStates::States& read = switches_.Read();
+    for (size_t index = 0; index < buttons_.size(); ++index)
+    {
+        Button& button = buttons_[index];
+        const bool wasDown = button.down;
+        button.down = read[index] != 0;
+        // A double click's two changes are always read together.
+        if (button.down && !wasDown && read[kDoubleClickSwitches + index] != 0)
+            button.doubleClicked = true;
+    }
+}
+
 void Win32Mouse::EndFrame()
 {
     for (Button& button : buttons_)
@@ -287,7 +312,7 @@ void Win32Mouse::CaptureAndFocus()
 void Win32Mouse::ReleaseWhenNoButtonDown()
 {
     for (const Button& button : buttons_)
-        if (button.present && button.down)
+        if (button.present && button.held)
             return;
     Win::ReleaseCapture();
 }
@@ -296,9 +321,10 @@ void Win32Mouse::OnButton(int32_t button, bool down, bool doubleClicked)
 {
     if (button < 0 || static_cast<size_t>(button) >= buttons_.size())
         return;
-    buttons_[button].down = down;
-    if (doubleClicked)
-        buttons_[button].doubleClicked = true;
+    buttons_[button].held = down;
+    const uint8_t index = static_cast<uint8_t>(button);
+    switches_.Change(index, down ? kSwitchOn : 0);
+    switches_.Change(kDoubleClickSwitches + index, down && doubleClicked ? kSwitchOn : 0);
     if (down && !doubleClicked)
         CaptureAndFocus();
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/MouseDevice.h"
+#include "platform/input/SwitchStates.h"
 
 #include <boost/signals2/connection.hpp>
 #include <cstdint>
@@ -10,6 +11,10 @@ namespace IPT
 {
 // The mouse built from the window's messages: buttons, double clicks,
 // position, per-frame movement and wheel; relative mode for mouse-look.
+// The buttons change at reads only, each read taking the messages' changes as
+// far as a state the buttons really passed through: a click whose press and
+// release come in one message pump reads down once and up at the next read
+// after the next pump.
 class Win32Mouse : public MouseDevice
 {
 public:
@@ -20,7 +25,7 @@ public:
 
     void EndFrame() override;
     BinaryControl_ABC* CreateDoubleClicked(int32_t number) override;
-    void ReadHardwareState() override {}
+    void ReadHardwareState() override;
     void HideMouse() override;
     void ShowMouse() override;
     int32_t GetX() const override;
@@ -54,7 +59,11 @@ private:
     struct Button
     {
         bool present = false;
+        // As the messages leave it: the capture follows it.
+        bool held = false;
+        // As the last read gave it.
         bool down = false;
+        // The last read's press came from a double click.
         bool doubleClicked = false;
     };
     struct Axis
@@ -82,6 +91,10 @@ private:
     float savedY_ = 0.0f;
     bool relativeMode_ = false;
     std::vector<Button> buttons_;
+    // The buttons' changes waiting for the reads, and whether each press is a double click.
+    DI::SwitchStates switches_;
+    // The message pump after which the buttons were last read.
+    uint32_t readAtPump_ = 0;
     std::vector<Axis> axes_;
     uint32_t wheelMessage_ = 0;
     uint32_t wheelLines_ = 0;

@@ -566,10 +566,7 @@ protected:
 
     // What the last child started wrote to its standard output: a file, since a pipe nobody reads
     // while the game runs would fill and stop it.
-    fs::path StandardOutput() const
-    {
-        return scratch_ / "stdout.txt";
-    }
+    fs::path StandardOutput() const { return scratch_ / "stdout.txt"; }
 
     // The exit code, or -1 when the child did not end normally in time (it is then killed).
     static int WaitForExit(Child& child)
@@ -849,14 +846,13 @@ protected:
         XSync(display_, False);
     }
 
-    // A left click at the middle of the box, held long enough for frames to see it.
+    // A quick left click at the middle of the box: pressed and released at once, so that a
+    // frame rarely reads the button between the two.
     void Click(Window window, Box box)
     {
         MovePointer(window, box.x + box.width / 2, box.y + box.height / 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         XTestFakeButtonEvent(display_, 1, False, CurrentTime);
         XSync(display_, False);
     }
@@ -1239,9 +1235,7 @@ TEST_F(ZephProcessTest, TheMainMenuShowsAsItsDocumentSaysPlayChangesTheStatusAnd
     menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
     EXPECT_TRUE(WaitForPicture(child, shot, expected, difference)) << difference;
 
-    // Play's slot changes the status text; the pointer stays on Play. Read from the X server:
-    // a screenshot's Control read in the frame that reads the release would make it a
-    // Control+release, which the GUI's modifier-less release does not answer.
+    // Play's slot changes the status text; the pointer stays on Play.
     Click(window, menus.Place("MainMenu", "Play", int(width), int(height)));
     expected = Blank(window);
     menus.Paint(expected, "MainMenu", {{{"Play", "hoverFocusTexture"}}, {{"StatusLabel", "Starting..."}}});

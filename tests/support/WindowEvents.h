@@ -22,6 +22,32 @@ inline void PushWindowEvent(const Win::Window& window, SDL_WindowEventID id, int
     SDL_PushEvent(&event);
 }
 
+// A mouse button pressed or released over window at client point (x, y), as the
+// clicks-th click in a row.
+inline void PushMouseButton(const Win::Window& window, bool down, uint8_t button, uint8_t clicks, int x, int y)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window.Id();
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = clicks;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+// The mouse moved to client point (x, y) of window.
+inline void PushMouseMotion(const Win::Window& window, int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window.Id();
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
 // Takes every queued message, pending SDL events included.
 inline std::vector<Win::Message> DrainMessages()
 {

@@ -7,6 +7,11 @@
 
 namespace SYS
 {
+namespace
+{
+uint32_t g_pumps = 0;
+} // namespace
+
 void PumpMessages()
 {
     if (IsSuspended() && !LoadingScreenDrawing)
@@ -19,5 +24,11 @@ void PumpMessages()
         Win::TranslateMessage(message);
         Win::DispatchMessage(message);
     }
+    ++g_pumps;
+}
+
+uint32_t PumpCount()
+{
+    return g_pumps;
 }
 } // namespace SYS

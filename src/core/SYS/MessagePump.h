@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace SYS
 {
 // The per-frame slot: waits for a message while the application is suspended
@@ -7,4 +9,6 @@ namespace SYS
 // message. The quit message ends the process through the normal exit, code 0,
 // so the exit signal's slots run.
 void PumpMessages();
+// How many pumps have run: what only messages change cannot change between two.
+uint32_t PumpCount();
 } // namespace SYS

@@ -130,7 +130,8 @@ void WindowHandler::CreateCommands()
     Commands = std::make_unique<IPT::CommandCategory>("GUI::WindowHandler", "SHFT,ALT,CTRL");
     LeftOn = Commands->CreateMouseLeftCmdOn("gui::left_on", "");
     LeftPressed = Commands->CreateMouseLeftCmdPressed("gui::left_pressed");
-    LeftReleased = Commands->CreateMouseLeftCmdReleased("gui::left_released");
+    // Whatever modifiers are held: a widget released while one is would otherwise stay pressed.
+    LeftReleased = Commands->CreateMouseLeftCmdReleased("gui::left_released", "ANY");
     Quit = Commands->CreateKeyCodeCmdPressed("gui::quit", kEscapeKey, "");
     ClickCommand = Commands->CreateKeyCodeCmdPressed("gui::click", kSpaceKey, "");
     DefaultCommand = Commands->CreateKeyCodeCmdPressed("gui::default", kReturnKey, "");

@@ -1,13 +1,18 @@
 // The dialog stack and a root's input dispatch, frame by frame over fake input.
 #include "DocumentFixture.h"
+#include "core/SYS/MessagePump.h"
+#include "display/Screen.h"
 #include "gui/GUI/Frame.h"
 #include "gui/GUI/LineEdit.h"
 #include "gui/GUI/Root.h"
 #include "input/Command.h"
+#include "input/Win32DeviceManager.h"
 #include "platform/window/KeyStateForTests.h"
 #include "platform/window/Keys.h"
+#include "support/WindowEvents.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -177,6 +182,109 @@ TEST_F(StackTest, ThePressedWidgetIsTheLaterOverlappingSiblingAndReleasingElsewh
     EXPECT_EQ(journal, (std::vector<std::string>{"under:focus_lose()", "over:focus_grab()", "over:pressed()10,10",
                                                  "over:drag()70,0", "over:drag()100,0", "over:released()180,10"}));
 }
+TEST_F(StackTest, APressedWidgetIsReleasedAndClickedAlsoWhenAModifierIsHeldAtTheRelease)
+{
+    GUI::Dialog* dialog = NewDialog();
+    AddPad(*dialog, "pad", {100, 100, 50, 50});
+    handler->Dialogs->Push(dialog);
+    ZephTest::FakeMouse& mouse = devices->Mouse();
+    mouse.x = mouse.y = 120;
+    Frame();
+    for (int modifierKey : {kLeftShift, kLeftControl, kLeftAlt})
+    {
+        journal.clear();
+        mouse.Switch(IPT::MouseDevice::ButtonLeft).on = true;
+        Frame();
+        devices->Keyboard().down[modifierKey] = true;
+        mouse.Switch(IPT::MouseDevice::ButtonLeft).on = false;
+        Frame();
+        devices->Keyboard().down[modifierKey] = false;
+        Frame();
+        EXPECT_EQ(journal, (std::vector<std::string>{"pad:pressed()20,20", "pad:released()20,20", "pad:clicked()"}))
+            << "key " << modifierKey;
+    }
+}
+
+// The stack over the window's own mouse in place of the fake one: SDL events pumped as the
+// main loop pumps them, read by the real devices.
+class WindowMouseStackTest : public StackTest
+{
+protected:
+    void SetUp() override
+    {
+        StackTest::SetUp();
+        savedScreen = DPY::Screen;
+        DPY::Screen.width = 640;
+        DPY::Screen.height = 480;
+        // The handler's commands bind to the devices there are when it is made.
+        GUI::WindowHandler::Release();
+        devices.reset();
+        windowDevices = std::make_unique<IPT::Win32DeviceManager>(window.get());
+        IPT::DeviceManager::SetInstance(windowDevices.get());
+        handler = &GUI::WindowHandler::Instance();
+    }
+
+    void TearDown() override
+    {
+        StackTest::TearDown();
+        IPT::DeviceManager::SetInstance(nullptr);
+        windowDevices.reset();
+        DPY::Screen = savedScreen;
+    }
+
+    DPY_Screen savedScreen;
+    std::unique_ptr<IPT::Win32DeviceManager> windowDevices;
+};
+
+// Each click moves the pointer and presses and releases the button within one pump, as on a
+// slow frame. A line edit takes the keys when it gets the focus and gives them back when it
+// loses it, flushing an input frame each time within the frame that read the press.
+TEST_F(WindowMouseStackTest, ClicksWithinOnePumpPressThenReleaseAlsoWhenTheyMoveTheTextFocus)
+{
+    GUI::Dialog* dialog = NewDialog();
+    auto* edit = new GUI::LineEdit;
+    edit->Name = "edit";
+    edit->Rect = {100, 200, 200, 20};
+    edit->MinWidth = edit->MaxWidth = 200;
+    edit->MinHeight = edit->MaxHeight = 20;
+    dialog->Container.AddChild(0, edit);
+    for (const char* signal : {"pressed()", "released()"})
+        edit->ConnectXYSignal(
+            SYS::Symbol(signal), [this, signal](GUI::Widget*, int x, int y)
+            { journal.push_back(std::string("edit:") + signal + std::to_string(x) + "," + std::to_string(y)); });
+    AddPad(*dialog, "pad", {100, 100, 50, 50});
+    handler->Dialogs->Push(dialog);
+    ASSERT_TRUE(edit->TextMode) << "the first focusable widget took the focus and the keys";
+    const auto pumpedFrame = [this]
+    {
+        SYS::PumpMessages();
+        Frame();
+    };
+    const auto click = [this](int x, int y)
+    {
+        PushMouseMotion(*window->handle, x, y);
+        PushMouseButton(*window->handle, true, SDL_BUTTON_LEFT, 1, x, y);
+        PushMouseButton(*window->handle, false, SDL_BUTTON_LEFT, 1, x, y);
+    };
+    pumpedFrame();
+    journal.clear();
+
+    click(120, 130);
+    pumpedFrame();
+    EXPECT_FALSE(edit->TextMode);
+    EXPECT_EQ(journal, (std::vector<std::string>{"pad:focus_grab()", "pad:pressed()20,30"}));
+    pumpedFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"pad:focus_grab()", "pad:pressed()20,30", "pad:released()20,30",
+                                                 "pad:clicked()"}));
+
+    journal.clear();
+    click(150, 210);
+    pumpedFrame();
+    pumpedFrame();
+    EXPECT_TRUE(edit->TextMode);
+    EXPECT_EQ(journal, (std::vector<std::string>{"pad:focus_lose()", "edit:pressed()50,10", "edit:released()50,10"}));
+}
+
 TEST_F(StackTest, WhileALineEditTakesTextTheKeyCommandsAreSilentAndItsTabMovesTheFocus)
 {
     GUI::Dialog* dialog = NewDialog();

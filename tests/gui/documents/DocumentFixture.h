@@ -25,7 +25,9 @@
 constexpr int kEscape = 1;
 constexpr int kTab = 15;
 constexpr int kReturn = 28;
+constexpr int kLeftControl = 29;
 constexpr int kLeftShift = 42;
+constexpr int kLeftAlt = 56;
 constexpr int kSpace = 57;
 
 // ".ui" documents in a data folder of their own, the window handler over fake input and the
@@ -87,12 +89,13 @@ protected:
     // One frame: the input read, the GUI's commands and the dialog stack, the input's end.
     void Frame()
     {
+        IPT::DeviceManager* input = IPT::DeviceManager::Get();
         ZephTest::SetGameTime(++time);
-        devices->ReadHardwareState();
+        input->ReadHardwareState();
         handler->Commands->Update();
         handler->Dialogs->Update();
-        devices->Update();
-        devices->EndFrame();
+        input->Update();
+        input->EndFrame();
     }
 
     // A key held for one frame, then released for one.

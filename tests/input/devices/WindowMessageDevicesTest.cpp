@@ -1,5 +1,6 @@
 // The mouse and the keyboard's message handler over the window's messages.
 #include "DeviceWindowFixture.h"
+#include "core/SYS/MessagePump.h"
 #include "input/Command.h"
 #include "input/CommandCategory.h"
 #include "input/Win32Mouse.h"
@@ -7,6 +8,10 @@
 #include "platform/input/FakeInput.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/TextInput.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -25,6 +30,13 @@ protected:
         mouse = static_cast<IPT::Win32Mouse*>(manager->GetMouse());
     }
 
+    // A frame after the main loop's message pump, which the buttons' reads wait for.
+    void PumpedFrame(uint32_t time)
+    {
+        SYS::PumpMessages();
+        Frame(time);
+    }
+
     IPT::Win32Mouse* mouse = nullptr;
 };
 
@@ -33,8 +45,12 @@ TEST_F(MouseTest, ADoubleClickLastsOneFrameWhileTheButtonStaysDown)
     IPT::BinaryControl_ABC* doubleClicked = mouse->GetBinaryControl("BUTTON_LEFT")->GetDoubleClicked();
     IPT::BinaryControl_ABC* left = mouse->GetBinaryControl("BUTTON_LEFT");
     Send(Win::WM_LBUTTONDOWN);
+    PumpedFrame(1000);
     Send(Win::WM_LBUTTONUP);
+    PumpedFrame(1020);
     Send(Win::WM_LBUTTONDBLCLK);
+    SYS::PumpMessages();
+    manager->ReadHardwareState();
     EXPECT_TRUE(left->IsOn());
     EXPECT_TRUE(doubleClicked->IsOn());
     manager->Update();
@@ -42,7 +58,74 @@ TEST_F(MouseTest, ADoubleClickLastsOneFrameWhileTheButtonStaysDown)
     EXPECT_TRUE(left->IsOn());
     EXPECT_FALSE(doubleClicked->IsOn());
     Send(Win::WM_LBUTTONUP);
+    EXPECT_TRUE(left->IsOn()) << "buttons change at reads";
+    manager->ReadHardwareState();
+    EXPECT_TRUE(left->IsOn()) << "and only at the first read after a pump";
+    SYS::PumpMessages();
+    manager->ReadHardwareState();
     EXPECT_FALSE(left->IsOn());
+}
+
+// Clicks pushed as SDL events, all before the main loop's next pump: each frame's read gives a
+// state the buttons passed through, in order, and a second read within the frame (an input
+// frame flushed by a text field taking or giving back the keys) gives the same.
+TEST_F(MouseTest, ClicksBetweenTwoReadsReadAsEachOfTheirPressesAndReleasesInTurn)
+{
+    IPT::CommandCategory category("Clicks");
+    IPT::BinaryCommand* pressed = category.CreateMouseLeftCmdPressed("pressed");
+    IPT::BinaryCommand* released = category.CreateMouseLeftCmdReleased("released");
+    IPT::BinaryControl_ABC* doubleClicked = mouse->GetBinaryControl("BUTTON_LEFT")->GetDoubleClicked();
+    uint32_t time = 1000;
+    // One frame's read of the left button: down, double-clicked, pressed fired, released fired.
+    const auto frame = [&]
+    {
+        ZephTest::SetGameTime(time += 20);
+        SYS::PumpMessages();
+        manager->ReadHardwareState();
+        category.Update();
+        const bool down = mouse->IsButtonDown(IPT::MouseDevice::ButtonLeft);
+        std::string seen = std::string(down ? "down" : "up") + (doubleClicked->IsOn() ? " double" : "") +
+                           (pressed->IsTriggered() ? " pressed" : "") + (released->IsTriggered() ? " released" : "");
+        manager->ReadHardwareState();
+        if (mouse->IsButtonDown(IPT::MouseDevice::ButtonLeft) != down)
+            seen += " changed within the frame";
+        manager->Update();
+        manager->EndFrame();
+        return seen;
+    };
+    const auto click = [this](uint8_t clicks)
+    {
+        PushMouseButton(*window->handle, true, SDL_BUTTON_LEFT, clicks, 10, 10);
+        PushMouseButton(*window->handle, false, SDL_BUTTON_LEFT, clicks, 10, 10);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> push;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"a click", [&] { click(1); }, {"down pressed", "up released"}},
+        {"a double click",
+         [&]
+         {
+             click(1);
+             click(2);
+         },
+         {"down pressed", "up released", "down double pressed", "up released"}},
+    };
+    for (const Case& test : cases)
+    {
+        ASSERT_EQ(frame(), "up") << test.name;
+        test.push();
+        std::vector<std::string> reads;
+        for (size_t read = 0; read < test.reads.size(); ++read)
+        {
+            reads.push_back(frame());
+            EXPECT_EQ(Win::GetCapture(), nullptr) << test.name << ": the capture follows the messages";
+        }
+        EXPECT_EQ(reads, test.reads) << test.name;
+    }
 }
 
 TEST_F(MouseTest, TheCaptureGoesOnlyWhenTheLastButtonIsUp)
@@ -50,6 +133,7 @@ TEST_F(MouseTest, TheCaptureGoesOnlyWhenTheLastButtonIsUp)
     Send(Win::WM_LBUTTONDOWN);
     Send(Win::WM_XBUTTONDOWN, Win::MakeLong(0, Win::XBUTTON2));
     EXPECT_EQ(Win::GetCapture(), window->handle);
+    PumpedFrame(1000);
     EXPECT_TRUE(mouse->IsButtonDown(IPT::MouseDevice::ButtonX2));
     Send(Win::WM_LBUTTONUP);
     EXPECT_EQ(Win::GetCapture(), window->handle) << "X2 is still down";

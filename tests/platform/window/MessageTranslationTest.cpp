@@ -118,20 +118,14 @@ TEST_F(MessageTranslationTest, WheelNotchesAre120Each)
 
 TEST_F(MessageTranslationTest, MouseMovesSetTheCursorUnlessCaptured)
 {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window->Id();
-    event.motion.x = 12;
-    event.motion.y = 34;
-    SDL_PushEvent(&event);
+    PushMouseMotion(*window, 12, 34);
     auto messages = DrainMessages();
     ASSERT_EQ(Ids(messages), (std::vector<uint32_t>{WM_SETCURSOR, WM_MOUSEMOVE}));
     EXPECT_EQ(messages[0].lParam, MakeLong(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(messages[1].lParam, MakeLong(12, 34));
 
     SetCapture(window);
-    event.motion.x = -8;
-    SDL_PushEvent(&event);
+    PushMouseMotion(*window, -8, 34);
     messages = DrainMessages();
     ReleaseCapture();
     ASSERT_EQ(Ids(messages), std::vector<uint32_t>{WM_MOUSEMOVE});

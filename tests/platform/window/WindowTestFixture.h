@@ -43,15 +43,7 @@ protected:
 
     void PushButton(bool down, uint8_t button, uint8_t clicks, int x = 5, int y = 6)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = window->Id();
-        event.button.button = button;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = clicks;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
+        PushMouseButton(*window, down, button, clicks, x, y);
     }
 
     void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode key, uint16_t modifiers = KMOD_NONE, bool repeat = false)
