@@ -2,6 +2,7 @@
 #include "game/InventoryObjectDef.h"
 #include "simulation/elements/DefinitionXmlLoader.inl"
 #include "simulation/level/Level.inl"
+#include "simulation/navigation/PathFinder.inl"
 
 template class LSD::AttributeHolder<Orvane::LSDTraits>;
 template class LSD::EltDef_ABC<Orvane::LSDTraits>;
@@ -17,6 +18,13 @@ template class LSD::Object<Orvane::LSDTraits>;
 template class LSD::PhysicTrigger<Orvane::LSDTraits>;
 template class LSD::Agent<Orvane::LSDTraits>;
 template class LSD::Level<Orvane::LSDTraits>;
+template class LSD::Cell<Orvane::LSDTraits>;
+template class LSD::LevelRoom<Orvane::LSDTraits>;
+template class LSD::PathFinderByCell<Orvane::LSDTraits>;
+template class LSD::PathFinder<Orvane::LSDTraits>;
+template class LSD::LinePathTest<Orvane::LSDTraits>;
+template class LSD::InaccessibleCellOnLineFinder<Orvane::LSDTraits>;
+template class LSD::LineVisibilityDetermination<Orvane::LSDTraits>;
 
 namespace Orvane
 {

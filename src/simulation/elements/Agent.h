@@ -13,7 +13,14 @@ public:
     Agent();
     ~Agent() override;
 
+    // The element's update, then the cell it stands on.
+    void Update() override;
+    // It stands on no cell any more.
+    void ResetState() override { occupiedCell_ = nullptr; }
     bool IsAgent() const override { return true; }
+    // The cell to walk back to when idle: the agent's cell, unless it has one.
+    void ReserveCell() override;
+    void ReleaseCell() override { reservedCell_ = nullptr; }
     EltDef_ABC<Traits>* FindDefinition(const std::string& name) override;
     // Agents join the agents; they do not grow the level's bounds.
     void AddToLevelLists(Level<Traits>& level) override;
@@ -25,6 +32,14 @@ public:
     Element<Traits>* GetActingAgent() const { return actingAgent_; }
     bool MustStop() const { return mustStop_; }
     std::uint32_t GetDebugColor() const { return color_; }
+
+    // The cell under the agent becomes its cell: it changes rooms with it, and reserves the free
+    // cells around it while its previous cell's area is released.
+    void UpdateOccupiedCell();
+    Cell<Traits>* GetOccupiedCell() const { return occupiedCell_; }
+    Cell<Traits>* GetReservedCell() const { return reservedCell_; }
+    // Forgets both cells: the level's grid is made anew.
+    void LeaveCells() { occupiedCell_ = reservedCell_ = nullptr; }
 
 private:
     // The acting agent's destruction makes it none.
@@ -38,6 +53,8 @@ private:
         Agent& agent_;
     };
 
+    Cell<Traits>* occupiedCell_ = nullptr;
+    Cell<Traits>* reservedCell_ = nullptr;
     std::uint32_t color_;
     bool mustStop_ = false;
     Element<Traits>* actingAgent_ = nullptr;

@@ -40,6 +40,30 @@ template <class Traits> void Agent<Traits>::SetActingAgent(Element<Traits>* agen
         actingAgent_->Watch(actingAgentWatcher_);
 }
 
+template <class Traits> void Agent<Traits>::Update()
+{
+    Traits::Element::Update();
+    UpdateOccupiedCell();
+}
+
+template <class Traits> void Agent<Traits>::ReserveCell()
+{
+    if (!reservedCell_)
+        reservedCell_ = this->GetCell();
+}
+
+template <class Traits> void Agent<Traits>::UpdateOccupiedCell()
+{
+    Cell<Traits>* previous = occupiedCell_;
+    occupiedCell_ = this->GetCell();
+    if (Level<Traits>* level = this->GetLevel())
+    {
+        level->MoveAgentBetweenRooms(previous, occupiedCell_, *this);
+        level->TransferReservations(previous, this, nullptr);
+        level->TransferReservations(occupiedCell_, nullptr, this);
+    }
+}
+
 template <class Traits> bool Agent<Traits>::IsPlayer() const
 {
     static const SYS::Symbol isPlayer("IsPlayer");

@@ -27,6 +27,7 @@ template <class Traits> class AbstractModel;
 template <class Traits> class EltDef_ABC;
 template <class Traits> class Level;
 template <class Traits> class Element;
+template <class Traits> class Cell;
 
 // An element's animation keywords, recomputed from its attributes when they changed.
 class KeywordSetHolder
@@ -128,6 +129,16 @@ public:
     // volume's sphere, through ApplyLevelOfDetail.
     virtual void UpdateLOD();
     virtual void SetMoving(bool /*moving*/) {}
+    // The level's cell under the element, null off the grid or without a level; a cell is its own.
+    virtual Cell<Traits>* GetCell();
+    // Moves by the current speed over speed milliseconds, in the direction turned by angle from
+    // the yaw, sliding along what blocks it.
+    virtual void MoveWithRelativeAngle(float angle, float speed);
+    virtual void MoveForward(float speed) { MoveWithRelativeAngle(0.0f, speed); }
+    virtual void MoveBackward(float speed) { MoveWithRelativeAngle(180.0f, speed); }
+    // Stands on the cell, and the cells of its "OccupationRadius" square count it; nothing for a
+    // passable element ("CanPassThrough").
+    virtual void Occupy(Cell<Traits>* cell);
     virtual bool CanMoveTo(const SPM::V3d& /*target*/) const { return true; }
     virtual void OnRelativeMove(float /*angle*/, float /*speed*/, const SPM::V3d& /*target*/) {}
     virtual bool Contains(const Element* element) const { return element == this; }
@@ -185,6 +196,22 @@ public:
     void SetAngles(const SPM::V3d& pitchYawRoll) override;
 
     // The yaw brought into [0, 360), pitch and roll kept; the stored yaw takes it.
+    // Towards the target on the ground as far as the cells let it (its height 0, or the mesh's
+    // for "StickToGround"): true when it may stand at the target. With slide a refused move goes
+    // on once along the grid line that stopped it.
+    bool MoveAlongLine(const SPM::V3d& target, bool slide);
+    // With "StickToGround" and a triangle: onto the level's agent mesh, at its height.
+    void PlaceOnMesh();
+    // The 8-way move: facing the octant's direction (octant x 45 degrees), forward by step
+    // milliseconds; else a turn towards it of at most maxTurn degrees. Without a rotation speed the
+    // move goes at once in that direction.
+    void MoveOctant(int octant, float step, float maxTurn);
+    // The flags keyword conditions read: each sets its own and counts one more move in "IsWalking".
+    void SetWalkingForward();
+    void SetWalkingBackward();
+    void SetRotatingLeft();
+    void SetRotatingRight();
+
     void ForceAngle(float yaw);
     void TurnBy(float degrees) { ForceAngle(transform_.GetMatrixYaw() + degrees); }
     // Level of detail, keywords and the model's animation by the step in milliseconds; the

@@ -185,6 +185,7 @@ template <class Traits> void Element<Traits>::Initialize(EltDef_ABC<Traits>& def
     if (AbstractModelDef<Traits>* modelDef = definition.GetModelDef())
         model_ = modelDef->CreateModel();
     AttachModel();
+    navigationTriangle_ = level.FindNavigationTriangle(GetPosition());
     OnInitialized(level);
 }
 
@@ -219,6 +220,8 @@ template <class Traits> void Element<Traits>::Load(const xercesc::DOMElement* en
     if (XML::GetAttribute(entry, "name", name))
         SetName(name);
     ReadAttributesXml(*this, entry);
+    if (level_)
+        navigationTriangle_ = level_->FindNavigationTriangle(GetPosition());
     keywordGroups_.clear();
 }
 
@@ -231,7 +234,11 @@ template <class Traits> void Element<Traits>::SetMatrix(const SPM::Mtx4& matrix)
 
 template <class Traits> void Element<Traits>::SetPosition(const SPM::V3d& position)
 {
-    transform_.SetPosition(position);
+    static const SYS::Symbol stickToGround("StickToGround");
+    SPM::V3d placed = position;
+    if (navigationTriangle_ != -1 && level_ && this->HasNonZeroAttribute(stickToGround))
+        navigationTriangle_ = level_->LocateTriangle(level_->agentMesh, placed, navigationTriangle_);
+    transform_.SetPosition(placed);
     UpdateTreePosition();
     MoveSoundSources();
 }
@@ -678,3 +685,4 @@ template <class Traits> void Element<Traits>::ReleaseSoundSources()
 
 #include "simulation/elements/ElementLua.inl"
 #include "simulation/elements/Inventory.inl"
+#include "simulation/elements/ElementMovement.inl"

@@ -1,17 +1,29 @@
 #pragma once
 
 #include "math/CLN/AABox.h"
+#include "math/CLN/Shapes2D.h"
 #include "simulation/elements/Element.h"
+#include "simulation/navigation/NavigationMesh.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace GAF
+{
+class LoadingScreen;
+}
 
 namespace LSD
 {
 template <class Traits> class Agent;
 template <class Traits> class EltDefManager;
 template <class Traits> class Object;
+template <class Traits> class ObjectDef;
+template <class Traits> class Cell;
+template <class Traits> class LevelRoom;
+template <class Traits> class World;
 
 // The loaded level: its elements (agents, objects and inventory objects, owned, in the order
 // they were added) and the box of its contents. It watches each listed element, so an element
@@ -79,7 +91,88 @@ public:
     // The game's time step of the frame, in milliseconds, given to the elements' models.
     std::uint32_t timeStep = 0;
 
+    // Grid: the cells over the ground, their rooms and the two navigation meshes.
+
+    // The file's "width", "height", "loadingsteps" and "cellstep" (a key absent, empty or not a
+    // number keeps its default), then the grid size.
+    virtual void ReadProperties(const xercesc::DOMElement* level);
+    // No cells while "UseCells" is off or a side is not positive; 100 x 100 past 300,000 cells.
+    void SetGridSize(std::int32_t width, std::int32_t height);
+    std::int32_t GetWidth() const { return width_; }
+    std::int32_t GetHeight() const { return height_; }
+    // The cell under a point: column and row the nearest integers (ties to even) of x / 25 and
+    // z / 25 as floats; null off the grid. y is ignored.
+    Cell<Traits>* GetCell(float x, float z) const;
+    Cell<Traits>* GetCell(const SPM::V3d& position) const { return GetCell(position.x, position.z); }
+    // Null off the grid.
+    Cell<Traits>* CellAt(std::int32_t column, std::int32_t row) const;
+    // The cell of the nearest integer column and row (ties to even), null off the grid.
+    Cell<Traits>* CellNearest(float column, float row) const;
+
+    // With "UseNavigationMesh": the collision element, the agents located on the agent mesh, the
+    // cells, the camera object; the collision element and the camera object go afterwards.
+    void BuildNavigation(GAF::LoadingScreen* loadingScreen);
+    // Fresh cells, each on the definition of its ground; a loading step every cellStep cells.
+    void CreateCells(Element<Traits>* collision, GAF::LoadingScreen* loadingScreen);
+    // Every agent on the first agent-mesh triangle holding it, then onto the mesh.
+    void LocateAgents();
+    // Blocks the wall and window grounds and floods a room from every free cell without one,
+    // replacing the rooms there were.
+    void BuildRooms();
+    // A room records the rooms right of and below its cells.
+    void LinkRooms();
+    // Every cell within two of a blocked cell is near a wall.
+    void FlagWallMargins();
+    void BuildRoomsAndMargins();
+    // The passes again on the loaded level.
+    void Rebuild(GAF::LoadingScreen* loadingScreen);
+    // The first object whose definition's name holds "camera" in any case.
+    Object<Traits>* FindCameraObject() const;
+    // An object whose definition's name holds "collision" in any case, taken out of the objects;
+    // else a new element of the main building's collision definition; else null. The caller owns it.
+    Element<Traits>* FindCollisionElement();
+    // Once per level: each cell taken by the object standing over it.
+    void AttachCells(World<Traits>& world);
+    // The agent leaves the old cell's room for the new cell's when they differ.
+    void MoveAgentBetweenRooms(Cell<Traits>* from, Cell<Traits>* to, Element<Traits>& agent);
+    // Reservations by from become to's on the cell, its sides and the cells beyond them, and its
+    // diagonals.
+    void TransferReservations(Cell<Traits>* cell, Element<Traits>* from, Element<Traits>* to);
+    // The mesh's triangle under position from the hint, with "UseCells".
+    std::int32_t LocateTriangle(const NavigationMesh& mesh, SPM::V3d& position, std::int32_t hint) const;
+    // The first agent-mesh triangle holding (x, z), -1 when none.
+    std::int32_t FindNavigationTriangle(const SPM::V3d& position) const
+    {
+        return agentMesh.FindTriangle(position.x, position.z);
+    }
+    // The cell itself when it has a room, else the first cell with a room in growing square rings
+    // around it, in index order; null when none.
+    Cell<Traits>* FindCellWithRoom(const Cell<Traits>& cell) const;
+    // In the order of their first cell.
+    const std::vector<std::unique_ptr<LevelRoom<Traits>>>& GetRooms() const { return rooms_; }
+
+    NavigationMesh agentMesh;
+    NavigationMesh cameraMesh;
+    // The level's ground, from (0, 0) to (width x 25, height x 25).
+    CLN::AARect ground;
+    std::int32_t loadingSteps = 0;
+    // Cells created per loading step; 0 counts as 1.
+    std::uint32_t cellStep = 100;
+
 private:
+    static constexpr std::uint64_t kMaxCells = 300000;
+    // One loading-bar step, drawn.
+    static void StepLoading(GAF::LoadingScreen* loadingScreen);
+
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    // Row by row: column i of row j is i + j x width.
+    std::unique_ptr<Cell<Traits>[]> cells_;
+    std::vector<std::unique_ptr<LevelRoom<Traits>>> rooms_;
+    bool cellsAttached_ = false;
+    // The definition of a collision element made from a building, while the navigation is built.
+    std::unique_ptr<ObjectDef<Traits>> collisionDefinition_;
+
     void OnElementDestroyed(Element<Traits>& element) override { Forget(element); }
     // Out of the three lists, unwatched.
     void Forget(Element<Traits>& element);

@@ -191,3 +191,5 @@ void Level<Traits>::RegisterInAllTable(Element<Traits>& element, const LuaPlus::
     element.RegisterInTable(table.GetByName("All"));
 }
 } // namespace LSD
+
+#include "simulation/level/LevelGrid.inl"

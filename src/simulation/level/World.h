@@ -5,6 +5,7 @@
 #include "framework/World.h"
 #include "simulation/Traits.h"
 #include "simulation/control/CommandGroups.h"
+#include "simulation/level/SegmentHits.h"
 #include "world/VisibilityQuery.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ class Camera;
 
 namespace LSD
 {
+template <class Traits> class Element;
+
 // The scene of the running level: the framework's world (its spatial tree, effect creator and
 // picking) with the level's light, fog and ambient colour, the highlight colours, the alpha test,
 // the "RENDER" switches and the camera it is seen through, the main render target's. One world
@@ -41,6 +44,10 @@ public:
     // Material, ambient colour, light and fog, then the visible opaque elements in the query's
     // order; during the shadow pass only the elements.
     virtual void Render();
+
+    // The nearest object crossed by a segment down from (x, 1000, z) that is no building, floor or
+    // passable object ("IsBuilding", "IsFloor", "CanPassThrough"); null when none or without a tree.
+    Element<Traits>* FindStandingObject(const SPM::V3d& position);
 
     // The visible transparent elements, farthest first, while the third render switch is on.
     void RenderTransparent();
@@ -64,6 +71,8 @@ public:
     // One switch per "RENDER" command, in the group's order; the third gates the transparent pass.
     bool renderSwitches[4] = {true, true, true, true};
     DPY::Color ambientColor{0.01f, 0.07f, 0.36f, 1.0f};
+    // What the last standing-object query crossed.
+    SegmentHits standingHits;
     int32_t fogMode = 0;
     uint32_t fogColor = 0xFFFFFFFFu;
     float fogDensity = 0.0f;

@@ -8,6 +8,8 @@
 #include "input/Command.h"
 #include "input/CommandCategory.h"
 #include "math/CLN/Frustum.h"
+#include "math/CLN/Segment.h"
+#include "simulation/elements/Element.h"
 #include "simulation/level/World.h"
 #include "world/AbstractTreeElement.h"
 
@@ -40,6 +42,24 @@ template <class Traits> void World<Traits>::Build(const SPM::V3d& minimum, const
     query_.SetTree(tree);
     query_.ClearLists();
     GetEffectCreator()->SetWorld(tree);
+}
+
+template <class Traits> Element<Traits>* World<Traits>::FindStandingObject(const SPM::V3d& position)
+{
+    static const SYS::Symbol isBuilding("IsBuilding"), isFloor("IsFloor"), canPassThrough("CanPassThrough");
+    standingHits.clear();
+    if (!GetTree())
+        return nullptr;
+    CollectSegmentHits(*GetTree(), CLN::Segment(SPM::V3d(position.x, 1000.0f, position.z), SPM::V3d(0, -1, 0), 1.0e7f),
+                       standingHits);
+    for (const auto& [distance, hit] : standingHits)
+    {
+        auto* element = dynamic_cast<Element<Traits>*>(hit);
+        if (element && element->IsObject() && !element->HasNonZeroAttribute(isBuilding) &&
+            !element->HasNonZeroAttribute(isFloor) && !element->HasNonZeroAttribute(canPassThrough))
+            return element;
+    }
+    return nullptr;
 }
 
 template <class Traits> void World<Traits>::ComputeVisibility(SPM::Camera& camera)
