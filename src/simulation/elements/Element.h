@@ -206,11 +206,6 @@ public:
     // milliseconds; else a turn towards it of at most maxTurn degrees. Without a rotation speed the
     // move goes at once in that direction.
     void MoveOctant(int octant, float step, float maxTurn);
-    // The flags keyword conditions read: each sets its own and counts one more move in "IsWalking".
-    void SetWalkingForward();
-    void SetWalkingBackward();
-    void SetRotatingLeft();
-    void SetRotatingRight();
 
     void ForceAngle(float yaw);
     void TurnBy(float degrees) { ForceAngle(transform_.GetMatrixYaw() + degrees); }

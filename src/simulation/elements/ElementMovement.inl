@@ -104,43 +104,13 @@ template <class Traits> void Element<Traits>::MoveOctant(int octant, float step,
     if (difference >= 0.0f)
     {
         SetRotatingLeft();
-        TurnBy(std::min(difference, maxTurn));
+        RotateBy(std::min(difference, maxTurn));
     }
     else
     {
         SetRotatingRight();
-        TurnBy(std::max(difference, -maxTurn));
+        RotateBy(std::max(difference, -maxTurn));
     }
 }
 
-namespace Detail
-{
-// The flag set and one more move counted in "IsWalking".
-template <class Traits> void SetMovementFlag(AttributeHolder<Traits>& element, const char* flag)
-{
-    static const SYS::Symbol isWalking("IsWalking");
-    element.SetAttribute(SYS::Symbol(flag), 1.0f);
-    element.AddToAttribute(isWalking, 1.0f);
-}
-} // namespace Detail
-
-template <class Traits> void Element<Traits>::SetWalkingForward()
-{
-    Detail::SetMovementFlag(*this, "IsWalkingForward");
-}
-
-template <class Traits> void Element<Traits>::SetWalkingBackward()
-{
-    Detail::SetMovementFlag(*this, "IsWalkingBackward");
-}
-
-template <class Traits> void Element<Traits>::SetRotatingLeft()
-{
-    Detail::SetMovementFlag(*this, "IsRotatingLeft");
-}
-
-template <class Traits> void Element<Traits>::SetRotatingRight()
-{
-    Detail::SetMovementFlag(*this, "IsRotatingRight");
-}
 } // namespace LSD
