@@ -5,6 +5,7 @@
 #include "model/ModelTestSupport.h"
 #include "simulation/elements/Element.inl"
 #include "simulation/models/ModelDefs.inl"
+#include "support/KeywordedElement.h"
 #include "support/TestTraits.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,6 @@
 namespace
 {
 using Traits = SimTest::TestTraits;
-
-// An element whose keywords the test sets.
-class CompositeElement : public LSD::Element<Traits>
-{
-public:
-    LSD::EltDef_ABC<Traits>* FindDefinition(const std::string& /*name*/) override { return nullptr; }
-    void SetKeywords(std::initializer_list<const char*> words)
-    {
-        keywords_.clear();
-        for (const char* word : words)
-            keywords_.insert(SYS::Symbol(word));
-        keywordsComputed_ = true;
-    }
-};
 
 // A model library model named name with a hot point Crown at that height above its root.
 MDL::Model* CrownedModel(const std::string& name, float crownHeight)
@@ -68,7 +55,7 @@ TEST(ModelUnionTest, KeywordsChooseTheMostSpecificAlternativeAndNormalOtherwise)
     EXPECT_FALSE(union_.IsValid()) << "nothing chosen before the first keywords";
     EXPECT_EQ(union_.GetMDLModel(), nullptr);
 
-    CompositeElement element;
+    SimTest::KeywordedElement element;
     const struct
     {
         std::initializer_list<const char*> keywords;
@@ -100,7 +87,7 @@ TEST(ModelUnionTest, WithoutNormalNothingMatchingShowsNothing)
     union_.AddAlternative("WalkFast", Leaf("WalkFast"));
     LSD::AbstractModel<Traits>* later = Leaf("FastWalk");
     union_.AddAlternative("FastWalk", later);
-    CompositeElement element;
+    SimTest::KeywordedElement element;
     element.SetKeywords({"Walk", "Fast"});
     union_.ApplyKeywords(element);
     EXPECT_EQ(union_.GetDelegate(), later) << "equal keywords: the later one replaces the first";
@@ -133,7 +120,7 @@ TEST(ModelAddonsTest, AddonsFollowAUnionSwitchToTheNewHotPoints)
     transform.node.SetLocalMatrix(SPM::Mtx4(SPM::Mtx3::GetIdentity(), SPM::V3d(10.0f, 0.0f, 5.0f)));
     holder.AttachTo(&transform);
     union_->AttachTo(&transform);
-    CompositeElement element;
+    SimTest::KeywordedElement element;
     element.SetKeywords({"Normal"});
     EXPECT_TRUE(holder.ApplyKeywords(element));
     EXPECT_EQ(WorldPosition(*hat), SPM::V3d(10.0f, 2.0f, 5.0f)) << "on the tall crown";
@@ -193,7 +180,7 @@ TEST_F(ModelPhysicsTest, MassesAddAndTheOuterGeomComesFirst)
     union_->SetDefault(inner);
     PHY::Element* outerElement = large->CreateElement();
     LSD::ModelWithPhysic<Traits> outer(nullptr, union_, outerElement);
-    CompositeElement element;
+    SimTest::KeywordedElement element;
     element.SetKeywords({});
     union_->ApplyKeywords(element);
     EXPECT_TRUE(union_->HasPhysic()) << "a chosen alternative with physics raises the union's flag";

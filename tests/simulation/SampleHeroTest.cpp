@@ -7,6 +7,7 @@
 #include "simulation/animation/HotPoint.h"
 #include "simulation/elements/Element.inl"
 #include "simulation/models/ModelDefs.inl"
+#include "support/KeywordedElement.h"
 #include "support/TestTraits.h"
 #include "support/XmlText.h"
 
@@ -18,20 +19,6 @@
 namespace
 {
 using Traits = SimTest::TestTraits;
-
-// An element whose keywords the test sets.
-class SampleHeroElement : public LSD::Element<Traits>
-{
-public:
-    LSD::EltDef_ABC<Traits>* FindDefinition(const std::string& /*name*/) override { return nullptr; }
-    void SetKeywords(std::initializer_list<const char*> words)
-    {
-        keywords_.clear();
-        for (const char* word : words)
-            keywords_.insert(SYS::Symbol(word));
-        keywordsComputed_ = true;
-    }
-};
 
 // The sample data over the recording display, as the models step finds the models.
 class SampleHeroTest : public ShaderDisplayTest
@@ -82,7 +69,7 @@ TEST_F(SampleHeroTest, TheHeroWalksThreeSecondsThenStandsWithItsHatOnItsCrown)
     ASSERT_NE(hero, nullptr);
     auto* holder = dynamic_cast<LSD::ModelWithAddons<Traits>*>(hero.get());
     ASSERT_NE(holder, nullptr) << "the hat is an add-on";
-    SampleHeroElement element;
+    SimTest::KeywordedElement element;
     // Steps of 125 ms: 3 s walking, then 2 s not.
     std::vector<std::string> clips;
     for (int frame = 1; frame <= 40; ++frame)
