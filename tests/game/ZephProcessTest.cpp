@@ -932,6 +932,32 @@ protected:
         return false;
     }
 
+    // The sample game started, its window focused and the pointer in its corner; shown is true once
+    // the main menu looks as its document says, its first button focused.
+    struct MainMenuGame
+    {
+        Child child;
+        Window window = 0;
+        int width = 0;
+        int height = 0;
+        bool shown = false;
+    };
+    void StartAtMainMenu(MainMenuGame& game, const MenuPainter& menus, std::string& difference)
+    {
+        game.child = Start(ZEPH_DATA, "x11");
+        game.window = WaitForWindow(game.child, "Zeph");
+        ASSERT_NE(game.window, 0u);
+        WaitForIcon(game.child, game.window);
+        ASSERT_TRUE(Focus(game.window));
+        const auto [width, height] = WindowSize(game.window);
+        game.width = int(width);
+        game.height = int(height);
+        MovePointer(game.window, 1, 1);
+        Picture expected = Blank(game.window);
+        menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
+        game.shown = WaitForWindowPicture(game.child, game.window, expected, difference);
+    }
+
     // The window's size in the engine's clear colour.
     Picture Blank(Window window)
     {
@@ -1263,23 +1289,20 @@ TEST_F(ZephProcessTest, TheOptionsPageTakesATypedNameThatTheGreetingShowsAndTabM
     if (!OpenDisplayWithXTest())
         GTEST_SKIP() << "no X display with XTest";
     const MenuPainter menus(fs::path(ZEPH_DATA) / "Interface");
-    Child child = Start(ZEPH_DATA, "x11");
-    const Window window = WaitForWindow(child, "Zeph");
-    ASSERT_NE(window, 0u);
-    WaitForIcon(child, window);
-    ASSERT_TRUE(Focus(window));
-    const auto [width, height] = WindowSize(window);
     std::string difference;
+    MainMenuGame game;
+    StartAtMainMenu(game, menus, difference);
+    ASSERT_FALSE(HasFatalFailure());
+    Child& child = game.child;
+    const Window window = game.window;
+    const int width = game.width, height = game.height;
 
     // The main menu is up; "Options" shows its page in the main page's place and a click on the
     // name field enters it.
-    MovePointer(window, 1, 1);
-    Picture expected = Blank(window);
-    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
-    EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    EXPECT_TRUE(game.shown) << difference;
     Click(window, menus.Place("MainMenu", "ShowOptions", int(width), int(height)));
     const std::map<std::string, bool> optionsShown = {{"Main", false}, {"Options", true}};
-    expected = Blank(window);
+    Picture expected = Blank(window);
     menus.Paint(expected, "MainMenu", {{}, {}, optionsShown});
     EXPECT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
     Click(window, menus.Place("MainMenu", "PlayerName", int(width), int(height)));
@@ -1314,17 +1337,14 @@ TEST_F(ZephProcessTest, TheHeroWalksInItsDisplayWhileNothingElseOnTheMainMenuMov
     if (!OpenDisplayWithXTest())
         GTEST_SKIP() << "no X display with XTest";
     const MenuPainter menus(fs::path(ZEPH_DATA) / "Interface");
-    Child child = Start(ZEPH_DATA, "x11");
-    const Window window = WaitForWindow(child, "Zeph");
-    ASSERT_NE(window, 0u);
-    WaitForIcon(child, window);
-    ASSERT_TRUE(Focus(window));
-    const auto [width, height] = WindowSize(window);
     std::string difference;
-    MovePointer(window, 1, 1);
-    Picture expected = Blank(window);
-    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
-    ASSERT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    MainMenuGame game;
+    StartAtMainMenu(game, menus, difference);
+    ASSERT_FALSE(HasFatalFailure());
+    Child& child = game.child;
+    const Window window = game.window;
+    const int width = game.width, height = game.height;
+    ASSERT_TRUE(game.shown) << difference;
 
     const Picture first = WindowPixels(window);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -1351,17 +1371,14 @@ TEST_F(ZephProcessTest, DraggingTheVolumeHandleToTheLeftEndShowsZeroBesideIt)
     if (!OpenDisplayWithXTest())
         GTEST_SKIP() << "no X display with XTest";
     const MenuPainter menus(fs::path(ZEPH_DATA) / "Interface");
-    Child child = Start(ZEPH_DATA, "x11");
-    const Window window = WaitForWindow(child, "Zeph");
-    ASSERT_NE(window, 0u);
-    WaitForIcon(child, window);
-    ASSERT_TRUE(Focus(window));
-    const auto [width, height] = WindowSize(window);
     std::string difference;
-    MovePointer(window, 1, 1);
-    Picture expected = Blank(window);
-    menus.Paint(expected, "MainMenu", {{{"Play", "focusTexture"}}});
-    ASSERT_TRUE(WaitForWindowPicture(child, window, expected, difference)) << difference;
+    MainMenuGame game;
+    StartAtMainMenu(game, menus, difference);
+    ASSERT_FALSE(HasFatalFailure());
+    Child& child = game.child;
+    const Window window = game.window;
+    const int width = game.width, height = game.height;
+    ASSERT_TRUE(game.shown) << difference;
 
     // The options page as its document shows it, the volume's label saying the text.
     const std::map<std::string, bool> optionsShown = {{"Main", false}, {"Options", true}};
