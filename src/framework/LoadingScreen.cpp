@@ -66,12 +66,8 @@ void LoadingScreen::Update()
     } restore{wasDrawing};
 
     SYS::PumpMessages();
-    if (progressBar_ && static_cast<float>(progress) != progressBar_->Value)
-    {
-        progressBar_->Value = static_cast<float>(progress);
-        progressBar_->UpdateRatio();
-        progressBar_->Call(GUI::Vocabulary[GUI::kChangedSignal]);
-    }
+    if (progressBar_)
+        progressBar_->SetValue(static_cast<float>(progress));
     if (GameEngine* engine = Application.engine)
     {
         engine->Step();

@@ -18,11 +18,6 @@ namespace
 {
 const char kAbstractButtonClass[] = "GUI::AbstractButton";
 
-bool IsTransparent(uint32_t argb)
-{
-    return (argb >> 24) == 0;
-}
-
 // A length less twice a margin, never below 0.
 int32_t InsetLength(int32_t length, uint32_t margin)
 {

@@ -83,11 +83,8 @@ void RadioButton::UncheckSiblings()
     {
         Widget* sibling = Parent->Children[i];
         auto* radio = sibling != this ? dynamic_cast<RadioButton*>(sibling) : nullptr;
-        if (radio && radio->Checked)
-        {
-            radio->Checked = false;
-            radio->Call(Vocabulary[kChangedSignal]);
-        }
+        if (radio)
+            radio->Uncheck();
     }
 }
 

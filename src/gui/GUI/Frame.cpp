@@ -19,11 +19,6 @@ namespace
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr uint32_t kDisabledGrey = 0xFF7F7F7F;
 
-bool IsTransparent(uint32_t argb)
-{
-    return (argb >> 24) == 0;
-}
-
 // A "pixmap" value: "nil" clears the texture, a name nothing defines shows the checkerboard.
 template <void (Frame::*Set)(GUI::Texture*)>
 bool ReadFrameTexture(ParsedXML*, Frame* frame, const xercesc::DOMElement* value)

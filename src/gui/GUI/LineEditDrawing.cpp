@@ -6,14 +6,6 @@
 
 namespace GUI
 {
-namespace
-{
-bool IsTransparent(uint32_t argb)
-{
-    return (argb >> 24) == 0;
-}
-} // namespace
-
 void LineEdit::Draw()
 {
     const GUI::Rect& r = GetRect();

@@ -12,15 +12,20 @@ namespace GUI
 {
 namespace
 {
-// A range this small or negative divides nothing: the plain difference is used.
-constexpr float kSmallestRange = 0.0001f;
-
 // Half-way lengths go to the even neighbour, as the floating-point unit rounds.
 int32_t NearestInteger(float value)
 {
     return static_cast<int32_t>(std::nearbyint(value));
 }
 } // namespace
+
+float RangeFraction(float value, float minimum, float maximum)
+{
+    // A range this small or negative divides nothing: the plain difference is used.
+    constexpr float kSmallestRange = 0.0001f;
+    const float range = maximum - minimum;
+    return (value - minimum) * (range >= kSmallestRange ? 1.0f / range : 1.0f);
+}
 
 ProgressBar::ProgressBar()
 {
@@ -37,9 +42,7 @@ ProgressBar::~ProgressBar()
 
 void ProgressBar::UpdateRatio()
 {
-    const float range = Maximum - Minimum;
-    const float factor = range >= kSmallestRange ? 1.0f / range : 1.0f;
-    const float ratio = (Value - Minimum) * factor;
+    const float ratio = RangeFraction(Value, Minimum, Maximum);
     Ratio = !(ratio > 0.0f) ? 0.0f : ratio < 1.0f ? ratio : 1.0f;
 }
 

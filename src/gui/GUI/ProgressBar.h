@@ -51,4 +51,7 @@ public:
 // "QProgressBar".
 using ProgressBarFactory = XMLFactory<ProgressBar, FrameFactory>;
 template <> ProgressBarFactory& ProgressBarFactory::Instance();
+
+// How far value lies from minimum towards maximum, as a part of the range (not clamped).
+float RangeFraction(float value, float minimum, float maximum);
 } // namespace GUI

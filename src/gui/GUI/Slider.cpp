@@ -6,6 +6,7 @@
 #include "gui/GUI/Container.h"
 #include "gui/GUI/LineEdit.h"
 #include "gui/GUI/ParsedXML.h"
+#include "gui/GUI/ProgressBar.h"
 #include "gui/GUI/Texture.h"
 #include "gui/GUI/TextureProperties.h"
 #include "gui/GUI/WidgetProperties.h"
@@ -23,8 +24,6 @@ namespace GUI
 namespace
 {
 constexpr float kSmallestStep = 0.001f;
-// A range this small or negative divides nothing: the plain difference is used.
-constexpr float kSmallestRange = 0.0001f;
 const char kSliderClass[] = "GUI::Slider";
 
 // A whole text that is a number, surrounding blanks allowed.
@@ -168,7 +167,7 @@ int32_t Slider::GetButtonSize() const
 void Slider::UpdateHandle()
 {
     const float range = Maximum - Minimum;
-    const float fraction = (Value - Minimum) * (range >= kSmallestRange ? 1.0f / range : 1.0f);
+    const float fraction = RangeFraction(Value, Minimum, Maximum);
     const GUI::Rect& r = GetRect();
     const bool horizontal = Orientation == 1;
     float handle = 0.0f, track = 0.0f;

@@ -218,4 +218,10 @@ std::vector<Widget*> FindWidgetsByName(Widget* start, const std::string& pattern
 // One untextured quad of the rectangle, in the coordinates of the container being
 // drawn (the clip origin, less the viewport's).
 void DrawFilled(const GUI::Rect& rect, uint32_t argb);
+
+// A colour whose alpha is 0: filling with it shows nothing.
+inline bool IsTransparent(uint32_t argb)
+{
+    return (argb >> 24) == 0;
+}
 } // namespace GUI
