@@ -15,13 +15,6 @@ namespace LSD
 {
 namespace Detail
 {
-// An attribute of the holder's chain as keywords read it; 0 when missing.
-template <class Traits> float BlendAttributeValue(const AttributeHolder<Traits>& holder, SYS::Symbol name)
-{
-    const Attribute* attribute = holder.FindAttribute(name);
-    return attribute ? attribute->value : 0.0f;
-}
-
 // The weights the updater writes: a blend's entries or a weighted-bone blend's layers.
 inline float& BlendWeight(MDL::BlendDescriptor& descriptor, size_t i)
 {
@@ -30,15 +23,6 @@ inline float& BlendWeight(MDL::BlendDescriptor& descriptor, size_t i)
 inline float& BlendWeight(MDL::WBBTDescriptor& descriptor, size_t i)
 {
     return descriptor.Entries[i].Weight;
-}
-
-inline const xercesc::DOMElement* FirstChild(const xercesc::DOMElement* element, const char* tag)
-{
-    return XML::FindChildElement(element, tag);
-}
-inline const xercesc::DOMElement* NextSibling(const xercesc::DOMElement* element, const char* tag)
-{
-    return XML::FindNextSiblingElement(element, tag);
 }
 } // namespace Detail
 
@@ -72,11 +56,11 @@ void UpdateBlendDescriptor<Traits, Descriptor>::operator()(const AttributeHolder
     const size_t count = descriptor.Entries.size();
     float sum = 0.0f;
     for (SYS::Symbol attribute : attributes)
-        sum += Detail::BlendAttributeValue(holder, attribute);
+        sum += holder.GetAttributeValue(attribute);
     if (!attributes.empty() && sum > 0.0f)
     {
         for (size_t i = 0; i < attributes.size() && i < count; ++i)
-            Detail::BlendWeight(descriptor, i) = Detail::BlendAttributeValue(holder, attributes[i]);
+            Detail::BlendWeight(descriptor, i) = holder.GetAttributeValue(attributes[i]);
     }
     else if (count > 0)
         Detail::BlendWeight(descriptor, 0) = 1.0f;
@@ -87,8 +71,8 @@ void UpdatePairBlendDescriptor<Traits>::operator()(const AttributeHolder<Traits>
                                                    MDL::ClipDescriptor& clip) const
 {
     auto& descriptor = static_cast<MDL::PairBlendDescriptor&>(clip);
-    descriptor.FirstWeight = Detail::BlendAttributeValue(holder, first);
-    descriptor.SecondWeight = Detail::BlendAttributeValue(holder, second);
+    descriptor.FirstWeight = holder.GetAttributeValue(first);
+    descriptor.SecondWeight = holder.GetAttributeValue(second);
 }
 
 template <class Traits> void KeywordsBasedAnim<Traits>::Read(const xercesc::DOMElement* element)
@@ -102,8 +86,8 @@ template <class Traits> void KeywordsBasedAnim<Traits>::Read(const xercesc::DOME
     name = SYS::Symbol(text);
     valid = true;
     XML::GetAttributeAsBool(element, "dynamic", dynamic);
-    for (auto* keyword = Detail::FirstChild(element, "keyword"); keyword;
-         keyword = Detail::NextSibling(keyword, "keyword"))
+    for (auto* keyword = XML::FindChildElement(element, "keyword"); keyword;
+         keyword = XML::FindNextSiblingElement(keyword, "keyword"))
     {
         std::string word;
         XML::GetText(keyword, word);
@@ -127,7 +111,7 @@ template <class Traits> void KeywordsBasedAnim<Traits>::ReadBlend(const xercesc:
     XML::GetAttributeAsUnsigned(element, "timeToSwitch", timeToSwitch);
     descriptor->TimeToSwitch = static_cast<int32_t>(timeToSwitch);
     UpdateBlendDescriptor<Traits, MDL::BlendDescriptor> updater;
-    for (auto* anim = Detail::FirstChild(element, "anim"); anim; anim = Detail::NextSibling(anim, "anim"))
+    for (auto* anim = XML::FindChildElement(element, "anim"); anim; anim = XML::FindNextSiblingElement(anim, "anim"))
     {
         SYS::Symbol clip;
         if (!XML::GetAttributeAsSymbol(anim, "name", clip))
@@ -156,7 +140,8 @@ template <class Traits> void KeywordsBasedAnim<Traits>::ReadPairBlend(const xerc
     };
     for (const Slot& slot : {Slot{"anim1", descriptor->FirstClip, updater.first, descriptor->FirstWeight},
                              Slot{"anim2", descriptor->SecondClip, updater.second, descriptor->SecondWeight}})
-        for (auto* anim = Detail::FirstChild(element, slot.tag); anim; anim = Detail::NextSibling(anim, slot.tag))
+        for (auto* anim = XML::FindChildElement(element, slot.tag); anim;
+             anim = XML::FindNextSiblingElement(anim, slot.tag))
         {
             if (!XML::GetAttributeAsSymbol(anim, "name", slot.clip))
                 continue;
@@ -173,10 +158,10 @@ template <class Traits> void KeywordsBasedAnim<Traits>::ReadPerBoneBlend(const x
 {
     auto descriptor = std::make_shared<MDL::PerBoneBlendDescriptor>(name);
     XML::GetAttributeAsBool(element, "stretch", descriptor->Stretch);
-    const xercesc::DOMElement* first = Detail::FirstChild(element, "anim");
+    const xercesc::DOMElement* first = XML::FindChildElement(element, "anim");
     XML::GetAttributeAsSymbol(first, "name", descriptor->FirstClip);
-    XML::GetAttributeAsSymbol(Detail::NextSibling(first, "anim"), "name", descriptor->SecondClip);
-    for (auto* bone = Detail::FirstChild(element, "bone"); bone; bone = Detail::NextSibling(bone, "bone"))
+    XML::GetAttributeAsSymbol(XML::FindNextSiblingElement(first, "anim"), "name", descriptor->SecondClip);
+    for (auto* bone = XML::FindChildElement(element, "bone"); bone; bone = XML::FindNextSiblingElement(bone, "bone"))
     {
         SYS::Symbol boneName;
         float weight = 0.0f;
@@ -190,7 +175,7 @@ template <class Traits> void KeywordsBasedAnim<Traits>::ReadWeightedBoneBlend(co
 {
     auto descriptor = std::make_shared<MDL::WBBTDescriptor>(name);
     UpdateBlendDescriptor<Traits, MDL::WBBTDescriptor> updater;
-    for (auto* anim = Detail::FirstChild(element, "anim"); anim; anim = Detail::NextSibling(anim, "anim"))
+    for (auto* anim = XML::FindChildElement(element, "anim"); anim; anim = XML::FindNextSiblingElement(anim, "anim"))
     {
         MDL::WBBTDescriptor::Entry layer;
         if (!XML::GetAttributeAsSymbol(anim, "name", layer.Clip))
@@ -206,7 +191,7 @@ template <class Traits> void KeywordsBasedAnim<Traits>::ReadWeightedBoneBlend(co
         XML::GetAttributeAsFloat(anim, "value", layer.Weight);
         XML::GetAttributeAsFloat(anim, "startTimeOffset", layer.StartTimeOffset);
         XML::GetAttributeAsFloat(anim, "defaultBoneWeight", layer.DefaultBoneWeight);
-        for (auto* bone = Detail::FirstChild(anim, "bone"); bone; bone = Detail::NextSibling(bone, "bone"))
+        for (auto* bone = XML::FindChildElement(anim, "bone"); bone; bone = XML::FindNextSiblingElement(bone, "bone"))
         {
             SYS::Symbol boneName;
             float weight = 0.0f;

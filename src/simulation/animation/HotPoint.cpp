@@ -1,5 +1,7 @@
 #include "simulation/animation/HotPoint.h"
 
+#include <limits>
+
 namespace LSD
 {
 namespace
@@ -46,12 +48,11 @@ std::vector<HotPoint> CollectHotPoints(const std::vector<std::vector<std::string
 
 bool PickNearestHotPoint(const std::vector<HotPoint>& candidates, const SPM::V3d& position, HotPoint& result)
 {
-    float best = 3.4028235e38f;
+    float best = std::numeric_limits<float>::max();
     bool found = false;
     for (const HotPoint& candidate : candidates)
     {
-        const SPM::V3d offset = candidate.matrix.pos - position;
-        const float distance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        const float distance = SPM::V3d::SquareDistance(candidate.matrix.pos, position);
         if (distance < best)
         {
             result = candidate;

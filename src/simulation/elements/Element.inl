@@ -410,8 +410,7 @@ template <class Traits> void Element<Traits>::UpdateModel(std::uint32_t timeStep
 
 template <class Traits> void Element<Traits>::RefreshModel()
 {
-    keywordsChanged_ = true;
-    keywordsComputed_ = false;
+    SetModified();
     UpdateKeywords();
     if (model_)
         AnimateModel(0);
@@ -425,11 +424,10 @@ template <class Traits> void Element<Traits>::DrawIfVisible(bool withOutline)
 {
     if (!model_)
         return;
-    const Names& names = AttributeNames();
     GAF::GameEngine* engine = GAF::Application.engine;
-    if (engine && engine->InShadowPass() && this->HasNonZeroAttribute(names.castNoShadow))
+    if (engine && engine->InShadowPass() && CastsNoShadow())
         return;
-    if (!this->HasNonZeroAttribute(names.isInvisible))
+    if (!this->HasNonZeroAttribute(AttributeNames().isInvisible))
         RenderModel(withOutline);
 }
 
@@ -684,5 +682,5 @@ template <class Traits> void Element<Traits>::ReleaseSoundSources()
 } // namespace LSD
 
 #include "simulation/elements/ElementLua.inl"
-#include "simulation/elements/Inventory.inl"
 #include "simulation/elements/ElementMovement.inl"
+#include "simulation/elements/Inventory.inl"

@@ -262,7 +262,7 @@ template <class Traits> void Element<Traits>::RegisterLuaMethods(const LuaPlus::
             return 1;
         });
     LUA::RegisterObjectFunction<Self>(table, "EnableAnimation",
-                                      [](Self& self, bool enabled) { self.animationEnabled_ = enabled; });
+                                      [](Self& self, bool enabled) { self.EnableAnimation(enabled); });
     LUA::RegisterObjectFunction<Self>(table, "SetAnimProgression",
                                       [](Self& self, float ratio)
                                       {
@@ -347,7 +347,7 @@ template <class Traits> void Element<Traits>::RegisterLuaMethods(const LuaPlus::
                                       });
     LUA::RegisterObjectFunction<Self>(table, "SetRenderColor",
                                       [](Self& self, const std::string& color)
-                                      { self.renderColor_ = DPY::StringToColor(color); });
+                                      { self.SetRenderColor(DPY::StringToColor(color)); });
     LUA::RegisterObjectFunction<Self>(table, "PlaySound",
                                       [](Self& self, const std::string& source, const std::string& sound)
                                       { self.PlaySoundOn(sound, SYS::Symbol(source)); });

@@ -264,8 +264,8 @@ ModelBlended<Traits>::ModelBlended(ModelBlendedDef<Traits>* definition, MDL::Mod
 
 template <class Traits> bool ModelBlended<Traits>::ApplyKeywords(Element<Traits>& element)
 {
-    const Attribute* factor = element.FindAttribute(SYS::Symbol("ModelBlendingFactor"));
-    const float weight = std::clamp(factor ? factor->value : 0.0f, 0.0f, 1.0f);
+    static const SYS::Symbol kBlendingFactor("ModelBlendingFactor");
+    const float weight = std::clamp(element.GetAttributeValue(kBlendingFactor), 0.0f, 1.0f);
     if (auto* blended = static_cast<MDL::ModelBlended*>(this->GetMDLModel()))
     {
         blended->SetWeight(0, weight);
