@@ -300,13 +300,13 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(CameraFrames<World>)->Name("VisibilityVsPlainLoop/ours")->Apply(Sizes);
+BENCHMARK(CameraFrames<UncachedWorld>)->Name("VisibilityVsPlainLoop/ours")->Apply(Sizes);
 BENCHMARK(PlainLoop)->Name("VisibilityVsPlainLoop/reference")->Apply(Sizes);
 BENCHMARK(CheckedCameraFrames<UncachedWorld>)->Name("VisibilityVsBulletDbvt/ours")->Apply(Sizes);
 BENCHMARK(CheckedCameraFrames<BulletWorld>)->Name("VisibilityVsBulletDbvt/reference")->Apply(Sizes);
 // The gain of the sightings kept for later frames, which Bullet's tree does not keep.
 BENCHMARK(CameraFrames<World>)->Name("VisibilityCaching/ours")->Apply(Sizes);
 BENCHMARK(CameraFrames<UncachedWorld>)->Name("VisibilityCaching/reference")->Apply(Sizes);
-BENCHMARK(MovingElements<World>)->Name("MovingElements/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MovingElements<UncachedWorld>)->Name("MovingElements/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MovingElements<BulletWorld>)->Name("MovingElements/reference")->Unit(benchmark::kMicrosecond);
 } // namespace
